@@ -1,0 +1,110 @@
+#include "SchoolServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+SchoolServer::SchoolServer(const QString &dataDir)
+    : m_dataDir(dataDir.isEmpty() ? QStringLiteral(SCHOOLSERVER_DATA) : dataDir)
+{
+}
+
+SchoolServer::~SchoolServer()
+{
+    stop();
+}
+
+bool SchoolServer::start(bool https)
+{
+    QStringList args { "--data", m_dataDir };
+    if (https)
+        args << "--ca-out" << caFile();
+    else
+        args << "--no-https";
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setReadChannel(QProcess::StandardOutput);
+    m_process.start(QStringLiteral(SCHOOLSERVER_PROGRAM), args);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    // RSA key generation for the test authority takes a moment.
+    while (!m_process.canReadLine()) {
+        if (!m_process.waitForReadyRead(20000))
+            return false;
+    }
+    const QList<QByteArray> words = m_process.readLine().trimmed().split(' ');
+    if (words.size() != 4 || words[0] != "PORT")
+        return false;
+    m_port = words[1].toInt();
+    m_httpsPort = words[3].toInt();
+    return m_port > 0;
+}
+
+void SchoolServer::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+QString SchoolServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString SchoolServer::httpsUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort);
+}
+
+QString SchoolServer::caFile() const
+{
+    return m_tmp.filePath(QStringLiteral("school-ca.pem"));
+}
+
+QByteArray SchoolServer::request(const QByteArray &method, const QString &path, const QByteArray &body)
+{
+    QNetworkAccessManager nam;
+    nam.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest req(QUrl(url() + path));
+    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QByteArray out;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        out = reply->readAll();
+    reply->deleteLater();
+    return out;
+}
+
+bool SchoolServer::addScenario(const QJsonObject &scenario)
+{
+    return !request("POST", "/__scenario", QJsonDocument(scenario).toJson(QJsonDocument::Compact)).isNull();
+}
+
+bool SchoolServer::reset()
+{
+    return !request("POST", "/__reset").isNull();
+}
+
+QJsonArray SchoolServer::captured(const QString &pathPrefix)
+{
+    const QByteArray body = request("GET", "/__captured?path=" + QUrl::toPercentEncoding(pathPrefix));
+    return QJsonDocument::fromJson(body).array();
+}
+
+int SchoolServer::connections()
+{
+    return QJsonDocument::fromJson(request("GET", "/__connections")).object().value("connections").toInt(-1);
+}

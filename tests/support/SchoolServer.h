@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// Starts the local school server on free loopback ports for one test and
+// stops it when destroyed. Control calls go to its "/__" routes.
+class SchoolServer
+{
+public:
+    // `dataDir` empty: the seed data of the source tree.
+    explicit SchoolServer(const QString &dataDir = QString());
+    ~SchoolServer();
+
+    bool start(bool https = true);
+    void stop();
+
+    int port() const { return m_port; }
+    int httpsPort() const { return m_httpsPort; }
+    QString url() const;      // "http://127.0.0.1:<port>"
+    QString httpsUrl() const; // "https://127.0.0.1:<httpsPort>"
+    QString caFile() const;   // the test authority's certificate (PEM)
+
+    // One scenario (see the server's Scenario): path, method, times, delayMs,
+    // status, body, contentType, code, tips_message, cut, cutAfter.
+    bool addScenario(const QJsonObject &scenario);
+    bool reset();
+    QJsonArray captured(const QString &pathPrefix = QString());
+    int connections();
+
+    // Blocking control request; returns the body, or a null array on failure.
+    QByteArray request(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
+
+private:
+    QString m_dataDir;
+    QTemporaryDir m_tmp;
+    QProcess m_process;
+    int m_port = 0;
+    int m_httpsPort = 0;
+};

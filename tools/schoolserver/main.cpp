@@ -1,0 +1,145 @@
+// The local school server. Usage:
+//   schoolserver [--data DIR] [--port N] [--https-port N] [--ca-out FILE] [--no-https]
+// Listens on 127.0.0.1 only and prints one line "PORT <http> HTTPS <https>"
+// once both servers accept connections (HTTPS is 0 with --no-https).
+#include "Routes.h"
+#include "ServerState.h"
+#include "TestAuthority.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+httplib::Server *g_plain = nullptr;
+httplib::Server *g_tls = nullptr;
+
+void onSignal(int)
+{
+    if (g_plain)
+        g_plain->stop();
+    if (g_tls)
+        g_tls->stop();
+}
+
+void configure(httplib::Server &server)
+{
+    // Enough workers for kept-alive connections of several test clients at once.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server.set_keep_alive_max_count(100000);
+    server.set_keep_alive_timeout(30);
+    server.set_read_timeout(30);
+    server.set_write_timeout(30);
+    server.set_payload_max_length(512ull * 1024 * 1024);
+}
+
+std::string defaultDataDir(const char *argv0)
+{
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0);
+    return self.substr(0, self.rfind('/')) + "/schoolserver-data";
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string dataDir;
+    std::string caOut;
+    int port = 0;
+    int httpsPort = 0;
+    bool https = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--data")
+            dataDir = next();
+        else if (a == "--port")
+            port = std::atoi(next().c_str());
+        else if (a == "--https-port")
+            httpsPort = std::atoi(next().c_str());
+        else if (a == "--ca-out")
+            caOut = next();
+        else if (a == "--no-https")
+            https = false;
+        else {
+            std::cerr << "schoolserver: unknown argument " << a << "\n";
+            return 2;
+        }
+    }
+    if (dataDir.empty())
+        dataDir = defaultDataDir(argv[0]);
+
+    ServerState state(dataDir);
+    httplib::Server plain;
+    configure(plain);
+    state.addServer(&plain);
+
+    std::unique_ptr<httplib::SSLServer> tls;
+    TestAuthority authority;
+    char tmpl[] = "/tmp/schoolserver-tls-XXXXXX";
+    if (https) {
+        const char *dir = mkdtemp(tmpl);
+        if (!dir || !authority.create(dir, caOut)) {
+            std::cerr << "schoolserver: " << authority.error << "\n";
+            return 1;
+        }
+        tls = std::make_unique<httplib::SSLServer>(authority.serverCertPath.c_str(),
+                                                   authority.serverKeyPath.c_str());
+        if (!tls->is_valid()) {
+            std::cerr << "schoolserver: TLS server set-up failed\n";
+            return 1;
+        }
+        configure(*tls);
+        state.addServer(tls.get());
+    }
+
+    registerAllRouteGroups(state);
+    // Anything no group answers: captured, then 404 unless a scenario says otherwise.
+    auto notFound = [](const httplib::Request &, httplib::Response &res) {
+        ServerState::replyJson(res, ServerState::failEnvelope(404, "not found"), 404);
+    };
+    state.get(".*", notFound);
+    state.post(".*", notFound);
+
+    const int boundPort = port ? (plain.bind_to_port("127.0.0.1", port) ? port : -1)
+                               : plain.bind_to_any_port("127.0.0.1");
+    if (boundPort <= 0) {
+        std::cerr << "schoolserver: cannot listen on 127.0.0.1\n";
+        return 1;
+    }
+    int boundHttps = 0;
+    if (tls) {
+        boundHttps = httpsPort ? (tls->bind_to_port("127.0.0.1", httpsPort) ? httpsPort : -1)
+                               : tls->bind_to_any_port("127.0.0.1");
+        if (boundHttps <= 0) {
+            std::cerr << "schoolserver: cannot listen for TLS on 127.0.0.1\n";
+            return 1;
+        }
+    }
+    g_plain = &plain;
+    g_tls = tls.get();
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::thread tlsThread;
+    if (tls)
+        tlsThread = std::thread([&] { tls->listen_after_bind(); });
+    std::cout << "PORT " << boundPort << " HTTPS " << boundHttps << std::endl;
+    plain.listen_after_bind();
+    if (tls) {
+        tls->stop();
+        tlsThread.join();
+        std::remove(authority.caCertPath.c_str());
+        std::remove(authority.serverCertPath.c_str());
+        std::remove(authority.serverKeyPath.c_str());
+        rmdir(tmpl);
+    }
+    return 0;
+}
