@@ -22,6 +22,8 @@ SchoolServer::~SchoolServer()
 bool SchoolServer::start(bool https)
 {
     QStringList args { "--data", m_dataDir };
+    if (!m_filesDir.isEmpty())
+        args << "--files" << m_filesDir;
     if (https)
         args << "--ca-out" << caFile();
     else

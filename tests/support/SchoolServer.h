@@ -15,6 +15,8 @@ public:
     explicit SchoolServer(const QString &dataDir = QString());
     ~SchoolServer();
 
+    // Folder served under /files/ (default: the data folder's files/). Before start().
+    void setFilesDir(const QString &dir) { m_filesDir = dir; }
     bool start(bool https = true);
     void stop();
 
@@ -36,6 +38,7 @@ public:
 
 private:
     QString m_dataDir;
+    QString m_filesDir;
     QTemporaryDir m_tmp;
     QProcess m_process;
     int m_port = 0;

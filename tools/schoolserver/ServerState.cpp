@@ -13,6 +13,9 @@ std::vector<std::pair<const char *, RouteGroupFn>> &groups()
     return g;
 }
 
+// Handlers run synchronously on the pool thread that matched the scenario.
+thread_local Json::Value t_scenarioOptions;
+
 bool startsWith(const std::string &s, const std::string &prefix)
 {
     return s.compare(0, prefix.size(), prefix) == 0;
@@ -32,7 +35,13 @@ void registerAllRouteGroups(ServerState &state)
 
 ServerState::ServerState(std::string dataDir)
     : m_dataDir(std::move(dataDir))
+    , m_filesDir(m_dataDir + "/files")
 {
+}
+
+const Json::Value &ServerState::scenarioOptions(const httplib::Request &)
+{
+    return t_scenarioOptions;
 }
 
 void ServerState::get(const std::string &pattern, Handler handler) { registerRoute("GET", pattern, std::move(handler)); }
@@ -67,7 +76,9 @@ void ServerState::handle(const httplib::Request &req, httplib::Response &res, co
             m_captured.append(requestToJson(req));
     }
     Scenario s;
+    t_scenarioOptions = Json::Value();
     if (!control && takeScenario(req, s)) {
+        t_scenarioOptions = s.options;
         if (s.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
         const bool answers = s.status || s.hasBody || s.hasCode || s.cut;

@@ -27,6 +27,7 @@ struct Scenario
     std::string tipsMessage;
     bool cut = false;        // announce the body, send `cutAfter` bytes, then drop the connection
     size_t cutAfter = 0;
+    Json::Value options;     // handed to the route (see scenarioOptions) when nothing above answers
 };
 
 // What every route shares: the seed folder, scenarios, the capture of every
@@ -40,6 +41,13 @@ public:
     explicit ServerState(std::string dataDir);
 
     const std::string &dataDir() const { return m_dataDir; }
+    // Folder served under /files/ (default: <data>/files).
+    const std::string &filesDir() const { return m_filesDir; }
+    void setFilesDir(const std::string &dir) { m_filesDir = dir; }
+
+    // Options of the scenario that matched the request being handled on this
+    // thread; null when none did.
+    static const Json::Value &scenarioOptions(const httplib::Request &req);
 
     // Registers a route on every server (plain and TLS). The wrapper captures the
     // request and applies any scenario before calling the handler.
@@ -74,6 +82,7 @@ private:
     bool takeScenario(const httplib::Request &req, Scenario &out);
 
     std::string m_dataDir;
+    std::string m_filesDir;
     std::vector<httplib::Server *> m_servers;
     mutable std::mutex m_mutex;
     std::vector<Scenario> m_scenarios;

@@ -1,5 +1,5 @@
 // The local school server. Usage:
-//   schoolserver [--data DIR] [--port N] [--https-port N] [--ca-out FILE] [--no-https]
+//   schoolserver [--data DIR] [--files DIR] [--port N] [--https-port N] [--ca-out FILE] [--no-https]
 // Listens on 127.0.0.1 only and prints one line "PORT <http> HTTPS <https>"
 // once both servers accept connections (HTTPS is 0 with --no-https).
 #include "Routes.h"
@@ -51,6 +51,7 @@ int main(int argc, char **argv)
 {
     std::string dataDir;
     std::string caOut;
+    std::string filesDir;
     int port = 0;
     int httpsPort = 0;
     bool https = true;
@@ -59,6 +60,8 @@ int main(int argc, char **argv)
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
         if (a == "--data")
             dataDir = next();
+        else if (a == "--files")
+            filesDir = next();
         else if (a == "--port")
             port = std::atoi(next().c_str());
         else if (a == "--https-port")
@@ -76,6 +79,8 @@ int main(int argc, char **argv)
         dataDir = defaultDataDir(argv[0]);
 
     ServerState state(dataDir);
+    if (!filesDir.empty())
+        state.setFilesDir(filesDir);
     httplib::Server plain;
     configure(plain);
     state.addServer(&plain);
