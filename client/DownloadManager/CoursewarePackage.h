@@ -1,0 +1,75 @@
+#pragma once
+
+// Where downloaded packages live on disk, how an extracted package proves it
+// is complete, and how old courseware is cleaned up. Free functions without
+// state, callable from any thread.
+//
+// An extracted folder is complete when it holds the marker "<md5>.md5" of
+// each archive extracted into it (written after all checks passed) and, where
+// asked, its "check.json" and content rules hold. Content rules are a JSON
+// array of objects {"file_path": "/path/in/package", "md5": "..."}.
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+struct ZorvanCourse;
+struct ZorvanPaster;
+struct Zorvan10MinutesInfo;
+
+// "<app config>/courses/" and "<app config>/coursesResource/".
+QString CoursesRootPath();
+QString ResourceRootPath();
+// "<courses>/<type>_<level>_<real unit>_<lesson>" and the same with ".zip".
+QString CoursewareFolderPath(const ZorvanCourse &course);
+QString CoursewareZipPath(const ZorvanCourse &course);
+// The one code package shared by all lessons.
+QString CoursewareCodeZipPath();
+QString ResourceFolderPath(const QString &name);
+QString ResourceZipPath(const QString &name);
+// "<md5>.md5"
+QString PackageMarkerName(const QString &md5);
+// What preparing a lesson needs on disk: its archive, its folder and the
+// code package. The clean-up must leave these alone for a lesson in work.
+QStringList CoursewarePreparingPaths(const ZorvanCourse &course);
+
+namespace CommonFunc {
+// Every rule's file (the folder followed by "file_path") has the rule's MD5,
+// compared without regard to case; stops at the first mismatch. A path that
+// leaves the folder after normalisation fails. An empty array holds.
+bool isContentKeepTheRules(const QString &dirPath, const QJsonArray &rules);
+// The check file (the folder followed by `checkFileName`, "/check.json" for
+// the worker) has the MD5 `serverMd5` exactly, and the rules in it hold.
+// With `serverMd5` empty the file is not compared and may be missing.
+bool isContentKeepTheCheckFileRules(const QString &dirPath, const QString &serverMd5,
+                                    const QString &checkFileName);
+bool isPackageFileMatchedMD5(const QString &filePath, const QString &fileMD5);
+} // namespace CommonFunc
+
+// The lesson folder holds both markers and both rule sets hold.
+bool IsCoursewarePrepared(const ZorvanCourse &course);
+// Each entry's folder holds its marker and, with its check flag, passes the
+// check-file test. An empty map is prepared.
+bool IsTenMinutesPackagesPrepared(const Zorvan10MinutesInfo &info);
+bool IsTenMinutesStagesPrepared(const Zorvan10MinutesInfo &info);
+// The lesson archive and the code archive are both on disk.
+bool IsCourseZipsPresent(const ZorvanCourse &course);
+// The sticker's archive and bundle exist and the archive matches its MD5.
+bool IsPasterPrepared(const ZorvanPaster &paster);
+
+// Free mebibytes of the volume that holds `path` (its nearest existing
+// folder); -1 when it cannot be told.
+qint64 FreeDiskSpaceMb(const QString &path);
+// The volume of the courses folder has strictly more than `neededMb` free.
+bool HasEnoughDiskSpace(int neededMb);
+// When the volume of `folder` has no more than `neededMb` free, deletes old
+// courseware in `folder` until more than `neededMb` have been counted:
+// archives oldest first, then lesson folders oldest first. Entries named in
+// `keepPaths` (the lesson being prepared) are never touched.
+void ReclaimCoursewareDiskSpace(const QString &folder, int neededMb, const QStringList &keepPaths = QStringList());
+// The entries ReclaimCoursewareDiskSpace would delete to count more than
+// `toFreeMb`, in deletion order (absolute paths).
+QStringList ReclaimCandidates(const QString &folder, int toFreeMb, const QStringList &keepPaths = QStringList());
+// Deletes every archive of `folder` modified more than 5 days ago together
+// with the folder of the same base name.
+void CleanOutdatedCourseware(const QString &folder);

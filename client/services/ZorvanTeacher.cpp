@@ -1,0 +1,13 @@
+#include "services/ZorvanTeacher.h"
+
+#include "DownloadManager/JsonRead.h"
+
+#include <QJsonObject>
+
+void ZorvanTeacher::fromJson(const QString &text)
+{
+    ZorvanUser::fromJson(text);
+    const QJsonObject reply = JsonRead::objectFromText(text);
+    name = reply.value(QLatin1String("name")).toString();
+    teacherStatus = JsonRead::toInt(reply.value(QLatin1String("teacherStatus")));
+}

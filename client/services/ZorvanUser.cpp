@@ -1,0 +1,6 @@
+#include "services/ZorvanUser.h"
+
+void ZorvanUser::fromJson(const QString &text)
+{
+    userInfo = text;
+}
