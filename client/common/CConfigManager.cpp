@@ -1,0 +1,521 @@
+#include "common/CConfigManager.h"
+
+#include "common/ClientLog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+// Set when the settings hold no first_login (a new installation); read and
+// cleared by the account manager and the sign-in views.
+std::atomic<bool> g_firstInstall{false};
+
+const char kWebProfile[] = "web_profile";
+
+bool sameRoom(const Json::Value &record, const QString &room)
+{
+    return record.isObject() && record.isMember("class_room_id") && record["class_room_id"].isString()
+        && QString::fromStdString(record["class_room_id"].asString()) == room;
+}
+
+// A list member that can be read (absent or null reads as empty).
+bool isList(const Json::Value &v)
+{
+    return v.isArray() || v.isNull();
+}
+
+int intOr(const Json::Value &v, int fallback)
+{
+    return v.isInt() ? v.asInt() : fallback;
+}
+
+bool boolOr(const Json::Value &v, bool fallback)
+{
+    return v.isBool() ? v.asBool() : fallback;
+}
+
+QString stringOr(const Json::Value &v)
+{
+    return v.isString() ? QString::fromStdString(v.asString()) : QString();
+}
+
+std::string utf8(const QString &s)
+{
+    return s.toUtf8().toStdString();
+}
+} // namespace
+
+CConfigManager *CConfigManager::GetInstance()
+{
+    // A function-local static: its first creation is safe on any thread.
+    static CConfigManager *instance =
+        new CConfigManager(QCoreApplication::applicationDirPath() + QStringLiteral("/TovrelStudent.config"));
+    return instance;
+}
+
+CConfigManager::CConfigManager(const QString &filePath, const QString &keyFile)
+    : m_filePath(filePath)
+    , m_protector(keyFile)
+{
+    load();
+}
+
+CConfigManager::~CConfigManager()
+{
+    QMutexLocker lock(&m_mutex);
+    save();
+}
+
+void CConfigManager::load()
+{
+    QMutexLocker lock(&m_mutex);
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QByteArray text = file.readAll();
+    file.close();
+    // What the parser read stands even when the text does not parse; root()
+    // replaces anything that is not an object.
+    Json::Reader reader;
+    reader.parse(text.constData(), text.constData() + text.size(), m_root, true);
+}
+
+void CConfigManager::save()
+{
+    QMutexLocker lock(&m_mutex);
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return; // read-only folder: the change stays in memory
+    Json::StyledWriter writer;
+    // StyledWriter ends the document with a line end of its own.
+    file.write(QByteArray::fromStdString(writer.write(root())));
+    file.commit();
+}
+
+Json::Value &CConfigManager::root()
+{
+    if (!m_root.isObject())
+        m_root = Json::Value(Json::objectValue);
+    return m_root;
+}
+
+QString CConfigManager::readAddedString(const char *key)
+{
+    return stringOr(root()[key]);
+}
+
+int CConfigManager::readAddedInt(const char *key)
+{
+    return intOr(root()[key], 0);
+}
+
+void CConfigManager::ClearAccountInfo()
+{
+    SetAccountInfo(QString());
+}
+
+void CConfigManager::SetAccountInfo(QString sUserInfo)
+{
+    QMutexLocker lock(&m_mutex);
+    QString stored;
+    // A record that cannot be protected is not written in clear: the file
+    // then holds no account and the user signs in again next time.
+    if (!sUserInfo.isEmpty() && !m_protector.protect(sUserInfo, stored))
+        LOG_WARN("[CLIENT] the account information could not be protected and is not stored");
+    root()["userinfo"] = utf8(stored);
+    save();
+}
+
+bool CConfigManager::GetAccountInfo(QString &sUserInfo)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString stored = readAddedString("userinfo");
+    if (CUserDataProtector::isProtected(stored)) {
+        if (!m_protector.unprotect(stored, sUserInfo))
+            LOG_WARN("[CLIENT] the stored account information cannot be opened by this user");
+    } else {
+        sUserInfo = stored;
+        QString sealed;
+        // A plain record from an older file: protect it now.
+        if (!stored.isEmpty() && m_protector.protect(stored, sealed)) {
+            root()["userinfo"] = utf8(sealed);
+            save();
+        }
+    }
+    LOG_INFO("[CLIENT] GetAccountInfo: the account information was read");
+    return !sUserInfo.isEmpty();
+}
+
+void CConfigManager::SetLastEquipInfo(QString sMac, QString sCamera, QString sSpeaker, QString sMicrophone)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value &r = root();
+    r["equip_mac"] = utf8(sMac);
+    r["equip_camera"] = utf8(sCamera);
+    r["equip_speaker"] = utf8(sSpeaker);
+    r["equip_microphone"] = utf8(sMicrophone);
+    save();
+}
+
+void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &sSpeaker, QString &sMicrophone)
+{
+    QMutexLocker lock(&m_mutex);
+    sMac = readAddedString("equip_mac");
+    sCamera = readAddedString("equip_camera");
+    sSpeaker = readAddedString("equip_speaker");
+    sMicrophone = readAddedString("equip_microphone");
+}
+
+void CConfigManager::SetShowMuteGuide(int nMute)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["mute_guide"] = nMute;
+    save();
+}
+
+int CConfigManager::GetShowMuteGuide()
+{
+    QMutexLocker lock(&m_mutex);
+    return readAddedInt("mute_guide");
+}
+
+void CConfigManager::SetMuteUser(QString sClassRoom, int nUserId, bool bAudioEnable)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value &r = root();
+    if (!sameRoom(r["mute_info"], sClassRoom)) {
+        // Only one class room is remembered.
+        Json::Value info(Json::objectValue);
+        info["class_room_id"] = utf8(sClassRoom);
+        if (bAudioEnable) {
+            info["users"] = Json::Value(Json::nullValue);
+        } else {
+            info["users"] = Json::Value(Json::arrayValue);
+            info["users"].append(nUserId);
+        }
+        r["mute_info"] = info;
+    } else if (r["mute_info"].isMember("users") && isList(r["mute_info"]["users"])) {
+        Json::Value &users = r["mute_info"]["users"];
+        Json::ArrayIndex found = users.size();
+        for (Json::ArrayIndex i = 0; i < users.size(); ++i) {
+            if (users[i].isInt() && users[i].asInt() == nUserId) {
+                found = i;
+                break;
+            }
+        }
+        if (found < users.size() && bAudioEnable) {
+            Json::Value removed;
+            users.removeIndex(found, &removed);
+        } else if (found == users.size() && !bAudioEnable) {
+            users.append(nUserId);
+        }
+    }
+    save();
+}
+
+void CConfigManager::GetMuteUser(QString sClassRoom, std::vector<int> &users)
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    const Json::Value &info = r["mute_info"];
+    if (!sameRoom(info, sClassRoom) || !info.isMember("users") || !isList(info["users"]))
+        return;
+    for (const Json::Value &user : info["users"]) {
+        if (user.isInt())
+            users.push_back(user.asInt());
+    }
+}
+
+bool CConfigManager::IsUserMuted(QString sClassRoom, int nUserId)
+{
+    std::vector<int> users;
+    GetMuteUser(sClassRoom, users);
+    return std::find(users.begin(), users.end(), nUserId) != users.end();
+}
+
+void CConfigManager::SetLocalVideoStatus(QString sClassRoom, int nUserId, bool bAudioEnable)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value &r = root();
+    if (!sameRoom(r["localvideo_info"], sClassRoom)) {
+        Json::Value entry(Json::objectValue);
+        entry["userId"] = nUserId;
+        entry["enable"] = bAudioEnable;
+        Json::Value info(Json::objectValue);
+        info["class_room_id"] = utf8(sClassRoom);
+        info["users"] = Json::Value(Json::arrayValue);
+        info["users"].append(entry);
+        r["localvideo_info"] = info;
+    } else if (r["localvideo_info"].isMember("users") && isList(r["localvideo_info"]["users"])) {
+        Json::Value &users = r["localvideo_info"]["users"];
+        bool found = false;
+        for (Json::Value &entry : users) {
+            const Json::Value &e = entry; // const access adds no member
+            if (e.isObject() && e["userId"].isInt() && e["userId"].asInt() == nUserId) {
+                entry["enable"] = bAudioEnable;
+                found = true;
+                break;
+            }
+        }
+        if (!found && !bAudioEnable) {
+            Json::Value entry(Json::objectValue);
+            entry["userId"] = nUserId;
+            entry["enable"] = false;
+            users.append(entry);
+        }
+    }
+    save();
+}
+
+void CConfigManager::GetLocalVideoDisabledUser(QString sClassRoom, std::vector<int> &users)
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    const Json::Value &info = r["localvideo_info"];
+    if (!sameRoom(info, sClassRoom) || !info.isMember("users") || !isList(info["users"]))
+        return;
+    for (const Json::Value &entry : info["users"]) {
+        if (entry.isObject() && entry["userId"].isInt() && !boolOr(entry["enable"], true))
+            users.push_back(entry["userId"].asInt());
+    }
+}
+
+bool CConfigManager::IsLocalVideoDisabled(QString sClassRoom, int nUserId)
+{
+    std::vector<int> users;
+    GetLocalVideoDisabledUser(sClassRoom, users);
+    return std::find(users.begin(), users.end(), nUserId) != users.end();
+}
+
+bool CConfigManager::IsLowDeviceVideoMuted(QString sClassRoom, int nUserId)
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    const Json::Value &info = r["localvideo_info"];
+    if (!sameRoom(info, sClassRoom) || !info.isMember("users") || !isList(info["users"]))
+        return false;
+    for (const Json::Value &entry : info["users"]) {
+        if (entry.isObject() && entry["userId"].isInt() && entry["userId"].asInt() == nUserId)
+            return true;
+    }
+    return false;
+}
+
+void CConfigManager::SetGuideVideoPlayCount(int nCount)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["guide_video_play_count"] = nCount;
+    save();
+}
+
+int CConfigManager::GetGuideVideoPlayCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return readAddedInt("guide_video_play_count");
+}
+
+bool CConfigManager::IsGuideVideoPlayed()
+{
+    QMutexLocker lock(&m_mutex);
+    return boolOr(root()["guide_video_played"], false);
+}
+
+void CConfigManager::SetGuideVideoPlayed(bool bPlayed)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["guide_video_played"] = bPlayed;
+    save();
+}
+
+void CConfigManager::SetGuideVideoPlayed()
+{
+    SetGuideVideoPlayed(true);
+}
+
+void CConfigManager::SetWindowState(Qt::WindowState windowState)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["window_state"] = int(windowState);
+    save();
+}
+
+Qt::WindowState CConfigManager::GetWindowState()
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    return Qt::WindowState(r.isMember("window_state") ? intOr(r["window_state"], 0) : 0);
+}
+
+bool CConfigManager::IsFirstLogin()
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    if (r.isMember("first_login") && r["first_login"].isBool())
+        return r["first_login"].asBool();
+    g_firstInstall = true;
+    return true;
+}
+
+void CConfigManager::SetFirstLogin(bool bFirst)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["first_login"] = bFirst;
+    save();
+}
+
+void CConfigManager::SetFirstLogin()
+{
+    SetFirstLogin(true);
+}
+
+bool CConfigManager::GetStageAnimation(QString key)
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    if (!r.isMember("stage_animation") || !r["stage_animation"].isObject())
+        return false;
+    const Json::Value &anim = r["stage_animation"];
+    const std::string k = utf8(key);
+    return anim.isMember(k) && boolOr(anim[k], false);
+}
+
+void CConfigManager::SetStageAnimation(QString key)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value &r = root();
+    if (!r["stage_animation"].isObject())
+        r["stage_animation"] = Json::Value(Json::objectValue);
+    r["stage_animation"][utf8(key)] = true;
+    save();
+}
+
+void CConfigManager::SetWebProfileString(QString sKey, QString sValue)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value &r = root();
+    if (!r[kWebProfile].isObject())
+        r[kWebProfile] = Json::Value(Json::objectValue);
+    r[kWebProfile][utf8(sKey)] = utf8(sValue);
+    save();
+}
+
+QString CConfigManager::GetWebProfileString(QString sKey)
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    if (!r.isMember(kWebProfile) || !r[kWebProfile].isObject())
+        return QString();
+    const Json::Value &profile = r[kWebProfile];
+    const std::string k = utf8(sKey);
+    return profile.isMember(k) ? stringOr(profile[k]) : QString();
+}
+
+bool CConfigManager::IsFirstReviewNavbar()
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    return r.isMember("first_reviewNavbar") ? boolOr(r["first_reviewNavbar"], true) : true;
+}
+
+void CConfigManager::SetFirstReviewNavbar(bool bFirst)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["first_reviewNavbar"] = bFirst;
+    save();
+}
+
+void CConfigManager::SetFirstReviewNavbar()
+{
+    SetFirstReviewNavbar(false);
+}
+
+void CConfigManager::SetLastAdShowTime(qlonglong lastTime)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["adLastShowTime"] = Json::Int64(lastTime);
+    save();
+}
+
+qlonglong CConfigManager::GetLastAdShowTime()
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    if (!r.isMember("adLastShowTime") || !r["adLastShowTime"].isInt64())
+        return 0;
+    return r["adLastShowTime"].asInt64();
+}
+
+bool CConfigManager::IsAdEnable(int adId)
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    if (!r.isMember("adConfig") || !r["adConfig"].isObject())
+        return true;
+    const Json::Value &ad = r["adConfig"];
+    if (ad.isMember("id") && ad["id"].isInt() && ad["id"].asInt() == adId)
+        return ad.isMember("enable") ? boolOr(ad["enable"], true) : true;
+    return true;
+}
+
+void CConfigManager::EnableAd(int adId, bool enabled)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value ad(Json::objectValue);
+    ad["id"] = adId;
+    ad["enable"] = enabled;
+    root()["adConfig"] = ad;
+    save();
+}
+
+bool CConfigManager::IsShadowEnable()
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    return r.isMember("shadow_enable") ? boolOr(r["shadow_enable"], false) : false;
+}
+
+void CConfigManager::SetShadowEnable(bool enable)
+{
+    QMutexLocker lock(&m_mutex);
+    root()["shadow_enable"] = enable;
+    save();
+}
+
+void CConfigManager::SetResolveIp(QString host, QString sIp)
+{
+    QMutexLocker lock(&m_mutex);
+    Json::Value &r = root();
+    if (!r["resolveIpList"].isObject())
+        r["resolveIpList"] = Json::Value(Json::objectValue);
+    r["resolveIpList"][utf8(host)] = utf8(sIp);
+    save();
+}
+
+std::string CConfigManager::GetResolveIp()
+{
+    QMutexLocker lock(&m_mutex);
+    const Json::Value &r = root();
+    if (!r.isMember("resolveIpList") || !r["resolveIpList"].isObject())
+        return "{}";
+    Json::StyledWriter writer;
+    return writer.write(r["resolveIpList"]);
+}
+
+bool CConfigManager::isFirstInstall(int flag)
+{
+    if (flag >= 0)
+        g_firstInstall = flag != 0;
+    return g_firstInstall;
+}
+
+bool CConfigManager::isFirstInstall()
+{
+    return isFirstInstall(-1);
+}
