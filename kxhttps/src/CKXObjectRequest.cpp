@@ -1,0 +1,342 @@
+// The request machinery of CKXObject: time-outs, the four transfer kinds with
+// their attempts and records, the log lines and the operation frame.
+#include "CKXObject.h"
+
+#include "CKXInterfaceManager.h"
+#include "KXBuildSettings.h"
+#include "KXCurlSetup.h"
+#include "KXHelpers.h"
+#include "KXJson.h"
+#include "KXLogMask.h"
+
+#include <cstdlib>
+
+namespace kxHttp {
+
+namespace {
+constexpr int kInvalidLoginCode = 400010010;
+
+int loginUserId(const Json::Value *login)
+{
+    if (!login)
+        return 0;
+    const Json::Value *userId = Member(*login, "userId");
+    if (!userId)
+        return 0;
+    int value = 0;
+    if (ToInt(*userId, value))
+        return value;
+    if (userId->isString())
+        return static_cast<int>(std::strtol(userId->asCString(), nullptr, 10));
+    return 0;
+}
+
+bool isLibcurlCode(int rc)
+{
+    return rc >= 1 && rc <= 93;
+}
+
+// Owns what one attempt hands to libcurl.
+struct TransferResources
+{
+    CURL *handle = nullptr;
+    curl_slist *headers = nullptr;
+    curl_slist *resolve = nullptr;
+    curl_mime *mime = nullptr;
+    ~TransferResources()
+    {
+        if (handle)
+            curl_easy_cleanup(handle);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(resolve);
+        curl_mime_free(mime);
+    }
+};
+
+void addTextParts(curl_mime *mime, const FormParams &fields)
+{
+    for (const auto &field : fields.strings) {
+        curl_mimepart *part = curl_mime_addpart(mime);
+        curl_mime_name(part, field.first.c_str());
+        curl_mime_data(part, field.second.data(), field.second.size());
+    }
+    for (const auto &field : fields.ints) {
+        curl_mimepart *part = curl_mime_addpart(mime);
+        curl_mime_name(part, field.first.c_str());
+        const std::string text = std::to_string(field.second);
+        curl_mime_data(part, text.data(), text.size());
+    }
+}
+} // namespace
+
+TimeoutSetting CKXObject::GetModuleTimeout(const ModuleEntry &entry) const
+{
+    TimeoutSetting setting;
+    if (!entry.module || !entry.action)
+        return setting;
+    if (m_role == UserType_Teacher && !entry.lookedUpForTeacher)
+        return setting;
+    int seconds = 10;
+    int retry = 0;
+    CKXInterfaceManager::ReadTimeoutEntry(CKXInterfaceManager::instance().timeoutConfig(), entry.module,
+                                          entry.action, seconds, retry);
+    setting.connectTimeout = seconds;
+    setting.totalTimeout = seconds;
+    setting.retry = retry;
+    return setting;
+}
+
+// ---- Transfers ----------------------------------------------------------------
+
+int CKXObject::ExecuteGet(const std::string &url, const Json::Value *login, const TimeoutSetting &timeout)
+{
+    Transfer t;
+    t.kind = Kind::Get;
+    t.url = url;
+    t.login = login;
+    t.timeout = timeout;
+    return Execute(t);
+}
+
+int CKXObject::ExecutePostForm(const std::string &url, const FormParams &fields, const Json::Value *login,
+                               const TimeoutSetting &timeout)
+{
+    Transfer t;
+    t.kind = Kind::PostForm;
+    t.url = url;
+    t.fields = &fields;
+    t.login = login;
+    t.timeout = timeout;
+    return Execute(t);
+}
+
+int CKXObject::ExecutePostJson(const std::string &url, const std::string &body, const Json::Value *login,
+                               const TimeoutSetting &timeout)
+{
+    Transfer t;
+    t.kind = Kind::PostJson;
+    t.url = url;
+    t.body = &body;
+    t.login = login;
+    t.timeout = timeout;
+    return Execute(t);
+}
+
+int CKXObject::ExecuteUpload(const std::string &url, const FormParams &fields, const std::string &filePath,
+                             const Json::Value *login, const TimeoutSetting &timeout)
+{
+    Transfer t;
+    t.kind = Kind::Upload;
+    t.url = url;
+    t.fields = &fields;
+    t.filePath = &filePath;
+    t.login = login;
+    t.timeout = timeout;
+    return Execute(t);
+}
+
+int CKXObject::Execute(const Transfer &transfer)
+{
+    const CallScope scope(*this);
+    int rc = 0;
+    for (int attempt = 0;; ++attempt) {
+        RequestResult record;
+        record.url = transfer.url;
+        record.host = m_apiBaseUrl;
+        record.startTime = CurrentTimeMs();
+        const int64_t started = MonotonicMs();
+        rc = TransferOnce(transfer);
+        record.duration = MonotonicMs() - started;
+        record.userId = loginUserId(transfer.login);
+        if (rc == 0) {
+            record.httpCode = 200;
+            int code = 0;
+            std::string message, result;
+            record.serverCode = ParseResponse(m_responseBody, code, message, result) ? code : -5001;
+        } else if (isLibcurlCode(rc)) {
+            record.libCode = rc;
+        } else {
+            record.httpCode = rc;
+        }
+        if (transfer.kind != Kind::Upload) {
+            if (IKXHttpCallback *callback = m_callback)
+                callback->onRequestResult(record);
+        }
+        if (rc == 0 || attempt >= transfer.timeout.retry)
+            break;
+    }
+    CheckInvalidLogin(rc);
+    return rc;
+}
+
+void CKXObject::CheckInvalidLogin(int result)
+{
+    IKXHttpCallback *callback = m_callback;
+    if (result != 0 || !callback)
+        return;
+    int code = 0;
+    std::string message, payload;
+    if (ParseResponse(m_responseBody, code, message, payload) && code == kInvalidLoginCode)
+        callback->onNotify(message);
+}
+
+int CKXObject::TransferOnce(const Transfer &transfer)
+{
+    m_responseBody.clear();
+    TransferResources res;
+    res.handle = curl_easy_init();
+    if (!res.handle)
+        return CURLE_FAILED_INIT;
+    CURL *h = res.handle;
+    BodySink sink { &m_responseBody, &m_quit };
+    const std::string referer = RefererDomain();
+    const std::string cookie = transfer.login ? LoginCookie(*transfer.login) : std::string();
+
+    if (m_share)
+        curl_easy_setopt(h, CURLOPT_SHARE, m_share);
+    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
+    curl_easy_setopt(h, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    curl_easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(transfer.timeout.connectTimeout));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(transfer.timeout.totalTimeout));
+    ApplyTlsVerification(h);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+
+    switch (transfer.kind) {
+    case Kind::Get:
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        break;
+    case Kind::PostJson:
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer.body->size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, transfer.body->c_str());
+        break;
+    case Kind::PostForm:
+        res.mime = curl_mime_init(h);
+        addTextParts(res.mime, *transfer.fields);
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, res.mime);
+        break;
+    case Kind::Upload: {
+        res.mime = curl_mime_init(h);
+        // libcurl names the file part after the file and picks its type.
+        curl_mimepart *file = curl_mime_addpart(res.mime);
+        curl_mime_name(file, "file");
+        curl_mime_filedata(file, transfer.filePath->c_str());
+        addTextParts(res.mime, *transfer.fields);
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, res.mime);
+        break;
+    }
+    }
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToBodySink);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // Drops a pinned address of the API host that an earlier transfer may
+    // have left in the shared DNS cache.
+    res.resolve = curl_slist_append(nullptr, ("-" + m_apiHost + ":443").c_str());
+    curl_easy_setopt(h, CURLOPT_RESOLVE, res.resolve);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip,deflate");
+    curl_easy_setopt(h, CURLOPT_REFERER, referer.c_str());
+    if (!m_userAgent.empty())
+        curl_easy_setopt(h, CURLOPT_USERAGENT, m_userAgent.c_str());
+    if (!m_deviceInfo.empty())
+        res.headers = curl_slist_append(res.headers, ("X-DEVICE-INFO:" + m_deviceInfo).c_str());
+    if (transfer.kind == Kind::PostJson)
+        res.headers = curl_slist_append(res.headers, "Content-Type: application/json");
+    if (res.headers)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, res.headers);
+    if (!cookie.empty())
+        curl_easy_setopt(h, CURLOPT_COOKIE, cookie.c_str());
+
+    int rc = PerformRequest(h);
+    if (rc == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200)
+            rc = static_cast<int>(status);
+    }
+    return rc;
+}
+
+int CKXObject::PerformRequest(CURL *handle)
+{
+    log("[KXSDK] start  request");
+    const int rc = curl_easy_perform(handle);
+    if (m_callback) {
+        // The reply may hold sign-in and classroom tokens: they are masked.
+        log(FormatString("[KXSDK] finish request, curlCode: %d, response:\n%s", rc,
+                         MaskSecrets(m_responseBody).c_str()));
+    }
+    return rc;
+}
+
+// ---- Operation frame -------------------------------------------------------------
+
+int CKXObject::RunOperation(const Transfer &base, const std::string *loginInfo, const ModuleEntry &entry,
+                            std::string *result, int failureText)
+{
+    const CallScope scope(*this);
+    Json::Value login;
+    if (loginInfo) {
+        const int rc = CheckLoginInfo(*loginInfo, login);
+        if (rc != 0)
+            return rc;
+    }
+    Transfer t = base;
+    t.url = m_apiBaseUrl + base.url;
+    t.login = loginInfo ? &login : nullptr;
+    t.timeout = GetModuleTimeout(entry);
+    const int rc = Execute(t);
+    if (rc != 0)
+        return rc;
+    const int code = result ? ParseReplyResult(m_responseBody, *result, m_message)
+                            : ParseReplyCode(m_responseBody, m_message);
+    StoreReplyMessage(code, failureText);
+    return code;
+}
+
+int CKXObject::RequestGet(const std::string &pathAndQuery, const std::string *loginInfo, const ModuleEntry &entry,
+                          std::string *result, int failureText)
+{
+    Transfer t;
+    t.kind = Kind::Get;
+    t.url = pathAndQuery;
+    return RunOperation(t, loginInfo, entry, result, failureText);
+}
+
+int CKXObject::RequestPostForm(const std::string &pathAndQuery, const FormParams &fields,
+                               const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
+                               int failureText)
+{
+    Transfer t;
+    t.kind = Kind::PostForm;
+    t.url = pathAndQuery;
+    t.fields = &fields;
+    return RunOperation(t, loginInfo, entry, result, failureText);
+}
+
+int CKXObject::RequestPostJson(const std::string &pathAndQuery, const std::string &body,
+                               const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
+                               int failureText)
+{
+    Transfer t;
+    t.kind = Kind::PostJson;
+    t.url = pathAndQuery;
+    t.body = &body;
+    return RunOperation(t, loginInfo, entry, result, failureText);
+}
+
+int CKXObject::RequestUpload(const std::string &pathAndQuery, const FormParams &fields, const std::string &filePath,
+                             const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
+                             int failureText)
+{
+    Transfer t;
+    t.kind = Kind::Upload;
+    t.url = pathAndQuery;
+    t.fields = &fields;
+    t.filePath = &filePath;
+    return RunOperation(t, loginInfo, entry, result, failureText);
+}
+
+} // namespace kxHttp
