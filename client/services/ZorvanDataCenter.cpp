@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QStringList>
 
 ZorvanDataCenter::ZorvanDataCenter(int userType)
@@ -29,13 +28,13 @@ int ZorvanDataCenter::GetUserType() const
 
 qint64 ZorvanDataCenter::GetDiffTime() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->diffTime;
 }
 
 void ZorvanDataCenter::SetDiffTime(qint64 diff)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->diffTime = diff;
 }
 
@@ -46,31 +45,31 @@ qint64 ZorvanDataCenter::GetServerTime() const
 
 qint64 ZorvanDataCenter::GetPrepareTime() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->prepareTime;
 }
 
 void ZorvanDataCenter::SetPrepareTime(qint64 prepare)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->prepareTime = prepare;
 }
 
 bool ZorvanDataCenter::IsCourseListLoading() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->courseListLoading;
 }
 
 void ZorvanDataCenter::SetCourseListLoading(bool loading)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->courseListLoading = loading;
 }
 
 QSharedPointer<ZorvanUser> ZorvanDataCenter::GetUser() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->user;
 }
 
@@ -78,7 +77,7 @@ void ZorvanDataCenter::SetUserLoginInfo(const QString &loginInfo)
 {
     const QJsonObject login = JsonRead::objectFromText(loginInfo);
     const QString tokenKey = ZorvanDataCenterPrivate::roleKeys(d->userType).token;
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     QSharedPointer<ZorvanUser> next = d->copyUser(*d->user);
     next->loginInfo = loginInfo;
     next->userId = JsonRead::toInt(login.value(QLatin1String("userId")));
@@ -88,7 +87,7 @@ void ZorvanDataCenter::SetUserLoginInfo(const QString &loginInfo)
 
 void ZorvanDataCenter::SetUserInfo(const QString &userInfo)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     QSharedPointer<ZorvanUser> next = d->copyUser(*d->user);
     next->fromJson(userInfo);
     d->user = next;
@@ -96,7 +95,7 @@ void ZorvanDataCenter::SetUserInfo(const QString &userInfo)
 
 void ZorvanDataCenter::ClearUserInfo()
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     QSharedPointer<ZorvanUser> next = d->copyUser(*d->user);
     next->token.clear();
     next->loginInfo.clear();
@@ -105,19 +104,19 @@ void ZorvanDataCenter::ClearUserInfo()
 
 ZorvanServerTriggers ZorvanDataCenter::GetServerTriggers() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->triggers;
 }
 
 void ZorvanDataCenter::SetServerTriggers(const QString &triggers)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->triggers.fromJson(triggers);
 }
 
 AppHostConfig ZorvanDataCenter::GetAppHostConfig() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->hostConfig;
 }
 
@@ -143,13 +142,13 @@ void ZorvanDataCenter::SetAppHostConfig(const QString &hostData)
     if (!keys.autoLogin.isEmpty())
         config.autoLogin = result.value(keys.autoLogin).toBool();
 
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->hostConfig = config;
 }
 
 QSharedPointer<ZorvanClassSchedule> ZorvanDataCenter::GetClassSchedule() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     return d->schedule;
 }
 
@@ -158,7 +157,7 @@ void ZorvanDataCenter::SetClassSchedule(const QString &courseList)
     // Parsed outside the lock: readers keep the previous schedule meanwhile.
     QSharedPointer<ZorvanClassSchedule> next = d->newSchedule();
     next->fromJson(courseList);
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::mutex> lock(d->mutex);
     d->schedule.swap(next);
 }
 

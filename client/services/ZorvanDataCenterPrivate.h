@@ -5,9 +5,10 @@
 #include "services/ZorvanServerTriggers.h"
 #include "services/ZorvanUser.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
+
+#include <mutex>
 
 class StreamTypePolicy;
 class ZorvanDataCenter;
@@ -45,7 +46,8 @@ public:
     bool lowDeviceWhenAward = false;
     QString localSelfTestUrl;
 
-    mutable QMutex mutex;
+    // A standard mutex, so that thread checkers see every hand-over.
+    mutable std::mutex mutex;
     qint64 diffTime = 0;
     qint64 prepareTime = 0;
     QSharedPointer<ZorvanUser> user;
