@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Registry.h"
+
+#include <QString>
+
 #include <string>
 
 // Text conversions between wide strings and 8-bit strings, and the creation of
@@ -24,4 +28,36 @@ std::string WideToMultiByte(const std::wstring &text);
 // second separator; a path without a separator creates nothing.
 void CreateDirectories(const std::wstring &path);
 
+// Registry access over the per-user store of Registry.h; each returns success.
+// The default value of key\subKey under HKEY_CLASSES_ROOT; `value` is empty when
+// the read fails (a value longer than the 1024-byte read buffer fails too).
+bool ReadRegistryString(const std::wstring &key, const std::wstring &subKey, std::wstring &value);
+// Creates (or opens) root\key\subKey and, when `value` is not empty, sets the
+// named value to it.
+bool WriteRegistryString(winapi::RegistryRoot root, const std::wstring &key, const std::wstring &subKey,
+                         const std::wstring &valueName, const std::wstring &value);
+// Opens root\key and, when `subKey` is not empty, deletes that sub key, which
+// must have no sub keys of its own.
+bool DeleteRegistryKey(winapi::RegistryRoot root, const std::wstring &key, const std::wstring &subKey);
+
 } // namespace CommonAPI
+
+// ProductVersion of the running program's version block as stored; "0.0.0.0"
+// when the program has no block; "" when the block has no ProductVersion. A
+// non-empty result is kept for the life of the process. Any thread.
+QString GetClientVersion();
+
+// Mebibytes of the volume holding the path: which 0 its total size, which 1
+// its free space; any other value, or a path the system cannot size, gives 0.
+// A drive root such as "C:/" stands for the root folder "/".
+qint64 GetDiskSpaceMB(const QString &path, int which);
+
+// The media splitter's registration: its three class ids must each name an
+// existing file (InprocServer32 under HKEY_CLASSES_ROOT\CLSID).
+bool IsLavSplitterRegistered();
+// True only when it was registered already; otherwise loads
+// "<program folder>/lav/LAVSplitter.ax", calls its DllRegisterServer when it
+// has one (the library stays loaded) and gives false.
+bool RegisterLavSplitter();
+// Loads the same file and calls its DllUnregisterServer when present; false.
+bool UnregisterLavSplitter();

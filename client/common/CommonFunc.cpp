@@ -1,5 +1,8 @@
 #include "common/CommonFunc.h"
 
+#include "common/ClientLog.h"
+#include "common/SystemHelper.h"
+
 #include "ModulePath.h"
 
 #include <QCoreApplication>
@@ -10,7 +13,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaProperty>
+#include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstring>
 
@@ -263,6 +268,44 @@ QString getResPath(const QString &name)
 QString getResZipPath(const QString &name)
 {
     return getResDir() + QStringLiteral("/%1.zip").arg(name);
+}
+
+QString NSLookupURL(const QString &url, const QString &dnsServer)
+{
+    const QString host = QUrl(url).host(QUrl::FullyDecoded);
+    if (!CSystemHelper::IsValidHost(host.toStdString()) || !CSystemHelper::IsValidHost(dnsServer.toStdString()))
+        return QString();
+    QProcess lookup;
+    lookup.start(QStringLiteral("nslookup"), {QStringLiteral("-type=A"), host, dnsServer});
+    lookup.waitForFinished(-1);
+    const QString result = QString::fromLocal8Bit(lookup.readAllStandardOutput());
+    LOG_INFO("[CLIENT] the info of NSLookupURL is \nurl:%s  \ndns:%s  \nresult:%s", url.toUtf8().constData(),
+             dnsServer.toUtf8().constData(), result.toUtf8().constData());
+    return result;
+}
+
+bool isLowEndCpu()
+{
+    return isLowEndCpuName(QString::fromStdWString(CSystemHelper::GetCPUName()));
+}
+
+bool isLowEndCpuName(const QString &cpuName)
+{
+    const QStringList parts = cpuName.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return false;
+    const QString &vendor = parts.at(0);
+    const QString &model = parts.at(1);
+    if (vendor.startsWith(QLatin1String("Intel"), Qt::CaseInsensitive)) {
+        return model.startsWith(QLatin1String("Celeron"), Qt::CaseInsensitive)
+            || model.startsWith(QLatin1String("Pentium"), Qt::CaseInsensitive);
+    }
+    if (vendor.startsWith(QLatin1String("AMD"), Qt::CaseInsensitive) && model.startsWith(QLatin1String("A"), Qt::CaseInsensitive)) {
+        const int dash = model.indexOf(QLatin1Char('-'));
+        const int number = (dash < 0 ? model : model.left(dash)).mid(1).toInt();
+        return number < 10;
+    }
+    return false;
 }
 
 } // namespace CommonFunc

@@ -1,0 +1,171 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace winapi {
+namespace {
+
+std::mutex g_storeLock;
+
+// Entry names inside a key's group: the key's own marker, and one entry per
+// value ("v_" + name) so that value names never meet the marker or a sub key.
+const QString kKeyMarker = QStringLiteral("k");
+const QString kValuePrefix = QStringLiteral("v_");
+
+QString rootName(RegistryRoot root)
+{
+    switch (root) {
+    case RegistryRoot::ClassesRoot:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case RegistryRoot::CurrentUser:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case RegistryRoot::LocalMachine:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case RegistryRoot::Users:
+        return QStringLiteral("HKEY_USERS");
+    case RegistryRoot::CurrentConfig:
+        break;
+    }
+    return QStringLiteral("HKEY_CURRENT_CONFIG");
+}
+
+// "Root/a/b" for "A\b\" (lower case, empty names dropped); "" when no name is left.
+QString groupOf(RegistryRoot root, const std::string &path)
+{
+    QString p = QString::fromUtf8(path.c_str()).toLower();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList names = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        return QString();
+    return rootName(root) + QLatin1Char('/') + names.join(QLatin1Char('/'));
+}
+
+QString valueEntry(const std::string &name)
+{
+    // Separators would open groups: they are kept as escapes in the entry name.
+    QString n = QString::fromUtf8(name.c_str()).toLower();
+    n.replace(QLatin1Char('%'), QLatin1String("%25"));
+    n.replace(QLatin1Char('/'), QLatin1String("%2F"));
+    n.replace(QLatin1Char('\\'), QLatin1String("%5C"));
+    return kValuePrefix + n;
+}
+
+QSettings *openStore()
+{
+    const QString file = QString::fromStdString(RegistryStorePath());
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return new QSettings(file, QSettings::IniFormat);
+}
+
+bool exists(QSettings &store, const QString &group)
+{
+    return store.contains(group + QLatin1Char('/') + kKeyMarker);
+}
+
+} // namespace
+
+std::string RegistryStorePath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (base + QStringLiteral("/Tovrel/registry.ini")).toStdString();
+}
+
+bool RegCreateKey(RegistryRoot root, const std::string &path)
+{
+    const QString group = groupOf(root, path);
+    if (group.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    std::unique_ptr<QSettings> store(openStore());
+    // Every key on the way down exists afterwards, as with the registry.
+    const QStringList names = group.split(QLatin1Char('/'));
+    QString prefix = names.first();
+    for (int i = 1; i < names.size(); ++i) {
+        prefix += QLatin1Char('/') + names.at(i);
+        if (!exists(*store, prefix))
+            store->setValue(prefix + QLatin1Char('/') + kKeyMarker, 1);
+    }
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+bool RegKeyExists(RegistryRoot root, const std::string &path)
+{
+    const QString group = groupOf(root, path);
+    if (group.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    std::unique_ptr<QSettings> store(openStore());
+    return exists(*store, group);
+}
+
+bool RegSetString(RegistryRoot root, const std::string &path, const std::string &name, const std::string &value)
+{
+    const QString group = groupOf(root, path);
+    if (group.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    std::unique_ptr<QSettings> store(openStore());
+    if (!exists(*store, group))
+        return false;
+    store->setValue(group + QLatin1Char('/') + valueEntry(name), QString::fromUtf8(value.c_str()));
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+bool RegQueryString(RegistryRoot root, const std::string &path, const std::string &name, std::string &value)
+{
+    const QString group = groupOf(root, path);
+    if (group.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    std::unique_ptr<QSettings> store(openStore());
+    const QString entry = group + QLatin1Char('/') + valueEntry(name);
+    if (!exists(*store, group) || !store->contains(entry))
+        return false;
+    value = store->value(entry).toString().toStdString();
+    return true;
+}
+
+std::vector<std::string> RegSubKeys(RegistryRoot root, const std::string &path)
+{
+    std::vector<std::string> keys;
+    const QString group = groupOf(root, path);
+    if (group.isEmpty())
+        return keys;
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    std::unique_ptr<QSettings> store(openStore());
+    store->beginGroup(group);
+    for (const QString &child : store->childGroups())
+        keys.push_back(child.toStdString());
+    store->endGroup();
+    return keys;
+}
+
+bool RegDeleteKey(RegistryRoot root, const std::string &path)
+{
+    const QString group = groupOf(root, path);
+    if (group.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> lock(g_storeLock);
+    std::unique_ptr<QSettings> store(openStore());
+    if (!exists(*store, group))
+        return false;
+    store->beginGroup(group);
+    const bool hasSubKeys = !store->childGroups().isEmpty();
+    store->endGroup();
+    if (hasSubKeys)
+        return false;
+    store->remove(group);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+} // namespace winapi

@@ -1,0 +1,108 @@
+#include "common/ClientLog.h"
+
+#include "XLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The client's log facility on the kit: fields of a record, the level test
+// before anything is formatted, and the default threshold.
+class TestClientLog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    int m_evaluated = 0;
+
+    int sideEffect() { return ++m_evaluated; }
+
+    QStringList closeAndRead()
+    {
+        xlog::appenderClose();
+        const QDir dir(m_tmp.filePath("logs"));
+        QStringList lines;
+        for (const QString &name : dir.entryList({"*.xlog"}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                lines += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+            f.remove();
+        }
+        return lines;
+    }
+
+private slots:
+    void init()
+    {
+        m_evaluated = 0;
+        xlog::setLevel(ClientLog::Info);
+        xlog::setHeaderSelection(xlog::HeaderAll);
+        QVERIFY(xlog::appenderOpen(m_tmp.filePath("logs").toStdString(), "run__Student", std::string()));
+    }
+
+    void cleanup() { xlog::appenderClose(); }
+
+    void recordFields()
+    {
+        const int line = __LINE__ + 1;
+        LOG_INFO("[CLIENT] start xInfo:%s, loglevel:%d", QString::fromUtf8("设备").toUtf8().constData(), 2);
+        const QStringList lines = closeAndRead();
+        QCOMPARE(lines.size(), 1);
+        const QRegularExpression re(QStringLiteral(
+            R"(^\[[^\]]+\]\[INFO\]\[\d+, \d+\*\]\[tst_clientlog\.cpp, TestClientLog::recordFields, %1\])"
+            R"(\[CLIENT\] start xInfo:设备, loglevel:2$)").arg(line));
+        QVERIFY2(re.match(lines.first()).hasMatch(), qPrintable(lines.first()));
+    }
+
+    void readyTextIsNotAFormat()
+    {
+        LOG_WARN(QStringLiteral("[WEBLOG] 100%s done %d"));
+        LOG_ERROR(std::string("[Download] 50% of %n"));
+        const QStringList lines = closeAndRead();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).contains("[WARN]"));
+        QVERIFY(lines.at(0).endsWith("[WEBLOG] 100%s done %d"));
+        QVERIFY(lines.at(1).contains("[ERROR]"));
+        QVERIFY(lines.at(1).endsWith("[Download] 50% of %n"));
+    }
+
+    void levelTestComesFirst_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("default 2") << 2 << "IWEF";
+        QTest::newRow("debug on") << 1 << "DIWEF";
+        QTest::newRow("warnings up") << 3 << "WEF";
+        QTest::newRow("fatal only") << 5 << "F";
+    }
+
+    void levelTestComesFirst()
+    {
+        QFETCH(int, threshold);
+        QFETCH(QString, written);
+        xlog::setLevel(threshold);
+        LOG_DEBUG("[CLIENT] D %d", sideEffect());
+        LOG_INFO("[CLIENT] I %d", sideEffect());
+        LOG_WARN("[CLIENT] W %d", sideEffect());
+        LOG_ERROR("[CLIENT] E %d", sideEffect());
+        LOG_FATAL("[CLIENT] F %d", sideEffect());
+        // Arguments of a record below the threshold are never evaluated.
+        QCOMPARE(m_evaluated, written.size());
+        QString seen;
+        for (const QString &line : closeAndRead())
+            seen += line.at(line.indexOf("[CLIENT] ") + 9);
+        QCOMPARE(seen, written);
+    }
+
+    void droppedWhenClosed()
+    {
+        xlog::appenderClose();
+        LOG_ERROR("[CLIENT] after close");
+        QVERIFY(closeAndRead().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientLog)
+#include "tst_clientlog.moc"
