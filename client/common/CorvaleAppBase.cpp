@@ -1,0 +1,67 @@
+#include "common/CorvaleAppBase.h"
+
+#include "ThemeManager/ThemeManager.h"
+#include "common/CGlobalLanguage.h"
+#include "common/CLogWarpper.h"
+#include "services/ZorvanDataCenter.h"
+
+#include "TovrelQmlResources.h"
+
+#include <QDateTime>
+
+CorvaleAppBase::CorvaleAppBase(int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_startTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")))
+{
+    initTovrelQmlResources();
+    m_globalLanguage = new CGlobalLanguage;
+    m_themeManager = QSharedPointer<ThemeManager>::create();
+    m_logWarpper = QSharedPointer<CLogWarpper>::create(1);
+}
+
+CorvaleAppBase::~CorvaleAppBase()
+{
+    m_logWarpper.reset();
+    m_themeManager.reset();
+    delete m_globalLanguage;
+}
+
+CorvaleAppBase *CorvaleAppBase::instance()
+{
+    return qobject_cast<CorvaleAppBase *>(QCoreApplication::instance());
+}
+
+QString CorvaleAppBase::startTime() const
+{
+    return m_startTime;
+}
+
+CGlobalLanguage *CorvaleAppBase::globalLanguage() const
+{
+    return m_globalLanguage;
+}
+
+QSharedPointer<ThemeManager> CorvaleAppBase::themeManager() const
+{
+    return m_themeManager;
+}
+
+QSharedPointer<CLogWarpper> CorvaleAppBase::logWarpper() const
+{
+    return m_logWarpper;
+}
+
+void CorvaleAppBase::runLogUpload()
+{
+}
+
+void CorvaleAppBase::recordCrash(QString reportName, QString appName)
+{
+    Q_UNUSED(reportName)
+    Q_UNUSED(appName)
+}
+
+QSharedPointer<ZorvanDataCenter> CorvaleAppBase::dataCenter()
+{
+    return {};
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QApplication>
+#include <QSharedPointer>
+#include <QString>
+
+class CGlobalLanguage;
+class CLogWarpper;
+class ThemeManager;
+class ZorvanDataCenter;
+
+// The application base of every client program of the product family: the
+// run's start time, the language table, the theme manager and the log
+// service, plus the program-specific parts that shared code reaches through
+// three virtual operations. Shared code finds it as CorvaleAppBase::instance().
+//
+// Threads: lives on the GUI thread; the accessors only read members set in
+// the constructor, so any thread may call them.
+class CorvaleAppBase : public QApplication
+{
+    Q_OBJECT
+public:
+    CorvaleAppBase(int &argc, char **argv);
+    ~CorvaleAppBase() override;
+
+    // The running application base, or null when the application object is
+    // not one.
+    static CorvaleAppBase *instance();
+
+    // Local time at construction, "yyyy_MM_dd_hh_mm_ss_zzz".
+    QString startTime() const;
+    // Not owned by the caller.
+    CGlobalLanguage *globalLanguage() const;
+    QSharedPointer<ThemeManager> themeManager() const;
+    QSharedPointer<CLogWarpper> logWarpper() const;
+
+    // Starts the upload of this run's logs. Base: nothing.
+    virtual void runLogUpload();
+    // Records a crash of this run for analytics. Base: nothing.
+    virtual void recordCrash(QString reportName, QString appName);
+    // The program's data center. Base: null.
+    virtual QSharedPointer<ZorvanDataCenter> dataCenter();
+
+private:
+    QString m_startTime;
+    CGlobalLanguage *m_globalLanguage = nullptr;
+    QSharedPointer<ThemeManager> m_themeManager;
+    QSharedPointer<CLogWarpper> m_logWarpper;
+};
