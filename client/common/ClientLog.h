@@ -42,12 +42,12 @@ public:
     }
 };
 
-#define TOVREL_LOG(level, ...)                                                                                 \
-    do {                                                                                                       \
-        if (ClientLog::isEnabled(level)) {                                                                     \
-            static constexpr const char *tovrelLogFile_ = ClientLog::baseName(__FILE__);                       \
-            ClientLog::write(level, tovrelLogFile_, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__);               \
-        }                                                                                                      \
+#define TOVREL_LOG(level, ...)                                                                               \
+    do {                                                                                                     \
+        if (ClientLog::isEnabled(level)) {                                                                   \
+            static constexpr const char *tovrelLogFile_ = ClientLog::baseName(__FILE__);                     \
+            ClientLog::write(level, tovrelLogFile_, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__);             \
+        }                                                                                                    \
     } while (0)
 
 #define LOG_DEBUG(...) TOVREL_LOG(ClientLog::Debug, __VA_ARGS__)

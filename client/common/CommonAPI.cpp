@@ -106,7 +106,8 @@ bool ReadRegistryString(const std::wstring &key, const std::wstring &subKey, std
 {
     value.clear();
     std::string text;
-    if (!winapi::RegQueryString(winapi::RegistryRoot::ClassesRoot, registryPath(key, subKey), std::string(), text))
+    if (!winapi::RegQueryString(winapi::RegistryRoot::ClassesRoot, registryPath(key, subKey), std::string(),
+                                text))
         return false;
     // The read buffer holds 1024 bytes of UTF-16 text with its terminator.
     const std::wstring wide = Utf8ToWide(text);
@@ -216,7 +217,8 @@ bool UnregisterLavSplitter()
     void *library = winapi::LoadLibrary(splitterFile());
     if (library) {
         using Entry = long (*)();
-        if (auto unregisterServer = reinterpret_cast<Entry>(winapi::GetProcAddress(library, "DllUnregisterServer")))
+        if (auto unregisterServer
+            = reinterpret_cast<Entry>(winapi::GetProcAddress(library, "DllUnregisterServer")))
             unregisterServer();
     }
     return false;

@@ -273,10 +273,11 @@ QString getResZipPath(const QString &name)
 QString NSLookupURL(const QString &url, const QString &dnsServer)
 {
     const QString host = QUrl(url).host(QUrl::FullyDecoded);
-    if (!CSystemHelper::IsValidHost(host.toStdString()) || !CSystemHelper::IsValidHost(dnsServer.toStdString()))
+    if (!CSystemHelper::IsValidHost(host.toStdString())
+        || !CSystemHelper::IsValidHost(dnsServer.toStdString()))
         return QString();
     QProcess lookup;
-    lookup.start(QStringLiteral("nslookup"), {QStringLiteral("-type=A"), host, dnsServer});
+    lookup.start(QStringLiteral("nslookup"), { QStringLiteral("-type=A"), host, dnsServer });
     lookup.waitForFinished(-1);
     const QString result = QString::fromLocal8Bit(lookup.readAllStandardOutput());
     LOG_INFO("[CLIENT] the info of NSLookupURL is \nurl:%s  \ndns:%s  \nresult:%s", url.toUtf8().constData(),
@@ -300,7 +301,8 @@ bool isLowEndCpuName(const QString &cpuName)
         return model.startsWith(QLatin1String("Celeron"), Qt::CaseInsensitive)
             || model.startsWith(QLatin1String("Pentium"), Qt::CaseInsensitive);
     }
-    if (vendor.startsWith(QLatin1String("AMD"), Qt::CaseInsensitive) && model.startsWith(QLatin1String("A"), Qt::CaseInsensitive)) {
+    if (vendor.startsWith(QLatin1String("AMD"), Qt::CaseInsensitive)
+        && model.startsWith(QLatin1String("A"), Qt::CaseInsensitive)) {
         const int dash = model.indexOf(QLatin1Char('-'));
         const int number = (dash < 0 ? model : model.left(dash)).mid(1).toInt();
         return number < 10;

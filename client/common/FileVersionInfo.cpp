@@ -39,7 +39,8 @@ std::wstring CFileVersionInfo::GetStringValue(const char *name) const
 {
     const uint16_t userLanguage = winapi::GetUserDefaultLangID();
     const uint16_t tries[4][2] = {
-        {m_language, m_codePage}, {userLanguage, m_codePage}, {m_language, 1252}, {userLanguage, 1252}};
+        { m_language, m_codePage }, { userLanguage, m_codePage }, { m_language, 1252 }, { userLanguage, 1252 }
+    };
     for (const auto &t : tries) {
         char subBlock[256];
         std::snprintf(subBlock, sizeof(subBlock), "\\StringFileInfo\\%04x%04x\\%s", t[0], t[1], name);
@@ -50,21 +51,66 @@ std::wstring CFileVersionInfo::GetStringValue(const char *name) const
     return std::wstring();
 }
 
-std::wstring CFileVersionInfo::CompanyName() const { return GetStringValue("CompanyName"); }
-std::wstring CFileVersionInfo::CompanyShortName() const { return GetStringValue("CompanyShortName"); }
-std::wstring CFileVersionInfo::ProductName() const { return GetStringValue("ProductName"); }
-std::wstring CFileVersionInfo::ProductShortName() const { return GetStringValue("ProductShortName"); }
-std::wstring CFileVersionInfo::InternalName() const { return GetStringValue("InternalName"); }
-std::wstring CFileVersionInfo::ProductVersion() const { return GetStringValue("ProductVersion"); }
-std::wstring CFileVersionInfo::PrivateBuild() const { return GetStringValue("PrivateBuild"); }
-std::wstring CFileVersionInfo::SpecialBuild() const { return GetStringValue("SpecialBuild"); }
-std::wstring CFileVersionInfo::Comments() const { return GetStringValue("Comments"); }
-std::wstring CFileVersionInfo::OriginalFilename() const { return GetStringValue("OriginalFilename"); }
-std::wstring CFileVersionInfo::FileDescription() const { return GetStringValue("FileDescription"); }
-std::wstring CFileVersionInfo::FileVersion() const { return GetStringValue("FileVersion"); }
-std::wstring CFileVersionInfo::LegalCopyright() const { return GetStringValue("LegalCopyright"); }
-std::wstring CFileVersionInfo::LegalTrademarks() const { return GetStringValue("LegalTrademarks"); }
-std::wstring CFileVersionInfo::LastChange() const { return GetStringValue("LastChange"); }
+std::wstring CFileVersionInfo::CompanyName() const
+{
+    return GetStringValue("CompanyName");
+}
+std::wstring CFileVersionInfo::CompanyShortName() const
+{
+    return GetStringValue("CompanyShortName");
+}
+std::wstring CFileVersionInfo::ProductName() const
+{
+    return GetStringValue("ProductName");
+}
+std::wstring CFileVersionInfo::ProductShortName() const
+{
+    return GetStringValue("ProductShortName");
+}
+std::wstring CFileVersionInfo::InternalName() const
+{
+    return GetStringValue("InternalName");
+}
+std::wstring CFileVersionInfo::ProductVersion() const
+{
+    return GetStringValue("ProductVersion");
+}
+std::wstring CFileVersionInfo::PrivateBuild() const
+{
+    return GetStringValue("PrivateBuild");
+}
+std::wstring CFileVersionInfo::SpecialBuild() const
+{
+    return GetStringValue("SpecialBuild");
+}
+std::wstring CFileVersionInfo::Comments() const
+{
+    return GetStringValue("Comments");
+}
+std::wstring CFileVersionInfo::OriginalFilename() const
+{
+    return GetStringValue("OriginalFilename");
+}
+std::wstring CFileVersionInfo::FileDescription() const
+{
+    return GetStringValue("FileDescription");
+}
+std::wstring CFileVersionInfo::FileVersion() const
+{
+    return GetStringValue("FileVersion");
+}
+std::wstring CFileVersionInfo::LegalCopyright() const
+{
+    return GetStringValue("LegalCopyright");
+}
+std::wstring CFileVersionInfo::LegalTrademarks() const
+{
+    return GetStringValue("LegalTrademarks");
+}
+std::wstring CFileVersionInfo::LastChange() const
+{
+    return GetStringValue("LastChange");
+}
 
 bool CFileVersionInfo::IsOfficialBuild() const
 {

@@ -7,9 +7,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -161,14 +161,14 @@ void CSystemHelper::PingHost(const std::string &host, int &loss, std::wstring &a
     // idle budget of the read: without it the summary of a silent host comes
     // after reading has stopped, and no answer would read as no loss. The
     // summary is parsed in its untranslated form.
-    if (!runProcess({"ping", "-c", "4", "-w", "4", host}, {"LC_ALL=C"}))
+    if (!runProcess({ "ping", "-c", "4", "-w", "4", host }, { "LC_ALL=C" }))
         return;
     loss = 0;
     average = L"--";
     std::string output;
     ReadOutputUntil(">", output);
-    ParsePingOutput(QString::fromLocal8Bit(output.data(), static_cast<int>(output.size())).toStdWString(), loss,
-                    average);
+    ParsePingOutput(QString::fromLocal8Bit(output.data(), static_cast<int>(output.size())).toStdWString(),
+                    loss, average);
 }
 
 bool CSystemHelper::RunProcessCapture(const std::vector<std::string> &arguments)

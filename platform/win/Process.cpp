@@ -41,7 +41,8 @@ bool CreateProcess(const std::vector<std::string> &argv, int input, int output,
         const size_t nameLength = eq ? static_cast<size_t>(eq - *entry) : std::strlen(*entry);
         bool replaced = false;
         for (const std::string &set : environment) {
-            if (set.size() > nameLength && set[nameLength] == '=' && set.compare(0, nameLength, *entry, nameLength) == 0)
+            if (set.size() > nameLength && set[nameLength] == '='
+                && set.compare(0, nameLength, *entry, nameLength) == 0)
                 replaced = true;
         }
         if (!replaced)
@@ -93,8 +94,7 @@ void TerminateProcess(pid_t pid)
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == 0) {
         ::kill(pid, SIGKILL);
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }
 }
 

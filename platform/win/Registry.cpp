@@ -106,7 +106,8 @@ bool RegKeyExists(RegistryRoot root, const std::string &path)
     return exists(*store, group);
 }
 
-bool RegSetString(RegistryRoot root, const std::string &path, const std::string &name, const std::string &value)
+bool RegSetString(RegistryRoot root, const std::string &path, const std::string &name,
+                  const std::string &value)
 {
     const QString group = groupOf(root, path);
     if (group.isEmpty())

@@ -21,7 +21,8 @@ std::string RegistryStorePath();
 bool RegCreateKey(RegistryRoot root, const std::string &path);
 bool RegKeyExists(RegistryRoot root, const std::string &path);
 // Sets a text value of an existing key; false when the key is missing.
-bool RegSetString(RegistryRoot root, const std::string &path, const std::string &name, const std::string &value);
+bool RegSetString(RegistryRoot root, const std::string &path, const std::string &name,
+                  const std::string &value);
 // False when the key or the value is missing.
 bool RegQueryString(RegistryRoot root, const std::string &path, const std::string &name, std::string &value);
 // Names of the sub keys directly below the key (as stored, lower case).

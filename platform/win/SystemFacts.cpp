@@ -88,7 +88,9 @@ std::string GetProcessorBrand()
 
 bool GetTotalPhysicalMemory(uint64_t &bytes)
 {
-    struct sysinfo info {};
+    struct sysinfo info
+    {
+    };
     if (::sysinfo(&info) != 0)
         return false;
     bytes = static_cast<uint64_t>(info.totalram) * info.mem_unit;
@@ -138,7 +140,9 @@ std::vector<uint8_t> GetFirstAdapterMac()
 
 bool GetDiskFreeSpace(const std::string &path, uint64_t &totalBytes, uint64_t &freeBytes)
 {
-    struct statvfs fs {};
+    struct statvfs fs
+    {
+    };
     if (path.empty() || ::statvfs(path.c_str(), &fs) != 0)
         return false;
     totalBytes = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize;

@@ -57,7 +57,9 @@ bool GetFileVersionInfo(const std::string &path, std::string &block)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     bool found = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const size_t size = static_cast<size_t>(st.st_size);
@@ -91,15 +93,17 @@ bool VerQueryValue(const std::string &block, const std::string &subBlock, std::s
 
 uint16_t GetUserDefaultLangID()
 {
-    static const struct {
+    static const struct
+    {
         const char *locale;
         uint16_t id;
     } known[] = {
-        {"zh_CN", 0x0804}, {"zh_SG", 0x1004}, {"zh_TW", 0x0404}, {"zh_HK", 0x0c04}, {"en_US", 0x0409},
-        {"en_GB", 0x0809}, {"ja_JP", 0x0411}, {"ko_KR", 0x0412}, {"de_DE", 0x0407}, {"fr_FR", 0x040c},
+        { "zh_CN", 0x0804 }, { "zh_SG", 0x1004 }, { "zh_TW", 0x0404 }, { "zh_HK", 0x0c04 },
+        { "en_US", 0x0409 }, { "en_GB", 0x0809 }, { "ja_JP", 0x0411 }, { "ko_KR", 0x0412 },
+        { "de_DE", 0x0407 }, { "fr_FR", 0x040c },
     };
     const char *locale = nullptr;
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         const char *v = std::getenv(name);
         if (v && *v) {
             locale = v;

@@ -28,9 +28,9 @@ namespace {
 // allocated once when the appender opens.
 constexpr size_t kQueueSize = 8192;
 
-std::atomic<int> g_level{LevelInfo};
-std::atomic<int> g_headerGroups{HeaderAll};
-std::atomic<bool> g_console{false};
+std::atomic<int> g_level { LevelInfo };
+std::atomic<int> g_headerGroups { HeaderAll };
+std::atomic<bool> g_console { false };
 
 // The open appender. Writers hold the lock shared while they queue a record,
 // so closing (exclusive) never pulls the queue away under a writer.
@@ -40,7 +40,7 @@ std::shared_ptr<spdlog::async_logger> g_logger;
 
 const char *levelName(int level)
 {
-    static const char *const names[] = {"VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL"};
+    static const char *const names[] = { "VERBOSE", "DEBUG", "INFO", "WARN", "ERROR", "FATAL" };
     return level >= LevelVerbose && level <= LevelFatal ? names[level] : "NONE";
 }
 
@@ -128,7 +128,7 @@ std::string escapePercent(const std::string &text)
 
 void makePath(const std::string &dir)
 {
-    for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         ::mkdir(dir.substr(0, slash).c_str(), 0777);
         if (slash == std::string::npos)
             break;
@@ -162,9 +162,7 @@ void setHeaderSelection(int groups)
     g_headerGroups.store(groups & HeaderAll, std::memory_order_relaxed);
 }
 
-void setCompressAndEncrypt(bool)
-{
-}
+void setCompressAndEncrypt(bool) { }
 
 bool appenderOpen(const std::string &dir, const std::string &prefix, const std::string &)
 {

@@ -32,8 +32,8 @@ class TestXLog : public QObject
 
     QString logFile() const
     {
-        return QDir(m_dir).filePath(QStringLiteral("run__Student_%1.xlog")
-                                        .arg(QDate::currentDate().toString("yyyyMMdd")));
+        return QDir(m_dir).filePath(
+            QStringLiteral("run__Student_%1.xlog").arg(QDate::currentDate().toString("yyyyMMdd")));
     }
 
     QByteArray readLog() const
@@ -113,7 +113,7 @@ private slots:
         xlog::setLevel(threshold);
         QCOMPARE(xlog::level(), threshold);
         QVERIFY(open());
-        const char *letters[] = {"V", "D", "I", "W", "E", "F"};
+        const char *letters[] = { "V", "D", "I", "W", "E", "F" };
         for (int level = xlog::LevelVerbose; level <= xlog::LevelFatal; ++level) {
             QCOMPARE(xlog::isEnabledFor(level), level >= threshold);
             xlog::write(record(level), letters[level]);
@@ -144,8 +144,9 @@ private slots:
         xlog::appenderClose();
         const QStringList lines = QString::fromUtf8(readLog()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 4 * kPerThread);
-        const QRegularExpression re(R"(^\[[^\]]+\]\[INFO\]\[\d+, \d+\]\[[^\]]+\]\[CLIENT\] thread (\d) record (\d+) ([a-d]*)$)");
-        int next[4] = {0, 0, 0, 0};
+        const QRegularExpression re(
+            R"(^\[[^\]]+\]\[INFO\]\[\d+, \d+\]\[[^\]]+\]\[CLIENT\] thread (\d) record (\d+) ([a-d]*)$)");
+        int next[4] = { 0, 0, 0, 0 };
         for (const QString &line : lines) {
             const QRegularExpressionMatch m = re.match(line);
             QVERIFY2(m.hasMatch(), qPrintable(line.left(200)));
@@ -251,15 +252,22 @@ private slots:
     {
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QString>("name");
-        QTest::newRow("msvc") << "void __thiscall CLogWarpper::startLog(void)" << "CLogWarpper::startLog";
-        QTest::newRow("gcc") << "bool CConfigManager::Save(const QString&) const" << "CConfigManager::Save";
-        QTest::newRow("pointer result") << "const char* Foo::name()" << "Foo::name";
-        QTest::newRow("template") << "void Box<T>::put(T) [with T = std::map<int, int>]" << "Box<T>::put";
+        QTest::newRow("msvc") << "void __thiscall CLogWarpper::startLog(void)"
+                              << "CLogWarpper::startLog";
+        QTest::newRow("gcc") << "bool CConfigManager::Save(const QString&) const"
+                             << "CConfigManager::Save";
+        QTest::newRow("pointer result") << "const char* Foo::name()"
+                                        << "Foo::name";
+        QTest::newRow("template") << "void Box<T>::put(T) [with T = std::map<int, int>]"
+                                  << "Box<T>::put";
         QTest::newRow("template arg with space") << "int Map<std::pair<int, int> >::size()"
                                                  << "Map<std::pair<int, int> >::size";
-        QTest::newRow("call operator") << "void Fn::operator()(int)" << "Fn::operator()";
-        QTest::newRow("free function") << "int main(int, char**)" << "main";
-        QTest::newRow("no parameters shown") << "startLog" << "startLog";
+        QTest::newRow("call operator") << "void Fn::operator()(int)"
+                                       << "Fn::operator()";
+        QTest::newRow("free function") << "int main(int, char**)"
+                                       << "main";
+        QTest::newRow("no parameters shown") << "startLog"
+                                             << "startLog";
     }
 
     void functionNames()

@@ -24,7 +24,7 @@ class TestClientLog : public QObject
         xlog::appenderClose();
         const QDir dir(m_tmp.filePath("logs"));
         QStringList lines;
-        for (const QString &name : dir.entryList({"*.xlog"}, QDir::Files)) {
+        for (const QString &name : dir.entryList({ "*.xlog" }, QDir::Files)) {
             QFile f(dir.filePath(name));
             if (f.open(QIODevice::ReadOnly))
                 lines += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -50,9 +50,11 @@ private slots:
         LOG_INFO("[CLIENT] start xInfo:%s, loglevel:%d", QString::fromUtf8("设备").toUtf8().constData(), 2);
         const QStringList lines = closeAndRead();
         QCOMPARE(lines.size(), 1);
-        const QRegularExpression re(QStringLiteral(
-            R"(^\[[^\]]+\]\[INFO\]\[\d+, \d+\*\]\[tst_clientlog\.cpp, TestClientLog::recordFields, %1\])"
-            R"(\[CLIENT\] start xInfo:设备, loglevel:2$)").arg(line));
+        const QRegularExpression re(
+            QStringLiteral(
+                R"(^\[[^\]]+\]\[INFO\]\[\d+, \d+\*\]\[tst_clientlog\.cpp, TestClientLog::recordFields, %1\])"
+                R"(\[CLIENT\] start xInfo:设备, loglevel:2$)")
+                .arg(line));
         QVERIFY2(re.match(lines.first()).hasMatch(), qPrintable(lines.first()));
     }
 

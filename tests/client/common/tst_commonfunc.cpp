@@ -57,8 +57,8 @@ private slots:
         QTest::newRow("ascii") << "abc" << QByteArray("abc") << QByteArray("abc");
         QTest::newRow("chinese") << QString::fromUtf8("中文") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87")
                                  << QByteArray("\xD6\xD0\xCE\xC4");
-        QTest::newRow("embedded NUL") << QString::fromUtf8("a\0b", 3) << QByteArray("a\0b", 3)
-                                      << QByteArray("a\0b", 3);
+        QTest::newRow("embedded NUL")
+            << QString::fromUtf8("a\0b", 3) << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
         QTest::newRow("euro in 936") << QString::fromUtf8("\xE2\x82\xAC") << QByteArray("\xE2\x82\xAC")
                                      << QByteArray("\x80");
         QTest::newRow("empty") << QString() << QByteArray() << QByteArray();
@@ -216,10 +216,7 @@ private slots:
         QCOMPARE(CommonFunc::getFileMd5(tmp.filePath("f.bin")), md5);
     }
 
-    void fileMd5OfMissingFile()
-    {
-        QCOMPARE(CommonFunc::getFileMd5("/nonexistent/file"), QString(""));
-    }
+    void fileMd5OfMissingFile() { QCOMPARE(CommonFunc::getFileMd5("/nonexistent/file"), QString("")); }
 
     void formatSystemError()
     {
@@ -233,7 +230,7 @@ private slots:
         QJsonObject o;
         o.insert("name", QString::fromUtf8("课件 1"));
         o.insert("n", 3);
-        o.insert("list", QJsonArray{1, "x"});
+        o.insert("list", QJsonArray { 1, "x" });
         const QString text = CommonFunc::jsonObjectToString(o);
         QVERIFY(text.startsWith("{\n    \""));
         QVERIFY(text.endsWith("}\n"));
@@ -273,20 +270,21 @@ private slots:
     {
         OwnRecord record;
         record.m_base = "kept";
-        CommonFunc::propertiesFromJson(&record, QJsonObject{{"name", "read"}, {"base", "ignored"}});
+        CommonFunc::propertiesFromJson(&record, QJsonObject { { "name", "read" }, { "base", "ignored" } });
         QCOMPARE(record.m_name, QString("read"));
         QCOMPARE(record.m_count, -1); // missing: reset
         QCOMPARE(record.m_base, QString("kept")); // inherited: left alone
-        CommonFunc::propertiesFromJson(&record, QJsonObject{{"count", 12}});
+        CommonFunc::propertiesFromJson(&record, QJsonObject { { "count", 12 } });
         QCOMPARE(record.m_count, 12);
         QCOMPARE(record.m_name, QString()); // missing, no reset: the type's default
 
-        QJsonObject all{{"other", true}, {"count", "replaced"}};
+        QJsonObject all { { "other", true }, { "count", "replaced" } };
         CommonFunc::propertiesToJson(&record, all);
-        QCOMPARE(all, (QJsonObject{{"other", true}, {"base", "kept"}, {"count", 12}, {"name", ""}}));
+        QCOMPARE(all,
+                 (QJsonObject { { "other", true }, { "base", "kept" }, { "count", 12 }, { "name", "" } }));
         QJsonObject own;
         CommonFunc::ownPropertiesToJson(&record, own);
-        QCOMPARE(own, (QJsonObject{{"count", 12}, {"name", ""}}));
+        QCOMPARE(own, (QJsonObject { { "count", 12 }, { "name", "" } }));
     }
 
     void timers()

@@ -49,7 +49,7 @@ private slots:
     void captureKeepsEachArgumentWhole()
     {
         CSystemHelper helper;
-        QVERIFY(helper.RunProcessCapture({"printf", "<%s>", "a b; echo injected", "$(id)", "x"}));
+        QVERIFY(helper.RunProcessCapture({ "printf", "<%s>", "a b; echo injected", "$(id)", "x" }));
         std::string out;
         QVERIFY(helper.ReadOutputUntil("<x>", out));
         QCOMPARE(QByteArray::fromStdString(out), QByteArray("<a b; echo injected><$(id)><x>"));
@@ -58,7 +58,7 @@ private slots:
     void captureOfMissingProgram()
     {
         CSystemHelper helper;
-        QVERIFY(!helper.RunProcessCapture({"/nonexistent/program", "x"}));
+        QVERIFY(!helper.RunProcessCapture({ "/nonexistent/program", "x" }));
         std::string out = "left";
         QVERIFY(!helper.ReadOutputUntil(">", out));
         QCOMPARE(QByteArray::fromStdString(out), QByteArray("left"));
@@ -70,7 +70,7 @@ private slots:
         // A child that writes and then stays silent: reading gives up after the
         // idle budget and keeps what arrived; closing ends the child.
         CSystemHelper helper;
-        QVERIFY(helper.RunProcessCapture({"sh", "-c", "printf early; exec sleep 30"}));
+        QVERIFY(helper.RunProcessCapture({ "sh", "-c", "printf early; exec sleep 30" }));
         QElapsedTimer t;
         t.start();
         std::string out;
@@ -154,12 +154,13 @@ private slots:
                                  "往返行程的估计时间(以毫秒为单位):\r\n"
                                  "    最短 = 10ms，最长 = 14ms，平均 = 12ms\r\n")
             << 25 << " 12ms";
-        QTest::newRow("iputils")
-            << "--- 127.0.0.1 ping statistics ---\n4 packets transmitted, 3 received, 25% packet loss, time 3004ms\n"
-               "rtt min/avg/max/mdev = 0.031/0.046/0.063/0.012 ms\n"
-            << 25 << " 0.046ms";
+        QTest::newRow("iputils") << "--- 127.0.0.1 ping statistics ---\n4 packets transmitted, 3 received, "
+                                    "25% packet loss, time 3004ms\n"
+                                    "rtt min/avg/max/mdev = 0.031/0.046/0.063/0.012 ms\n"
+                                 << 25 << " 0.046ms";
         QTest::newRow("iputils no answer")
-            << "4 packets transmitted, 0 received, +4 errors, 100% packet loss, time 3050ms\n" << 100 << "--";
+            << "4 packets transmitted, 0 received, +4 errors, 100% packet loss, time 3050ms\n"
+            << 100 << "--";
         QTest::newRow("other language") << "Pakete: Gesendet = 4, Verloren = 0\r\n" << 0 << "--";
     }
 
@@ -201,7 +202,8 @@ private slots:
         QVERIFY(!CommonAPI::CFileVersionInfo::Create(tmp.filePath("missing.bin").toStdWString()));
         QVERIFY(!CommonAPI::CFileVersionInfo::Create(tmp.path().toStdWString()));
         // A begin mark without an end mark is no block.
-        QVERIFY(writeFile(tmp.filePath("cut.bin"), "xx" + mark("BEGIN") + "\\VarFileInfo\\Translation=0804 04b0\n"));
+        QVERIFY(writeFile(tmp.filePath("cut.bin"),
+                          "xx" + mark("BEGIN") + "\\VarFileInfo\\Translation=0804 04b0\n"));
         QVERIFY(!CommonAPI::CFileVersionInfo::Create(tmp.filePath("cut.bin").toStdWString()));
         // A block without its translation entry is none either.
         QVERIFY(writeFile(tmp.filePath("nolang.bin"), mark("BEGIN") + "\\=1.0.0.0 1.0.0.0" + mark("END")));
@@ -222,8 +224,8 @@ private slots:
               "\\StringFileInfo\\040904e4\\ProductVersion=9.8.7.6\n"
               "\\StringFileInfo\\080404e4\\CompanyName=Corp\n"
               "\\stringfileinfo\\080404B0\\official build=1\n"
-              "\\StringFileInfo\\080404b0\\FileDescription=" + QString::fromUtf8("学生端").toUtf8() + "\n"
-            + mark("END").mid(1) + QByteArray(100, '\xff');
+              "\\StringFileInfo\\080404b0\\FileDescription="
+            + QString::fromUtf8("学生端").toUtf8() + "\n" + mark("END").mid(1) + QByteArray(100, '\xff');
         QVERIFY(writeFile(tmp.filePath("app.bin"), block));
         std::unique_ptr<CommonAPI::CFileVersionInfo> info(
             CommonAPI::CFileVersionInfo::Create(tmp.filePath("app.bin").toStdWString()));
@@ -246,14 +248,17 @@ private slots:
         QCOMPARE(value, std::wstring());
 
         const std::wstring file = QString::fromUtf8("/opt/课件/LAVSplitter.ax").toStdWString();
-        QVERIFY(CommonAPI::WriteRegistryString(winapi::RegistryRoot::ClassesRoot, key, L"InprocServer32", L"", file));
+        QVERIFY(CommonAPI::WriteRegistryString(winapi::RegistryRoot::ClassesRoot, key, L"InprocServer32", L"",
+                                               file));
         QVERIFY(CommonAPI::ReadRegistryString(key, L"InprocServer32", value));
         QCOMPARE(value, file);
         // Names are compared without regard to case, and either separator works.
-        QVERIFY(CommonAPI::ReadRegistryString(L"clsid/{171252a0-8820-4afe-9df8-5c92b2d66b04}", L"inprocserver32", value));
+        QVERIFY(CommonAPI::ReadRegistryString(L"clsid/{171252a0-8820-4afe-9df8-5c92b2d66b04}",
+                                              L"inprocserver32", value));
         QCOMPARE(value, file);
         // A named value is not the default value.
-        QVERIFY(CommonAPI::WriteRegistryString(winapi::RegistryRoot::ClassesRoot, L"Other", L"", L"Name", L"v"));
+        QVERIFY(
+            CommonAPI::WriteRegistryString(winapi::RegistryRoot::ClassesRoot, L"Other", L"", L"Name", L"v"));
         QVERIFY(!CommonAPI::ReadRegistryString(L"Other", L"", value));
         std::string named;
         QVERIFY(winapi::RegQueryString(winapi::RegistryRoot::ClassesRoot, "OTHER", "name", named));
@@ -290,9 +295,9 @@ private slots:
     {
         QTemporaryDir tmp;
         const auto root = winapi::RegistryRoot::ClassesRoot;
-        const wchar_t *ids[] = {L"CLSID\\{171252A0-8820-4AFE-9DF8-5C92B2D66B04}",
-                                L"CLSID\\{a19de2f2-2f74-4927-8436-61129d26c141}",
-                                L"CLSID\\{B98D13E7-55DB-4385-A33D-09FD1BA26338}"};
+        const wchar_t *ids[] = { L"CLSID\\{171252A0-8820-4AFE-9DF8-5C92B2D66B04}",
+                                 L"CLSID\\{a19de2f2-2f74-4927-8436-61129d26c141}",
+                                 L"CLSID\\{B98D13E7-55DB-4385-A33D-09FD1BA26338}" };
         const QString filter = tmp.filePath("LAVSplitter.ax");
         QVERIFY(writeFile(filter, "filter"));
         for (const wchar_t *id : ids)
@@ -335,21 +340,24 @@ private slots:
         QVERIFY2(mac.isEmpty() || QRegularExpression("^[0-9A-F]{2}(:[0-9A-F]{2})+$").match(mac).hasMatch(),
                  qPrintable(mac));
         const QString ip = QString::fromStdWString(CSystemHelper::GetIPAddress());
-        QVERIFY2(ip.isEmpty() || (QRegularExpression(R"(^\d+\.\d+\.\d+\.\d+$)").match(ip).hasMatch()
-                                  && !ip.startsWith("127.")),
+        QVERIFY2(ip.isEmpty()
+                     || (QRegularExpression(R"(^\d+\.\d+\.\d+\.\d+$)").match(ip).hasMatch()
+                         && !ip.startsWith("127.")),
                  qPrintable(ip));
     }
 
     void osReleaseNames()
     {
         QTemporaryDir tmp;
-        QVERIFY(writeFile(tmp.filePath("a"), "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"));
+        QVERIFY(writeFile(tmp.filePath("a"),
+                          "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"));
         QVERIFY(writeFile(tmp.filePath("b"), "NAME=Alpine\nVERSION='3.19'\n"));
         QCOMPARE(QString::fromStdString(winapi::GetOsPrettyName(tmp.filePath("a").toStdString())),
                  QString("Debian GNU/Linux 12 (bookworm)"));
         QCOMPARE(QString::fromStdString(winapi::GetOsPrettyName(tmp.filePath("b").toStdString())),
                  QString("Alpine 3.19"));
-        QCOMPARE(QString::fromStdString(winapi::GetOsPrettyName(tmp.filePath("none").toStdString())), QString());
+        QCOMPARE(QString::fromStdString(winapi::GetOsPrettyName(tmp.filePath("none").toStdString())),
+                 QString());
     }
 };
 
