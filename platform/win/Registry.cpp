@@ -57,9 +57,12 @@ QString valueEntry(const std::string &name)
     return kValuePrefix + n;
 }
 
+// nullptr when the user has no configuration folder to keep the store in.
 QSettings *openStore()
 {
     const QString file = QString::fromStdString(RegistryStorePath());
+    if (file.isEmpty())
+        return nullptr;
     QDir().mkpath(QFileInfo(file).absolutePath());
     return new QSettings(file, QSettings::IniFormat);
 }
@@ -74,6 +77,8 @@ bool exists(QSettings &store, const QString &group)
 std::string RegistryStorePath()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        return std::string();
     return (base + QStringLiteral("/Tovrel/registry.ini")).toStdString();
 }
 
@@ -84,6 +89,8 @@ bool RegCreateKey(RegistryRoot root, const std::string &path)
         return false;
     std::lock_guard<std::mutex> lock(g_storeLock);
     std::unique_ptr<QSettings> store(openStore());
+    if (!store)
+        return {};
     // Every key on the way down exists afterwards, as with the registry.
     const QStringList names = group.split(QLatin1Char('/'));
     QString prefix = names.first();
@@ -103,6 +110,8 @@ bool RegKeyExists(RegistryRoot root, const std::string &path)
         return false;
     std::lock_guard<std::mutex> lock(g_storeLock);
     std::unique_ptr<QSettings> store(openStore());
+    if (!store)
+        return {};
     return exists(*store, group);
 }
 
@@ -114,6 +123,8 @@ bool RegSetString(RegistryRoot root, const std::string &path, const std::string 
         return false;
     std::lock_guard<std::mutex> lock(g_storeLock);
     std::unique_ptr<QSettings> store(openStore());
+    if (!store)
+        return {};
     if (!exists(*store, group))
         return false;
     store->setValue(group + QLatin1Char('/') + valueEntry(name), QString::fromUtf8(value.c_str()));
@@ -128,6 +139,8 @@ bool RegQueryString(RegistryRoot root, const std::string &path, const std::strin
         return false;
     std::lock_guard<std::mutex> lock(g_storeLock);
     std::unique_ptr<QSettings> store(openStore());
+    if (!store)
+        return {};
     const QString entry = group + QLatin1Char('/') + valueEntry(name);
     if (!exists(*store, group) || !store->contains(entry))
         return false;
@@ -143,6 +156,8 @@ std::vector<std::string> RegSubKeys(RegistryRoot root, const std::string &path)
         return keys;
     std::lock_guard<std::mutex> lock(g_storeLock);
     std::unique_ptr<QSettings> store(openStore());
+    if (!store)
+        return {};
     store->beginGroup(group);
     for (const QString &child : store->childGroups())
         keys.push_back(child.toStdString());
@@ -157,6 +172,8 @@ bool RegDeleteKey(RegistryRoot root, const std::string &path)
         return false;
     std::lock_guard<std::mutex> lock(g_storeLock);
     std::unique_ptr<QSettings> store(openStore());
+    if (!store)
+        return {};
     if (!exists(*store, group))
         return false;
     store->beginGroup(group);

@@ -5,10 +5,10 @@
 
 // The registry as a per-user INI store, in place of the registry calls:
 // "<user configuration folder>/Tovrel/registry.ini" (the folder of
-// XDG_CONFIG_HOME, else ~/.config). Key paths use "\" (or "/") between names;
-// names of keys and values are compared without regard to case, as the
-// registry does. Texts are UTF-8. A value name "" is the key's default value.
-// Calls from several threads are serialised.
+// XDG_CONFIG_HOME, else ~/.config; every call fails without one). Key paths
+// use "\" (or "/") between names; names of keys and values are compared
+// without regard to case, as the registry does. Texts are UTF-8. A value name
+// "" is the key's default value. Calls from several threads are serialised.
 namespace winapi {
 
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
