@@ -26,7 +26,7 @@ ThemeManager::ThemeManager(const QString &themesDir, const QString &clientVersio
 
 QSharedPointer<ThemeInfo> ThemeManager::currentTheme() const
 {
-    QMutexLocker lock(&m_currentMutex);
+    std::lock_guard<std::mutex> lock(m_currentMutex);
     return m_current;
 }
 
@@ -46,7 +46,7 @@ bool ThemeManager::setCurrentTheme(QString name)
 void ThemeManager::changeCurrent(const QSharedPointer<ThemeInfo> &theme)
 {
     {
-        QMutexLocker lock(&m_currentMutex);
+        std::lock_guard<std::mutex> lock(m_currentMutex);
         if (m_current == theme)
             return;
         m_current = theme;

@@ -3,10 +3,11 @@
 #include "ThemeManager/ThemeInfo.h"
 
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+
+#include <mutex>
 
 // The interface themes installed as folders beside the program (Res/<name>/
 // with an info.config). Picks the theme whose window of dates contains now
@@ -50,6 +51,7 @@ private:
     QString m_themesDir;
     QString m_clientVersion;
     QList<QSharedPointer<ThemeInfo>> m_themes;
-    mutable QMutex m_currentMutex;
+    // std::mutex rather than QMutex: the thread sanitizer sees it.
+    mutable std::mutex m_currentMutex;
     QSharedPointer<ThemeInfo> m_current;
 };

@@ -69,13 +69,13 @@ CConfigManager::CConfigManager(const QString &filePath, const QString &keyFile)
 
 CConfigManager::~CConfigManager()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     save();
 }
 
 void CConfigManager::load()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     QFile file(m_filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
@@ -89,7 +89,7 @@ void CConfigManager::load()
 
 void CConfigManager::save()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return; // read-only folder: the change stays in memory
@@ -123,7 +123,7 @@ void CConfigManager::ClearAccountInfo()
 
 void CConfigManager::SetAccountInfo(QString sUserInfo)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     QString stored;
     // A record that cannot be protected is not written in clear: the file
     // then holds no account and the user signs in again next time.
@@ -135,7 +135,7 @@ void CConfigManager::SetAccountInfo(QString sUserInfo)
 
 bool CConfigManager::GetAccountInfo(QString &sUserInfo)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const QString stored = readAddedString("userinfo");
     if (CUserDataProtector::isProtected(stored)) {
         if (!m_protector.unprotect(stored, sUserInfo))
@@ -155,7 +155,7 @@ bool CConfigManager::GetAccountInfo(QString &sUserInfo)
 
 void CConfigManager::SetLastEquipInfo(QString sMac, QString sCamera, QString sSpeaker, QString sMicrophone)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value &r = root();
     r["equip_mac"] = utf8(sMac);
     r["equip_camera"] = utf8(sCamera);
@@ -166,7 +166,7 @@ void CConfigManager::SetLastEquipInfo(QString sMac, QString sCamera, QString sSp
 
 void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &sSpeaker, QString &sMicrophone)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     sMac = readAddedString("equip_mac");
     sCamera = readAddedString("equip_camera");
     sSpeaker = readAddedString("equip_speaker");
@@ -175,20 +175,20 @@ void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &
 
 void CConfigManager::SetShowMuteGuide(int nMute)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["mute_guide"] = nMute;
     save();
 }
 
 int CConfigManager::GetShowMuteGuide()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return readAddedInt("mute_guide");
 }
 
 void CConfigManager::SetMuteUser(QString sClassRoom, int nUserId, bool bAudioEnable)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value &r = root();
     if (!sameRoom(r["mute_info"], sClassRoom)) {
         // Only one class room is remembered.
@@ -222,7 +222,7 @@ void CConfigManager::SetMuteUser(QString sClassRoom, int nUserId, bool bAudioEna
 
 void CConfigManager::GetMuteUser(QString sClassRoom, std::vector<int> &users)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     const Json::Value &info = r["mute_info"];
     if (!sameRoom(info, sClassRoom) || !info.isMember("users") || !isList(info["users"]))
@@ -242,7 +242,7 @@ bool CConfigManager::IsUserMuted(QString sClassRoom, int nUserId)
 
 void CConfigManager::SetLocalVideoStatus(QString sClassRoom, int nUserId, bool bAudioEnable)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value &r = root();
     if (!sameRoom(r["localvideo_info"], sClassRoom)) {
         Json::Value entry(Json::objectValue);
@@ -276,7 +276,7 @@ void CConfigManager::SetLocalVideoStatus(QString sClassRoom, int nUserId, bool b
 
 void CConfigManager::GetLocalVideoDisabledUser(QString sClassRoom, std::vector<int> &users)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     const Json::Value &info = r["localvideo_info"];
     if (!sameRoom(info, sClassRoom) || !info.isMember("users") || !isList(info["users"]))
@@ -296,7 +296,7 @@ bool CConfigManager::IsLocalVideoDisabled(QString sClassRoom, int nUserId)
 
 bool CConfigManager::IsLowDeviceVideoMuted(QString sClassRoom, int nUserId)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     const Json::Value &info = r["localvideo_info"];
     if (!sameRoom(info, sClassRoom) || !info.isMember("users") || !isList(info["users"]))
@@ -310,26 +310,26 @@ bool CConfigManager::IsLowDeviceVideoMuted(QString sClassRoom, int nUserId)
 
 void CConfigManager::SetGuideVideoPlayCount(int nCount)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["guide_video_play_count"] = nCount;
     save();
 }
 
 int CConfigManager::GetGuideVideoPlayCount()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return readAddedInt("guide_video_play_count");
 }
 
 bool CConfigManager::IsGuideVideoPlayed()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return boolOr(root()["guide_video_played"], false);
 }
 
 void CConfigManager::SetGuideVideoPlayed(bool bPlayed)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["guide_video_played"] = bPlayed;
     save();
 }
@@ -341,21 +341,21 @@ void CConfigManager::SetGuideVideoPlayed()
 
 void CConfigManager::SetWindowState(Qt::WindowState windowState)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["window_state"] = int(windowState);
     save();
 }
 
 Qt::WindowState CConfigManager::GetWindowState()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     return Qt::WindowState(r.isMember("window_state") ? intOr(r["window_state"], 0) : 0);
 }
 
 bool CConfigManager::IsFirstLogin()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     if (r.isMember("first_login") && r["first_login"].isBool())
         return r["first_login"].asBool();
@@ -365,7 +365,7 @@ bool CConfigManager::IsFirstLogin()
 
 void CConfigManager::SetFirstLogin(bool bFirst)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["first_login"] = bFirst;
     save();
 }
@@ -377,7 +377,7 @@ void CConfigManager::SetFirstLogin()
 
 bool CConfigManager::GetStageAnimation(QString key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     if (!r.isMember("stage_animation") || !r["stage_animation"].isObject())
         return false;
@@ -388,7 +388,7 @@ bool CConfigManager::GetStageAnimation(QString key)
 
 void CConfigManager::SetStageAnimation(QString key)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value &r = root();
     if (!r["stage_animation"].isObject())
         r["stage_animation"] = Json::Value(Json::objectValue);
@@ -398,7 +398,7 @@ void CConfigManager::SetStageAnimation(QString key)
 
 void CConfigManager::SetWebProfileString(QString sKey, QString sValue)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value &r = root();
     if (!r[kWebProfile].isObject())
         r[kWebProfile] = Json::Value(Json::objectValue);
@@ -408,7 +408,7 @@ void CConfigManager::SetWebProfileString(QString sKey, QString sValue)
 
 QString CConfigManager::GetWebProfileString(QString sKey)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     if (!r.isMember(kWebProfile) || !r[kWebProfile].isObject())
         return QString();
@@ -419,14 +419,14 @@ QString CConfigManager::GetWebProfileString(QString sKey)
 
 bool CConfigManager::IsFirstReviewNavbar()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     return r.isMember("first_reviewNavbar") ? boolOr(r["first_reviewNavbar"], true) : true;
 }
 
 void CConfigManager::SetFirstReviewNavbar(bool bFirst)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["first_reviewNavbar"] = bFirst;
     save();
 }
@@ -438,14 +438,14 @@ void CConfigManager::SetFirstReviewNavbar()
 
 void CConfigManager::SetLastAdShowTime(qlonglong lastTime)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["adLastShowTime"] = Json::Int64(lastTime);
     save();
 }
 
 qlonglong CConfigManager::GetLastAdShowTime()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     if (!r.isMember("adLastShowTime") || !r["adLastShowTime"].isInt64())
         return 0;
@@ -454,7 +454,7 @@ qlonglong CConfigManager::GetLastAdShowTime()
 
 bool CConfigManager::IsAdEnable(int adId)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     if (!r.isMember("adConfig") || !r["adConfig"].isObject())
         return true;
@@ -466,7 +466,7 @@ bool CConfigManager::IsAdEnable(int adId)
 
 void CConfigManager::EnableAd(int adId, bool enabled)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value ad(Json::objectValue);
     ad["id"] = adId;
     ad["enable"] = enabled;
@@ -476,21 +476,21 @@ void CConfigManager::EnableAd(int adId, bool enabled)
 
 bool CConfigManager::IsShadowEnable()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     return r.isMember("shadow_enable") ? boolOr(r["shadow_enable"], false) : false;
 }
 
 void CConfigManager::SetShadowEnable(bool enable)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     root()["shadow_enable"] = enable;
     save();
 }
 
 void CConfigManager::SetResolveIp(QString host, QString sIp)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Json::Value &r = root();
     if (!r["resolveIpList"].isObject())
         r["resolveIpList"] = Json::Value(Json::objectValue);
@@ -500,7 +500,7 @@ void CConfigManager::SetResolveIp(QString host, QString sIp)
 
 std::string CConfigManager::GetResolveIp()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Json::Value &r = root();
     if (!r.isMember("resolveIpList") || !r["resolveIpList"].isObject())
         return "{}";

@@ -3,11 +3,11 @@
 #include "common/CUserDataProtector.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <json/value.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,7 +95,9 @@ private:
     QString readAddedString(const char *key);
     int readAddedInt(const char *key);
 
-    mutable QRecursiveMutex m_mutex;
+    // std::recursive_mutex rather than QRecursiveMutex: the thread sanitizer
+    // sees it. Recursive because accessors call one another.
+    mutable std::recursive_mutex m_mutex;
     QString m_filePath;
     Json::Value m_root;
     CUserDataProtector m_protector;

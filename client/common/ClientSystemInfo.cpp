@@ -12,13 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QNetworkInterface>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 // A text computed once; an empty result is computed again next time.
@@ -28,14 +28,14 @@ public:
     template<typename F>
     QString get(F compute)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_value.isEmpty())
             m_value = compute();
         return m_value;
     }
 
 private:
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QString m_value;
 };
 

@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,11 +46,15 @@ int runSaveLoop(const QString &file, const QString &keyFile)
     CConfigManager store(file, keyFile);
     int n = store.GetGuideVideoPlayCount();
     const QString filler(512, QLatin1Char('x'));
-    for (;;) {
+    for (bool first = true;; first = false) {
         ++n;
         const QString v = QString::number(n);
         store.SetLastEquipInfo(v, v + filler, v, v);
         store.SetGuideVideoPlayCount(n);
+        if (first) {
+            fputs("saving\n", stdout);
+            fflush(stdout);
+        }
     }
 }
 } // namespace
@@ -350,6 +354,7 @@ void TestConfigManager::accountIsProtected()
     QVERIFY(!raw.contains("1234567"));
     const QString stored = fileObject(file()).value("userinfo").toString();
     QVERIFY(CUserDataProtector::isProtected(stored));
+    QVERIFY(stored.startsWith("tvdp1:"));
 
     // The key is this user's alone.
     struct stat st;
@@ -369,9 +374,9 @@ void TestConfigManager::accountIsProtected()
     QVERIFY(fileObject(file()).value("userinfo").toString() != stored);
     CUserDataProtector protector(keyFile());
     QString plain;
-    QString tampered = stored;
-    tampered[tampered.size() - 3] = tampered.at(tampered.size() - 3) == 'A' ? 'B' : 'A';
-    QVERIFY(!protector.unprotect(tampered, plain));
+    QByteArray blob = QByteArray::fromBase64(stored.mid(6).toLatin1());
+    blob[blob.size() / 2] = char(blob.at(blob.size() / 2) ^ 0x01);
+    QVERIFY(!protector.unprotect("tvdp1:" + QString::fromLatin1(blob.toBase64()), plain));
     QVERIFY(protector.unprotect(stored, plain));
     QCOMPARE(plain, record);
 }
@@ -457,19 +462,17 @@ void TestConfigManager::readersAddNothingUnlessDesigned()
 void TestConfigManager::concurrentCallers()
 {
     CConfigManager store(file(), keyFile());
-    QThread *worker = QThread::create([&store] {
+    std::thread worker([&store] {
         for (int i = 0; i < 200; ++i) {
             store.SetResolveIp(QString("host%1").arg(i), "127.0.0.1");
             store.GetResolveIp();
         }
     });
-    worker->start();
     for (int i = 0; i < 200; ++i) {
         store.SetStageAnimation(QString("s%1").arg(i));
         store.GetStageAnimation(QString("s%1").arg(i / 2));
     }
-    QVERIFY(worker->wait(60000));
-    delete worker;
+    worker.join();
 
     CConfigManager again(file(), keyFile());
     const QJsonObject resolve = QJsonDocument::fromJson(QByteArray::fromStdString(again.GetResolveIp())).object();
@@ -491,7 +494,10 @@ void TestConfigManager::survivesKillDuringSaves()
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {"--save-loop", file(), keyFile()});
         QVERIFY(child.waitForStarted());
-        QTest::qWait(20 + int(rng->bounded(60)));
+        // The random moment counts from the child's first save, so a slow
+        // start (sanitizer builds) does not turn every round into a no-op.
+        QVERIFY(child.waitForReadyRead(30000));
+        QTest::qWait(int(rng->bounded(60)));
         ::kill(pid_t(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
 

@@ -2,10 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 // The language table over the compiled-in translation. The translator is
 // process-wide, so the cases run in order: nothing installed, the English
@@ -119,20 +120,17 @@ void TestGlobalLanguage::concurrentFirstLookups()
         CGlobalLanguage table;
         std::atomic<bool> go{false};
         QVector<QString> texts(8);
-        QList<QThread *> threads;
+        std::vector<std::thread> threads;
         for (int i = 0; i < texts.size(); ++i) {
-            threads << QThread::create([&, i] {
+            threads.emplace_back([&, i] {
                 while (!go)
-                    QThread::yieldCurrentThread();
+                    std::this_thread::yield();
                 texts[i] = table.GetTranslationStr("IDS_LOGIN_TIMEOUT");
             });
-            threads.last()->start();
         }
         go = true;
-        for (QThread *t : threads) {
-            QVERIFY(t->wait(10000));
-            delete t;
-        }
+        for (std::thread &t : threads)
+            t.join();
         for (const QString &text : texts)
             QCOMPARE(text, QString::fromUtf8("登录超时，请重试"));
     }
