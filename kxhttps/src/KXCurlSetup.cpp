@@ -21,7 +21,9 @@ void ApplyDnsServers(CURL *handle, const std::string &servers, IKXHttpCallback *
         return;
     static std::atomic<bool> logged { false };
     const CURLcode rc = curl_easy_setopt(handle, CURLOPT_DNS_SERVERS, servers.c_str());
-    if (rc == CURLE_NOT_BUILT_IN && callback && !logged.exchange(true))
+    // Without c-ares libcurl answers "unknown option" (48) or "not built in" (4).
+    const bool notBuiltIn = rc == CURLE_NOT_BUILT_IN || rc == CURLE_UNKNOWN_OPTION;
+    if (notBuiltIn && callback && !logged.exchange(true))
         callback->onHttpLog("[KXSDK] libcurl is built without the DNS-servers option; the system resolver is used");
 }
 
