@@ -187,7 +187,7 @@ void TestKxHttpsDownload::edgeCases_data()
     QTest::addColumn<QString>("files");        // fileState() after the call
     QTest::addColumn<QString>("logLine");
 
-    const QByteArray prefix = randomBytes(kFileSize, 4).left(1000);
+    const QByteArray prefix = m_data.left(1000);
     const QByteArray garbage(1000, '\xAB');
     const QByteArray longGarbage(kFileSize + 5000, '\xAB');
     const QString whole = QStringLiteral("[HTTPSDK] the breakpoint not exist, download the whole file");

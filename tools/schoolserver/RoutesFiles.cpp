@@ -3,7 +3,8 @@
 // end) unless the test asks otherwise. Per-request options come from the query
 // or from a scenario's "options": ignoreRange (answer 200 with the whole file),
 // rate (bytes per second), cutAfter (drop the connection after this many body
-// bytes of this answer).
+// bytes of this answer), rangeStart (answer a range request 206 from this byte
+// instead of the one asked for, as a broken server or cache would).
 #include "Routes.h"
 #include "ServerState.h"
 
@@ -20,6 +21,7 @@ struct FileOptions
     bool ignoreRange = false;
     long long rate = 0;
     long long cutAfter = -1;
+    long long rangeStart = -1;
 };
 
 FileOptions optionsFor(const httplib::Request &req, const Json::Value &scenario)
@@ -36,11 +38,17 @@ FileOptions optionsFor(const httplib::Request &req, const Json::Value &scenario)
         || (scenario.isMember("ignoreRange") && scenario["ignoreRange"].isBool() && scenario["ignoreRange"].asBool());
     o.rate = num("rate", 0);
     o.cutAfter = num("cutAfter", -1);
+    o.rangeStart = num("rangeStart", -1);
     return o;
 }
 
 RouteGroup files("files", [](ServerState &state) {
     state.get(R"(/files/(.+))", [&state](const httplib::Request &req, httplib::Response &res) {
+        // The route answers ranges itself (or ignores them, as a careless
+        // server would); httplib must not slice any answer, error pages
+        // included, a second time.
+        const httplib::Ranges ranges = req.ranges;
+        const_cast<httplib::Request &>(req).ranges.clear();
         const std::string name = req.matches[1];
         if (name.find("..") != std::string::npos) {
             res.status = 404;
@@ -57,14 +65,14 @@ RouteGroup files("files", [](ServerState &state) {
 
         long long start = 0;
         long long end = size - 1;
-        // The route answers ranges itself (or ignores them, as a careless
-        // server would); httplib must not slice the answer a second time.
-        const httplib::Ranges ranges = req.ranges;
-        const_cast<httplib::Request &>(req).ranges.clear();
         if (!ranges.empty() && !o.ignoreRange) {
             const auto &r = ranges.front();
             start = r.first < 0 ? (r.second < 0 ? 0 : size - r.second) : r.first;
             end = r.first >= 0 && r.second >= 0 ? std::min<long long>(r.second, size - 1) : size - 1;
+            if (o.rangeStart >= 0 && o.rangeStart < size) {
+                start = o.rangeStart;
+                end = size - 1;
+            }
             if (start >= size || start > end) {
                 res.status = 416;
                 res.set_header("Content-Range", "bytes */" + std::to_string(size));
