@@ -17,11 +17,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -371,7 +371,9 @@ void TestDataCenter::readersWhileTheWorkerSwaps()
 
     std::atomic<bool> stop(false);
     std::atomic<int> swaps(0);
-    QScopedPointer<QThread> worker(QThread::create([&] {
+    // A standard thread: thread checkers see its join, which they cannot
+    // see in QThread::wait.
+    std::thread worker([&] {
         for (int i = 0; !stop.load(); ++i) {
             const bool a = i % 2 == 0;
             center.SetClassSchedule(a ? scheduleA : scheduleB);
@@ -382,19 +384,18 @@ void TestDataCenter::readersWhileTheWorkerSwaps()
             center.GetServerTime();
             ++swaps;
         }
-    }));
-    worker->start();
+    });
     // Stops the worker however this test ends, a failed check included.
     struct StopWorker
     {
         std::atomic<bool> &stop;
-        QThread *thread;
+        std::thread &thread;
         ~StopWorker()
         {
             stop = true;
-            thread->wait();
+            thread.join();
         }
-    } stopWorker{stop, worker.data()};
+    } stopWorker{stop, worker};
 
     int reads = 0;
     while (swaps.load() < 2000 || reads < 2000) {
