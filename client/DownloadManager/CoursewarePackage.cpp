@@ -1,6 +1,5 @@
 #include "DownloadManager/CoursewarePackage.h"
 
-#include "DownloadManager/JsonRead.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "services/Zorvan10MinutesInfo.h"
@@ -162,7 +161,7 @@ bool isContentKeepTheCheckFileRules(const QString &dirPath, const QString &serve
         return false;
     }
     const QString content = QString::fromUtf8(file.readAll());
-    return isContentKeepTheRules(dirPath, JsonRead::arrayFromText(content));
+    return isContentKeepTheRules(dirPath, CommonFunc::jsonArrayFromString(content));
 }
 
 bool isPackageFileMatchedMD5(const QString &filePath, const QString &fileMD5)

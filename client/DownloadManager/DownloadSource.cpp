@@ -1,13 +1,14 @@
 #include "DownloadManager/DownloadSource.h"
 
 #include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 void DownloadSource::fromJson(const QString &text)
 {
-    fromJsonObject(JsonRead::objectFromText(text));
+    fromJsonObject(CommonFunc::jsonObjectFromString(text));
 }
 
 void DownloadSource::fromJsonObject(const QJsonObject &object)

@@ -1,23 +1,9 @@
 #include "DownloadManager/JsonRead.h"
 
-#include <QJsonDocument>
-
 #include <cmath>
 #include <limits>
 
 namespace JsonRead {
-
-QJsonObject objectFromText(const QString &text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isObject() ? document.object() : QJsonObject();
-}
-
-QJsonArray arrayFromText(const QString &text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    return document.isArray() ? document.array() : QJsonArray();
-}
 
 int toInt(const QJsonValue &value, int fallback)
 {

@@ -1,7 +1,7 @@
 #include "services/Zorvan10MinutesInfo.h"
 
 #include "DownloadManager/CoursewarePackage.h"
-#include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 #include "common/ClientLog.h"
 
 #include <QJsonArray>
@@ -17,8 +17,8 @@ void readEntries(const QJsonArray &list, const char *group, QMap<QString, Downlo
         const QJsonObject element = value.toObject();
         const QString name = element.value(QLatin1String("name")).toString();
         if (!Zorvan10MinutesInfo::IsSafeName(name)) {
-            LOG_INFO("[CLIENT] Get10MinutesInfo skips %s entry with unusable name:%s", group,
-                             name.toUtf8().constData());
+            LOG_WARN("[CLIENT] Get10MinutesInfo skips %s entry with unusable name:%s", group,
+                         name.toUtf8().constData());
             continue;
         }
         DownloadInfo info;
@@ -66,7 +66,7 @@ bool Zorvan10MinutesInfo::IsSafeName(const QString &name)
 void Zorvan10MinutesInfo::fromJson(const QString &text)
 {
     reply = text;
-    const QJsonObject object = JsonRead::objectFromText(text);
+    const QJsonObject object = CommonFunc::jsonObjectFromString(text);
     readEntries(object.value(QLatin1String("packages")).toArray(), "package", &packages);
     readEntries(object.value(QLatin1String("stage")).toArray(), "stage", &stages);
 }

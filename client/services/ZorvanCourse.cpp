@@ -1,12 +1,13 @@
 #include "services/ZorvanCourse.h"
 
 #include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 
 #include <QJsonDocument>
 
 void ZorvanCourse::fromJson(const QString &text)
 {
-    rawJson = JsonRead::objectFromText(text);
+    rawJson = CommonFunc::jsonObjectFromString(text);
     topic = rawJson.value(QLatin1String("topic")).toString();
     startTime = JsonRead::toInt64(rawJson.value(QLatin1String("class_start_time")));
     endTime = JsonRead::toInt64(rawJson.value(QLatin1String("class_end_time")));
@@ -23,7 +24,7 @@ void ZorvanCourse::fromJson(const QString &text)
 
 void ZorvanCourse::ReadClassroomInfo(const QString &text)
 {
-    const QJsonObject reply = JsonRead::objectFromText(text);
+    const QJsonObject reply = CommonFunc::jsonObjectFromString(text);
     const QJsonObject classroom = reply.value(QLatin1String("classroom")).toObject();
     fromJson(QString::fromUtf8(QJsonDocument(classroom).toJson(QJsonDocument::Compact)));
     ReadCoursewareInfo(text);
@@ -31,7 +32,7 @@ void ZorvanCourse::ReadClassroomInfo(const QString &text)
 
 void ZorvanCourse::ReadCoursewareInfo(const QString &text)
 {
-    const QJsonObject reply = JsonRead::objectFromText(text);
+    const QJsonObject reply = CommonFunc::jsonObjectFromString(text);
     tag = reply.value(QLatin1String("tag")).toString();
     const QJsonObject courseware = reply.value(QLatin1String("courseware")).toObject();
     coursewareVersion = courseware.value(QLatin1String("version")).toString();
@@ -53,13 +54,13 @@ void ZorvanCourse::ReadCoursewareInfo(const QString &text)
 
 void ZorvanCourse::ReadCheckInfo(const QString &text)
 {
-    const QJsonObject reply = JsonRead::objectFromText(text);
+    const QJsonObject reply = CommonFunc::jsonObjectFromString(text);
     const QString codeText
         = reply.value(QLatin1String("codeVersionBo")).toObject().value(QLatin1String("checkInfo")).toString();
     const QString coursewareText
         = reply.value(QLatin1String("versionBo")).toObject().value(QLatin1String("checkInfo")).toString();
-    coursewareRules = JsonRead::arrayFromText(coursewareText);
-    codeRules = JsonRead::arrayFromText(codeText);
+    coursewareRules = CommonFunc::jsonArrayFromString(coursewareText);
+    codeRules = CommonFunc::jsonArrayFromString(codeText);
 }
 
 void ZorvanCourse::Reset()

@@ -2,6 +2,7 @@
 
 #include "Agora/StreamTypePolicy.h"
 #include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 #include "services/ZorvanDataCenterPrivate.h"
 
 #include <QDateTime>
@@ -75,7 +76,7 @@ QSharedPointer<ZorvanUser> ZorvanDataCenter::GetUser() const
 
 void ZorvanDataCenter::SetUserLoginInfo(const QString &loginInfo)
 {
-    const QJsonObject login = JsonRead::objectFromText(loginInfo);
+    const QJsonObject login = CommonFunc::jsonObjectFromString(loginInfo);
     const QString tokenKey = ZorvanDataCenterPrivate::roleKeys(d->userType).token;
     std::lock_guard<std::mutex> lock(d->mutex);
     QSharedPointer<ZorvanUser> next = d->copyUser(*d->user);
@@ -123,7 +124,7 @@ AppHostConfig ZorvanDataCenter::GetAppHostConfig() const
 void ZorvanDataCenter::SetAppHostConfig(const QString &hostData)
 {
     const ZorvanDataCenterPrivate::RoleKeys keys = ZorvanDataCenterPrivate::roleKeys(d->userType);
-    const QJsonObject result = JsonRead::objectFromText(hostData).value(QLatin1String("result")).toObject();
+    const QJsonObject result = CommonFunc::jsonObjectFromString(hostData).value(QLatin1String("result")).toObject();
 
     AppHostConfig config;
     config.baseConfig = hostData;

@@ -1,6 +1,7 @@
 #include "services/ZorvanServerTriggers.h"
 
 #include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,7 +49,7 @@ bool takeGroup(const QJsonObject &top, const char *key, QJsonObject *group)
 
 void ZorvanServerTriggers::fromJson(const QString &text)
 {
-    const QJsonObject top = JsonRead::objectFromText(text);
+    const QJsonObject top = CommonFunc::jsonObjectFromString(text);
     QJsonObject group;
 
     if (takeGroup(top, "network", &group)) {

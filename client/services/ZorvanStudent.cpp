@@ -1,13 +1,14 @@
 #include "services/ZorvanStudent.h"
 
 #include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 
 #include <QJsonObject>
 
 void ZorvanStudent::fromJson(const QString &text)
 {
     ZorvanUser::fromJson(text);
-    const QJsonObject reply = JsonRead::objectFromText(text);
+    const QJsonObject reply = CommonFunc::jsonObjectFromString(text);
     selfTestUrl = reply.value(QLatin1String("selfTestUrl")).toString();
     rankLevelUrl = reply.value(QLatin1String("rankLevelUrl")).toString();
     vipInfo = reply.value(QLatin1String("vipInfo")).toString();

@@ -1,6 +1,7 @@
 #include "services/ZorvanStudentClassSchedule.h"
 
 #include "DownloadManager/JsonRead.h"
+#include "common/CommonFunc.h"
 #include "services/ZorvanStudentAiCourse.h"
 #include "services/ZorvanStudentCourse.h"
 
@@ -24,7 +25,7 @@ ZorvanCourseList readCourses(const QJsonArray &list)
 
 void ZorvanStudentClassSchedule::fromJson(const QString &text)
 {
-    const QJsonObject reply = JsonRead::objectFromText(text);
+    const QJsonObject reply = CommonFunc::jsonObjectFromString(text);
     m_rawReply = reply;
     m_levels.clear();
     m_intensiveLevels.clear();
