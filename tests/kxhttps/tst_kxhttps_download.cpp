@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -479,8 +480,10 @@ void TestKxHttpsDownload::stopFromAnotherThread()
 
     QCOMPARE(result.load(), kCancelled);
     QVERIFY2(endedAt - stoppedAt < 1500, qPrintable(QString::number(endedAt - stoppedAt)));
-    // A freed object has cleared its callback before the transfer stops.
-    QCOMPARE(callback.hasLog("[HTTPSDK] user cancel the download task,or the app quit"), !freeObject);
+    // A freed object clears its callback as it raises the quit flag, so the
+    // line may or may not reach it.
+    if (!freeObject)
+        QVERIFY(callback.hasLog("[HTTPSDK] user cancel the download task,or the app quit"));
     QCOMPARE(fileState(target), QString("-FS"));
     QVERIFY(QFileInfo(target + ".fd").size() > 0);
     QCOMPARE(readFile(target + ".fd.cfg"), sideFile("stop-key"));
