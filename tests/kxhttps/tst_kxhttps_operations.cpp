@@ -1,7 +1,8 @@
 // Every REST operation against the school server: the wire form of each call
 // (method, path, query, content type, cookie, body), the multipart order on
-// the raw wire, the login check before any request, and the failure text each
-// stores for a failed reply without a message. One table drives them all.
+// the raw wire, the login check before any request, the time-out entry each
+// takes its attempts from, and the failure text each stores for a failed reply
+// without a message. One table drives them all.
 #include "KxOperationTable.h"
 #include "KxTestSupport.h"
 #include "RawCaptureServer.h"
@@ -23,14 +24,16 @@ private slots:
     void multipartOrder();
     void loginCheckedFirst_data();
     void loginCheckedFirst();
+    void timeoutEntries_data() { rowsTable(false); }
+    void timeoutEntries();
     void failureTexts_data() { rowsTable(false); }
     void failureTexts();
 
 private:
     void rowsTable(bool multipartOnly);
     // A fresh sign-in of the demo student, then an object of `role` aimed at
-    // the school server (or, when given, at `apiHost`).
-    ObjectPtr signedInObject(UserType role, const QString &apiHost = QString());
+    // the school server, with `hostData` merged into the discovered host data.
+    ObjectPtr signedInObject(UserType role, const QJsonObject &hostData = QJsonObject());
     void setTestRegion(bool on);
 
     SchoolServer m_server;
@@ -68,6 +71,73 @@ QString rawPartOrder(const QByteArray &request)
     while (it.hasNext())
         names << it.next().captured(1);
     return names.join(',');
+}
+
+// The time-out entries and the operations that take their attempts from them;
+// every other operation has one attempt of 10 s.
+struct TimeoutUse
+{
+    const char *operation;
+    const char *module;
+    const char *action;
+};
+const TimeoutUse kTimeoutUses[] = {
+    { "RegisterPhone", "registerModule", "register" },
+    { "IdRegisterPhone", "registerModule", "register" },
+    { "GetRegisterCode", "registerModule", "verifyCode" },
+    { "IdGetRegisterCode", "registerModule", "verifyCode" },
+    { "Login", "loginModule", "login" },
+    { "GetLoginCode", "loginModule", "verifyCode" },
+    { "GetResetPasswordCode", "forgetPasswordModule", "verifyCode" },
+    { "CheckLogin", "loginModule", "autoLoginVerify" },
+    { "CheckPhone", "loginModule", "verifyPhoneRegister" },
+    { "GetServerConfig", "refreshCourseModule", "getServerConfig" },
+    { "GetCoursewareResource", "downloadCourseModule", "getDownloadCoursewareInfo" },
+    { "GetCourseInfo", "refreshCourseModule", "getCourseList" },
+    { "GetCourseInfoList", "refreshCourseModule", "getCourseList" },
+    { "GetStudentCourseList", "refreshCourseModule", "getCourseList" },
+    { "GetClassroomInfo", "downloadCourseModule", "verifyClassInfo" },
+    { "GetAiCoursewareInfo", "downloadCourseModule", "verifyClassInfo" },
+    { "GetCoursewareCheckInfo", "downloadCourseModule", "verifyClassInfo" },
+    { "GetSupportClassroomToken", "enterClassModule", "getClassInfo" },
+    { "GetClassroomToken", "enterClassModule", "getClassInfo" },
+    { "GetClassroomStatus", "enterClassModule", "getClassState" },
+    { "UploadPreviewScore", "fileUpload", "scoreUpload" },
+    { "ScoreMaterial", "fileUpload", "scoreUpload" },
+    { "UploadClassScore", "fileUpload", "classScoreUpload" },
+};
+
+// The whole time-out table with 10 s everywhere; `retry` for the one entry
+// named, or for every entry when none is named.
+QJsonObject timeoutTableWith(const TimeoutUse *use, int retry)
+{
+    const char *entries[][2] = {
+        { "loginModule", "login" }, { "loginModule", "autoLoginVerify" }, { "loginModule", "verifyPhoneRegister" },
+        { "loginModule", "verifyCode" }, { "registerModule", "register" }, { "registerModule", "verifyCode" },
+        { "forgetPasswordModule", "verifyCode" }, { "refreshCourseModule", "getServerConfig" },
+        { "refreshCourseModule", "getCourseList" }, { "downloadCourseModule", "getDownloadCoursewareInfo" },
+        { "downloadCourseModule", "verifyClassInfo" }, { "enterClassModule", "getClassInfo" },
+        { "enterClassModule", "getClassState" }, { "fileUpload", "scoreUpload" }, { "fileUpload", "logUpload" },
+        { "fileUpload", "classScoreUpload" },
+    };
+    QJsonObject table;
+    for (const auto &entry : entries) {
+        const bool chosen = !use || (qstrcmp(use->module, entry[0]) == 0 && qstrcmp(use->action, entry[1]) == 0);
+        QJsonObject module = table.value(entry[0]).toObject();
+        module.insert(entry[1], QJsonObject { { "setting", 10 }, { "retry", chosen ? retry : 0 } });
+        table.insert(entry[0], module);
+    }
+    return table;
+}
+
+const TimeoutUse *timeoutUseOf(const char *rowName)
+{
+    const QString operation = QString::fromUtf8(rowName).section(' ', 0, 0);
+    for (const TimeoutUse &use : kTimeoutUses) {
+        if (operation == QLatin1String(use.operation))
+            return &use;
+    }
+    return nullptr;
 }
 
 const char *chineseFailureText(int number)
@@ -128,8 +198,10 @@ void TestKxHttpsOperations::initTestCase()
     QVERIFY(m_context.lessonStart > 0);
 }
 
-ObjectPtr TestKxHttpsOperations::signedInObject(UserType role, const QString &apiHost)
+ObjectPtr TestKxHttpsOperations::signedInObject(UserType role, const QJsonObject &hostData)
 {
+    // Scenarios an earlier row left unused would answer this row's sign-in.
+    m_server.reset();
     m_discovery.run(m_server.url(), UserType_Student);
     ObjectPtr student = makeObject();
     std::string login;
@@ -139,13 +211,10 @@ ObjectPtr TestKxHttpsOperations::signedInObject(UserType role, const QString &ap
     m_context.userId = reply.value("userId").toInt();
     m_context.token = reply.value("passToken").toString().toStdString();
 
-    if (apiHost.isEmpty()) {
+    if (hostData.isEmpty())
         m_discovery.run(m_server.url(), role);
-    } else {
-        const char *hostKey = role == UserType_Teacher ? "teacherHost" : role == UserType_Support ? "supportHost"
-                                                                                                  : "studentHost";
-        m_discovery.runWith(m_server, role, QJsonObject { { hostKey, apiHost } });
-    }
+    else
+        m_discovery.runWith(m_server, role, hostData);
     m_server.reset();
     return makeObject();
 }
@@ -236,7 +305,10 @@ void TestKxHttpsOperations::multipartOrder()
     const OperationRow &row = operationRows()[static_cast<size_t>(index)];
     RawCaptureServer raw;
     QVERIFY(raw.start());
-    ObjectPtr object = signedInObject(row.role, QStringLiteral("http://127.0.0.1:%1").arg(raw.port()));
+    const char *hostKey = row.role == UserType_Teacher ? "teacherHost"
+        : row.role == UserType_Support                 ? "supportHost"
+                                                       : "studentHost";
+    ObjectPtr object = signedInObject(row.role, { { hostKey, QStringLiteral("http://127.0.0.1:%1").arg(raw.port()) } });
     std::string result;
     QCOMPARE(row.call(*object, m_context, loginInfoFor(row.role, m_context), result), 0);
     const QByteArray request = raw.lastRequest();
@@ -278,6 +350,24 @@ void TestKxHttpsOperations::loginCheckedFirst()
     QVERIFY(callback.logs.empty());
     QVERIFY(callback.records.empty());
     QCOMPARE(m_server.captured(QString::fromUtf8(row.path)).size(), 0);
+}
+
+void TestKxHttpsOperations::timeoutEntries()
+{
+    QFETCH(int, index);
+    const OperationRow &row = operationRows()[static_cast<size_t>(index)];
+    const TimeoutUse *use = timeoutUseOf(row.name);
+    // The operation's own entry allows two more attempts, every other entry
+    // none; an operation without an entry meets a table of retries everywhere.
+    ObjectPtr object = signedInObject(row.role, { { "timeoutConfig", timeoutTableWith(use, 2) } });
+    QVERIFY(m_server.addScenario({ { "path", row.path }, { "times", 3 }, { "status", 503 } }));
+    std::string result;
+    const int code = row.call(*object, m_context, loginInfoFor(row.role, m_context), result);
+    QCOMPARE(code, row.path == std::string("/id/logout") ? 0 : 503);
+    int attempts = 0;
+    for (const QJsonValue entry : m_server.captured(QString::fromUtf8(row.path)))
+        attempts += entry.toObject().value("path").toString() == QString::fromUtf8(row.path) ? 1 : 0;
+    QCOMPARE(attempts, use ? 3 : 1);
 }
 
 void TestKxHttpsOperations::failureTexts()
