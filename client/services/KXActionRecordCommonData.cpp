@@ -27,6 +27,7 @@ void KXActionRecordCommonData::fill()
     // Only the teacher kind (0) reports as teacher; student, support and
     // record kinds, and a program without a data center, report as student.
     CorvaleAppBase *app = CorvaleAppBase::instance();
-    const QSharedPointer<ZorvanDataCenter> center = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
+    const QSharedPointer<ZorvanDataCenter> center
+        = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
     client = center && center->GetUserType() == 0 ? QStringLiteral("teacher") : QStringLiteral("student");
 }

@@ -1,0 +1,7 @@
+#include "services/KXActionRecordArdmoorLink.h"
+
+KXActionRecordArdmoorLink::KXActionRecordArdmoorLink()
+{
+    typeId = 46;
+    authRequired = false;
+}

@@ -1,0 +1,8 @@
+#include "services/KXActionRecordStartApp.h"
+
+KXActionRecordStartApp::KXActionRecordStartApp()
+{
+    typeId = 1;
+    eventName = QStringLiteral("$AppStart");
+    authRequired = false;
+}

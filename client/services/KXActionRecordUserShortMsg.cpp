@@ -1,0 +1,8 @@
+#include "services/KXActionRecordUserShortMsg.h"
+
+KXActionRecordUserShortMsg::KXActionRecordUserShortMsg()
+{
+    typeId = 17;
+    eventName = QStringLiteral("client_verify");
+    authRequired = false;
+}

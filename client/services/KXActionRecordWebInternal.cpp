@@ -1,0 +1,8 @@
+#include "services/KXActionRecordWebInternal.h"
+
+KXActionRecordWebInternal::KXActionRecordWebInternal()
+{
+    typeId = 30;
+    eventName = QStringLiteral("courseware_internal");
+    authRequired = true;
+}

@@ -1,0 +1,6 @@
+#include "services/WsDataLocalVideo.h"
+
+WsDataLocalVideo::WsDataLocalVideo(int recordId)
+    : WsDataBase(recordId)
+{
+}

@@ -1,0 +1,6 @@
+#include "services/WsDataRemoteVideo.h"
+
+WsDataRemoteVideo::WsDataRemoteVideo(int recordId)
+    : WsDataBase(recordId)
+{
+}
