@@ -1,6 +1,6 @@
-// Evaluation, preview, material and event routes: issues, evaluation tags and
+// Evaluation, preview and material routes: issues, evaluation tags and
 // the student's evaluation, the teacher's certificate, the server triggers,
-// the partner label, the lesson preview, analytics events, the review
+// the partner label, the lesson preview, the review
 // materials with their records and scores, the ten-minute game material and
 // the in-class recording score.
 #include "Routes.h"
@@ -128,9 +128,7 @@ RouteGroup evaluation("evaluation", [](ServerState &state) {
             replyOk(res, scoreReply(SeedData::load(state, "evaluation/previews.json", req)["voiceScore"].asInt()));
     }));
 
-    // Analytics events are accepted as they come; later work keeps them.
-    state.post("/track/addEvent", signedIn([](const httplib::Request &, httplib::Response &res, int) { replyOk(res); }));
-    state.post("/track/nonAuthentic/addEvent", [](const httplib::Request &, httplib::Response &res) { replyOk(res); });
+    // The analytics event paths are served by their own route group.
 
     auto recordReply = [](httplib::Response &res, long long materialId) {
         Json::Value result(Json::objectValue);
