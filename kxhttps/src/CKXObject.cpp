@@ -77,6 +77,15 @@ CKXObject::~CKXObject()
     if (m_downloader)
         m_downloader->quit();
     m_callback = nullptr;
+    releaseHandles();
+}
+
+void CKXObject::releaseHandles()
+{
+    // The easy handle leaves the share before the share is cleaned up.
+    if (m_easy)
+        curl_easy_cleanup(m_easy);
+    m_easy = nullptr;
     if (m_share)
         curl_share_cleanup(m_share);
     m_share = nullptr;
@@ -110,9 +119,7 @@ void CKXObject::Release()
         std::unique_lock<std::mutex> lock(m_callMutex);
         m_callsDone.wait(lock, [this] { return m_activeCalls == 0; });
     }
-    if (m_share)
-        curl_share_cleanup(m_share);
-    m_share = nullptr;
+    releaseHandles();
 }
 
 void CKXObject::lockShare(CURL *, curl_lock_data data, curl_lock_access, void *object)
@@ -335,7 +342,7 @@ int CKXObject::ParseReplyResult(const std::string &body, std::string &result, st
     return 0;
 }
 
-bool CKXObject::ParseResponse(const std::string &body, int &code, std::string &message, std::string &result) const
+bool CKXObject::ParseResponse(const std::string &body, int &code, std::string *message, std::string *result) const
 {
     Json::Value root;
     if (!ParseJson(body, root) || !root.isObject())
@@ -345,15 +352,18 @@ bool CKXObject::ParseResponse(const std::string &body, int &code, std::string &m
     if (!c || !c->isInt() || !payload || !payload->isObject())
         return false;
     code = c->asInt();
-    message.clear();
-    result.clear();
+    if (message)
+        message->clear();
+    if (result)
+        result->clear();
     if (code != 0) {
         const Json::Value *tips = Member(*payload, "tips_message");
         if (!tips || !tips->isString())
             return false;
-        message = WideToUtf8(SelectRoleText(Utf8ToWide(tips->asString())));
-    } else {
-        result = CompactJsonLine(*payload);
+        if (message)
+            *message = WideToUtf8(SelectRoleText(Utf8ToWide(tips->asString())));
+    } else if (result) {
+        *result = CompactJsonLine(*payload);
     }
     return true;
 }

@@ -207,7 +207,8 @@ public:
     // Strict reading for the records and the invalid-login check: a JSON
     // object with an integer `code` and an object `result` (holding a text
     // `tips_message` when the code is not 0). The message comes role-split.
-    bool ParseResponse(const std::string &body, int &code, std::string &message, std::string &result) const;
+    // `message` and `result` may be null when the caller needs only the code.
+    bool ParseResponse(const std::string &body, int &code, std::string *message, std::string *result) const;
     // Reply code > 0: the buffer's message, or else failure text `failureText`,
     // is stored for the code. Codes of 0 or less store nothing.
     void StoreReplyMessage(int code, int failureText);
@@ -253,7 +254,8 @@ private:
     int RunOperation(const Transfer &base, const std::string *loginInfo, const ModuleEntry &entry,
                      std::string *result, int failureText);
     std::string LoginCookie(const Json::Value &login) const;
-    void CheckInvalidLogin(int result);
+    void releaseHandles();
+    void CheckInvalidLogin(int result, bool envelopeRead, bool validEnvelope, int replyCode);
 
     static void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *object);
     static void unlockShare(CURL *, curl_lock_data data, void *object);
@@ -268,6 +270,7 @@ private:
     std::map<int, std::wstring> m_errorTexts;
     std::atomic<IKXHttpCallback *> m_callback { nullptr };
     CURLSH *m_share = nullptr;
+    CURL *m_easy = nullptr; // the transfer handle, reset before each attempt
     UserType m_role = UserType_Student;
     std::unique_ptr<HttpDownloader> m_downloader;
     std::mutex m_dnsLock;

@@ -36,17 +36,14 @@ bool isLibcurlCode(int rc)
     return rc >= 1 && rc <= 93;
 }
 
-// Owns what one attempt hands to libcurl.
+// Owns the lists and the form one attempt hands to libcurl.
 struct TransferResources
 {
-    CURL *handle = nullptr;
     curl_slist *headers = nullptr;
     curl_slist *resolve = nullptr;
     curl_mime *mime = nullptr;
     ~TransferResources()
     {
-        if (handle)
-            curl_easy_cleanup(handle);
         curl_slist_free_all(headers);
         curl_slist_free_all(resolve);
         curl_mime_free(mime);
@@ -139,61 +136,79 @@ int CKXObject::Execute(const Transfer &transfer)
 {
     const CallScope scope(*this);
     int rc = 0;
+    // The strict reading of the last successful body, shared by its record
+    // and the invalid-login check.
+    bool envelopeRead = false;
+    bool validEnvelope = false;
+    int replyCode = 0;
     for (int attempt = 0;; ++attempt) {
         RequestResult record;
-        record.url = transfer.url;
-        record.host = m_apiBaseUrl;
         record.startTime = CurrentTimeMs();
         const int64_t started = MonotonicMs();
         rc = TransferOnce(transfer);
         record.duration = MonotonicMs() - started;
-        record.userId = loginUserId(transfer.login);
-        if (rc == 0) {
-            record.httpCode = 200;
-            int code = 0;
-            std::string message, result;
-            record.serverCode = ParseResponse(m_responseBody, code, message, result) ? code : -5001;
-        } else if (isLibcurlCode(rc)) {
-            record.libCode = rc;
-        } else {
-            record.httpCode = rc;
-        }
-        if (transfer.kind != Kind::Upload) {
-            if (IKXHttpCallback *callback = m_callback)
-                callback->onRequestResult(record);
+        envelopeRead = false;
+        IKXHttpCallback *callback = m_callback;
+        if (transfer.kind != Kind::Upload && callback) {
+            record.url = transfer.url;
+            record.host = m_apiBaseUrl;
+            record.userId = loginUserId(transfer.login);
+            if (rc == 0) {
+                record.httpCode = 200;
+                validEnvelope = ParseResponse(m_responseBody, replyCode, nullptr, nullptr);
+                envelopeRead = true;
+                record.serverCode = validEnvelope ? replyCode : -5001;
+            } else if (isLibcurlCode(rc)) {
+                record.libCode = rc;
+            } else {
+                record.httpCode = rc;
+            }
+            callback->onRequestResult(record);
         }
         if (rc == 0 || attempt >= transfer.timeout.retry)
             break;
     }
-    CheckInvalidLogin(rc);
+    CheckInvalidLogin(rc, envelopeRead, validEnvelope, replyCode);
     return rc;
 }
 
-void CKXObject::CheckInvalidLogin(int result)
+void CKXObject::CheckInvalidLogin(int result, bool envelopeRead, bool validEnvelope, int replyCode)
 {
     IKXHttpCallback *callback = m_callback;
     if (result != 0 || !callback)
         return;
-    int code = 0;
-    std::string message, payload;
-    if (ParseResponse(m_responseBody, code, message, payload) && code == kInvalidLoginCode)
+    if (!envelopeRead)
+        validEnvelope = ParseResponse(m_responseBody, replyCode, nullptr, nullptr);
+    if (!validEnvelope || replyCode != kInvalidLoginCode)
+        return;
+    std::string message;
+    if (ParseResponse(m_responseBody, replyCode, &message, nullptr))
         callback->onNotify(message);
 }
 
 int CKXObject::TransferOnce(const Transfer &transfer)
 {
     m_responseBody.clear();
+    // Every attempt starts from a handle with all options at their defaults,
+    // as a new one. The object keeps one handle and resets it rather than
+    // making a new one each time: a new handle sets up its own wake-up socket
+    // pair and signal handling for every transfer, which costs more than a
+    // small request on loopback.
+    if (!m_easy) {
+        m_easy = curl_easy_init();
+        if (!m_easy)
+            return CURLE_FAILED_INIT;
+    } else {
+        curl_easy_reset(m_easy);
+    }
+    CURL *h = m_easy;
     TransferResources res;
-    res.handle = curl_easy_init();
-    if (!res.handle)
-        return CURLE_FAILED_INIT;
-    CURL *h = res.handle;
     BodySink sink { &m_responseBody, &m_quit };
     const std::string referer = RefererDomain();
     const std::string cookie = transfer.login ? LoginCookie(*transfer.login) : std::string();
 
-    if (m_share)
-        curl_easy_setopt(h, CURLOPT_SHARE, m_share);
+    // The share handle stays attached through a reset.
+    curl_easy_setopt(h, CURLOPT_SHARE, m_share);
     curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
     curl_easy_setopt(h, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
     curl_easy_setopt(h, CURLOPT_URL, transfer.url.c_str());

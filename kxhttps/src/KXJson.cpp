@@ -1,13 +1,16 @@
 #include "KXJson.h"
 
 #include <memory>
+#include <sstream>
 
 namespace kxHttp {
 
 bool ParseJson(const std::string &text, Json::Value &out)
 {
-    static const Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // Making a reader reads the builder's settings, which costs more than
+    // parsing a small reply: each thread keeps its own (a reader is not safe
+    // for two threads at once).
+    thread_local const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
     std::string errors;
     try {
         return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
@@ -19,14 +22,16 @@ bool ParseJson(const std::string &text, Json::Value &out)
 
 std::string CompactJson(const Json::Value &value)
 {
-    static const Json::StreamWriterBuilder builder = [] {
+    thread_local const std::unique_ptr<Json::StreamWriter> writer([] {
         Json::StreamWriterBuilder b;
         b["indentation"] = "";
         b["emitUTF8"] = true;
-        return b;
-    }();
+        return b.newStreamWriter();
+    }());
     try {
-        return Json::writeString(builder, value);
+        std::ostringstream out;
+        writer->write(value, &out);
+        return out.str();
     } catch (const std::exception &) {
         return std::string();
     }

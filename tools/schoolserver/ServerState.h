@@ -56,7 +56,14 @@ public:
     void put(const std::string &pattern, Handler handler);
     void del(const std::string &pattern, Handler handler);
 
-    void addServer(httplib::Server *server) { m_servers.push_back(server); }
+    // Replies go out without Nagle's delay: a reply's head and body are
+    // separate writes, and clients on loopback would otherwise wait for the
+    // delayed acknowledgement of the head (about 40 ms per request).
+    void addServer(httplib::Server *server)
+    {
+        server->set_tcp_nodelay(true);
+        m_servers.push_back(server);
+    }
 
     void addScenario(const Scenario &s);
     void clearScenarios();
