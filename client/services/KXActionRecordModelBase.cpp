@@ -1,6 +1,7 @@
 #include "services/KXActionRecordModelBase.h"
 
 #include "services/KXActionRecordCommonData.h"
+#include "services/KXActionRecordJsonWriter.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -14,6 +15,30 @@ template<typename Fn> void forOwnProperties(const QObject *object, Fn fn)
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
         fn(meta->property(i));
 }
+
+// The event's JSON through Qt's own objects and writer: the form that
+// KXActionRecordJsonWriter reproduces, and the one for what it does not take.
+QByteArray qtJson(const KXActionRecordModelBase &event)
+{
+    QJsonObject envelope;
+    forOwnProperties(event.commonData, [&](const QMetaProperty &p) {
+        envelope.insert(QString::fromLatin1(p.name()), p.read(event.commonData).toString());
+    });
+    envelope.insert(QStringLiteral("eventName"), event.eventName);
+    envelope.insert(QStringLiteral("eventTime"), static_cast<double>(event.eventTime));
+    envelope.insert(QStringLiteral("authRequired"), event.authRequired);
+
+    QJsonObject fields = event.data;
+    // The base's own two properties stand at the top level: only a subclass's
+    // properties are data fields.
+    if (event.metaObject() != &KXActionRecordModelBase::staticMetaObject) {
+        forOwnProperties(&event, [&](const QMetaProperty &p) {
+            fields.insert(QString::fromLatin1(p.name()), QJsonValue::fromVariant(p.read(&event)));
+        });
+    }
+    envelope.insert(QStringLiteral("data"), fields);
+    return QJsonDocument(envelope).toJson(QJsonDocument::Indented);
+}
 } // namespace
 
 KXActionRecordModelBase::KXActionRecordModelBase()
@@ -26,24 +51,10 @@ KXActionRecordModelBase::~KXActionRecordModelBase() = default;
 
 QString KXActionRecordModelBase::toJson() const
 {
-    QJsonObject envelope;
-    forOwnProperties(commonData, [&](const QMetaProperty &p) {
-        envelope.insert(QString::fromLatin1(p.name()), p.read(commonData).toString());
-    });
-    envelope.insert(QStringLiteral("eventName"), eventName);
-    envelope.insert(QStringLiteral("eventTime"), static_cast<double>(eventTime));
-    envelope.insert(QStringLiteral("authRequired"), authRequired);
-
-    QJsonObject fields = data;
-    // The base's own two properties stand at the top level: only a subclass's
-    // properties are data fields.
-    if (metaObject() != &KXActionRecordModelBase::staticMetaObject) {
-        forOwnProperties(this, [&](const QMetaProperty &p) {
-            fields.insert(QString::fromLatin1(p.name()), QJsonValue::fromVariant(p.read(this)));
-        });
-    }
-    envelope.insert(QStringLiteral("data"), fields);
-    return QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Indented));
+    QByteArray text;
+    if (!KXActionRecordJsonWriter::write(*this, text))
+        text = qtJson(*this);
+    return QString::fromUtf8(text);
 }
 
 void KXActionRecordModelBase::setData(const QJsonObject &value)

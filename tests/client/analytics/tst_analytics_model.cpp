@@ -23,6 +23,8 @@
 #include "services/KXActionRecordHelp.h"
 #include "services/KXActionRecordHttpRequestResult.h"
 #include "services/KXActionRecordInstall.h"
+#include "services/KXActionRecordCommonData.h"
+#include "services/KXActionRecordJsonWriter.h"
 #include "services/KXActionRecordLayoutState.h"
 #include "services/KXActionRecordLeaveChannel.h"
 #include "services/KXActionRecordLeaveClass.h"
@@ -55,6 +57,8 @@
 #include <QMetaProperty>
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -129,7 +133,7 @@ QJsonValue defaultOf(const Field &f)
 QVariant otherValue(const Field &f)
 {
     if (f.type == "QString")
-        return QString("v_" + f.name + " 中文");
+        return QString("v_" + f.name + " \"q\" \\ /\n\t\x01\x7f 中文 😀");
     if (f.type == "bool")
         return f.defaultText != "true";
     if (f.type == "int")
@@ -146,6 +150,35 @@ QJsonObject jsonOf(const KXActionRecordModelBase &event)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(event.toJson().toUtf8(), &error);
     return error.error == QJsonParseError::NoError ? doc.object() : QJsonObject();
+}
+
+// The event JSON as Qt's own objects and writer give it: every property of
+// the common data, the base's three entries, the data fields over setData's
+// object, one indented document.
+QByteArray qtReference(const KXActionRecordModelBase &event)
+{
+    QJsonObject envelope;
+    const QMetaObject *common = event.commonData->metaObject();
+    for (int i = common->propertyOffset(); i < common->propertyCount(); ++i)
+        envelope.insert(common->property(i).name(), common->property(i).read(event.commonData).toString());
+    envelope.insert("eventName", event.eventName);
+    envelope.insert("eventTime", double(event.eventTime));
+    envelope.insert("authRequired", event.authRequired);
+    QJsonObject data = event.data;
+    const QMetaObject *meta = event.metaObject();
+    if (meta != &KXActionRecordModelBase::staticMetaObject) {
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            data.insert(meta->property(i).name(), QJsonValue::fromVariant(meta->property(i).read(&event)));
+    }
+    envelope.insert("data", data);
+    return QJsonDocument(envelope).toJson(QJsonDocument::Indented);
+}
+
+// What Qt writes for one value.
+QByteArray qtValueText(const QJsonValue &value)
+{
+    const QByteArray doc = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+    return doc.mid(1, doc.size() - 2);
 }
 
 const QStringList kTopLevelKeys { "$carrier",    "$network_type", "$os",    "$os_name",
@@ -167,6 +200,8 @@ private slots:
     void clientByUserKind();
     void setDataAndOwnProperties();
     void numbersInJson();
+    void writerMatchesQt_data();
+    void writerMatchesQt();
 };
 
 namespace {
@@ -319,6 +354,7 @@ void TestAnalyticsModel::catalogue()
         names << f.name;
     QCOMPARE(own, names);
 
+    QCOMPARE(event->toJson().toUtf8(), qtReference(*event));
     QJsonObject json = jsonOf(*event);
     QCOMPARE(json.keys(), kTopLevelKeys);
     QCOMPARE(json.value("eventName").toString(), eventName);
@@ -339,6 +375,7 @@ void TestAnalyticsModel::catalogue()
     // Values set through the meta-object system come out in the data object.
     for (const Field &f : expected)
         QVERIFY(event->setProperty(qPrintable(f.name), otherValue(f)));
+    QCOMPARE(event->toJson().toUtf8(), qtReference(*event));
     data = jsonOf(*event).value("data").toObject();
     for (const Field &f : expected)
         QCOMPARE(data.value(f.name), QJsonValue::fromVariant(otherValue(f)));
@@ -449,6 +486,66 @@ void TestAnalyticsModel::numbersInJson()
     QVERIFY(pingData.value("ping_loss").isDouble());
     QCOMPARE(pingData.value("ping_loss").toDouble(), 0.125);
     QCOMPARE(pingData.value("ping_delay").toInt(), 38);
+}
+
+void TestAnalyticsModel::writerMatchesQt_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QString controls;
+    for (ushort c = 0; c < 0x20; ++c)
+        controls += QChar(c);
+    QTest::newRow("controls") << QJsonValue(controls);
+    QTest::newRow("escapes") << QJsonValue("\"quoted\" back\\slash /slash \x7f");
+    QTest::newRow("chinese and emoji") << QJsonValue("中文 é 😀");
+    QTest::newRow("lone surrogates") << QJsonValue(QString(QChar(0xd800)) + "x" + QChar(0xdc00)
+                                                   + QChar(0xd83d));
+    QTest::newRow("empty") << QJsonValue("");
+    const double numbers[] = { 0.0,
+                               -0.0,
+                               1,
+                               -1,
+                               2.5,
+                               0.1,
+                               0.30000000000000004,
+                               1e-7,
+                               1e-5,
+                               1e15,
+                               1e17,
+                               1e20,
+                               1e300,
+                               1700000000123.0,
+                               9007199254740993.0,
+                               123456789012345678.0,
+                               9223372036854775808.0,
+                               18446744073709551616.0,
+                               -9223372036854775808.0,
+                               double(0.1f),
+                               -2147483648.0,
+                               std::nan(""),
+                               INFINITY,
+                               -INFINITY };
+    for (double d : numbers)
+        QTest::newRow(qPrintable(QString("number %1").arg(d, 0, 'g', 17))) << QJsonValue(d);
+}
+
+void TestAnalyticsModel::writerMatchesQt()
+{
+    QFETCH(QJsonValue, value);
+    QByteArray mine;
+    if (value.isString())
+        KXActionRecordJsonWriter::appendString(mine, value.toString());
+    else
+        KXActionRecordJsonWriter::appendNumber(mine, value.toDouble());
+    QCOMPARE(mine, qtValueText(value));
+
+    // Integer fields beyond 2^53 go through a double, as in Qt.
+    KXActionRecordHttpRequestResult event;
+    event.duration = std::numeric_limits<qlonglong>::max();
+    event.startTime = -((1LL << 53) + 1);
+    event.url = value.isString() ? value.toString() : QString();
+    QCOMPARE(event.toJson().toUtf8(), qtReference(event));
+    event.setData({ { "extra", value } }); // Qt's own writer
+    QCOMPARE(event.toJson().toUtf8(), qtReference(event));
 }
 
 int main(int argc, char **argv)
