@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -92,6 +94,8 @@ void RawCaptureServer::serve(int fd)
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_last = data;
     }
+    if (const int delay = m_delayMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const QByteArray body = "{\"code\":0,\"result\":{}}";
     const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;

@@ -18,6 +18,8 @@ public:
 
     bool start();
     int port() const { return m_port; }
+    // Wait before each answer (after the whole request was read).
+    void setReplyDelayMs(int ms) { m_delayMs = ms; }
     QByteArray lastRequest() const;
 
 private:
@@ -27,6 +29,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop { false };
+    std::atomic<int> m_delayMs { 0 };
     std::thread m_thread;
     mutable std::mutex m_mutex;
     QByteArray m_last;
