@@ -12,13 +12,13 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 namespace {
 class QuietCallback : public kxHttp::IKXHttpCallback
@@ -143,9 +143,10 @@ int main(int argc, char **argv)
     std::printf("kxhttps_requests: %d sequential small GETs x %d rounds on loopback\n", perRound, rounds);
     std::printf("  kxHttps object (callback set): %10.0f requests/s  (client CPU %6.1f us/request)\n", kxRate,
                 kxCpu / total * 1e6);
-    std::printf("  plain libcurl easy handle:     %10.0f requests/s  (client CPU %6.1f us/request)\n", plainRate,
-                plainCpu / total * 1e6);
-    std::printf("  ratio kxHttps / plain:         %10.3f overall, %.3f median of %zu block pairs (target >= 0.90)\n",
-                kxRate / plainRate, medianRatio, blockRatios.size());
+    std::printf("  plain libcurl easy handle:     %10.0f requests/s  (client CPU %6.1f us/request)\n",
+                plainRate, plainCpu / total * 1e6);
+    std::printf(
+        "  ratio kxHttps / plain:         %10.3f overall, %.3f median of %zu block pairs (target >= 0.90)\n",
+        kxRate / plainRate, medianRatio, blockRatios.size());
     return 0;
 }

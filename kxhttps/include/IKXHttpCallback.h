@@ -16,11 +16,16 @@ class IKXHttpCallback
 public:
     // During a download, at most once per second.
     virtual void onProgressCallback(const std::string &speed, const std::string &remainingTime,
-                                    const std::string &percent, double total, double now,
-                                    double uploadTotal, double uploadNow)
+                                    const std::string &percent, double total, double now, double uploadTotal,
+                                    double uploadNow)
     {
-        (void)speed; (void)remainingTime; (void)percent;
-        (void)total; (void)now; (void)uploadTotal; (void)uploadNow;
+        (void)speed;
+        (void)remainingTime;
+        (void)percent;
+        (void)total;
+        (void)now;
+        (void)uploadTotal;
+        (void)uploadNow;
     }
     // One log line (at most 2048 characters; secrets already masked).
     virtual void onHttpLog(const std::string &line) { (void)line; }

@@ -57,7 +57,8 @@ inline constexpr const char *kPathTokenGenerator = "/mservice/token-generator";
 inline constexpr const char *kPathFacilityAdd = "/corvale-web/un/client/facility/add";
 
 // Course, courseware and classroom.
-inline constexpr const char *kPathLatestVersion = "/corvale-web/un/client/installation/package/latest/version";
+inline constexpr const char *kPathLatestVersion
+    = "/corvale-web/un/client/installation/package/latest/version";
 inline constexpr const char *kPathAdConfig = "/corvale-web/uc/ad/config/get";
 inline constexpr const char *kPathCoursewareJs = "/corvale/courseware/js";
 inline constexpr const char *kPathServerConfig = "/api/course/server/config";
@@ -66,13 +67,16 @@ inline constexpr const char *kPathCoursewareResource = "/mservice/courseware-ser
 inline constexpr const char *kPathCourseInfo = "/api/client/course/info";
 inline constexpr const char *kPathCourseInfoList = "/api/course/info/list";
 inline constexpr const char *kPathTeacherPermission = "/standby/teacher/permission";
-inline constexpr const char *kPathStudentCourseList = "/corvale-web/course/info/version2/get/student/course/info/list";
-inline constexpr const char *kPathIntensivePhaseStatus =
-    "/corvale-web/course/info/version2/get/student/intensive/phase/status";
+inline constexpr const char *kPathStudentCourseList
+    = "/corvale-web/course/info/version2/get/student/course/info/list";
+inline constexpr const char *kPathIntensivePhaseStatus
+    = "/corvale-web/course/info/version2/get/student/intensive/phase/status";
 inline constexpr const char *kPathStageTestInfo = "/corvale-web/uc/stage/test/get/info";
 inline constexpr const char *kPathClassroomInfo = "/mservice/courseware-service/classroom/info";
-inline constexpr const char *kPathAiCoursewareInfo = "/mservice/courseware-service/classroom/aiCoursewareInfo";
-inline constexpr const char *kPathCoursewareCheckInfo = "/mservice/courseware-service/config/coursewareCheckInfo";
+inline constexpr const char *kPathAiCoursewareInfo
+    = "/mservice/courseware-service/classroom/aiCoursewareInfo";
+inline constexpr const char *kPathCoursewareCheckInfo
+    = "/mservice/courseware-service/config/coursewareCheckInfo";
 inline constexpr const char *kPathAiCourseInfo = "/corvale-web/uc/ai/course/aiCourseInfo";
 inline constexpr const char *kPathSupportClassroomToken = "/client/classroom/support/token";
 inline constexpr const char *kPathClassroomToken = "/client/classroom/token/v2";
@@ -89,7 +93,8 @@ inline constexpr const char *kPathTriggers = "/corvale-web/un/client/triggers";
 inline constexpr const char *kPathSaveVipLabel = "/corvale-web/uc/client/label/save/vip";
 inline constexpr const char *kPathPreviewInfo = "/previews/v1/info";
 inline constexpr const char *kPathPreviewScoreUpload = "/previews/v1/score/"; // + course-map id + "/"
-inline constexpr const char *kPathPreviewScoreSubmit = "/previews/v1/score/submit/"; // + preview course id + "/"
+inline constexpr const char *kPathPreviewScoreSubmit
+    = "/previews/v1/score/submit/"; // + preview course id + "/"
 inline constexpr const char *kPathAddEvent = "/track/addEvent";
 inline constexpr const char *kPathAddEventNonAuthentic = "/track/nonAuthentic/addEvent";
 inline constexpr const char *kPathGenerateMaterialRecord = "/material/api/record/generateRecord";
@@ -197,20 +202,11 @@ inline constexpr const char *kRecorderErrorTexts[kRecorderErrorCount] = {
 // wraps the texts in QString.
 inline constexpr int kClassStateCount = 14;
 inline constexpr const char *kClassStateKeys[kClassStateCount] = {
-    "IDS_OUTLINECLASS_CANCEL",
-    "IDS_OUTLINECLASS_INIT_TIMEOUT",
-    "IDS_OUTLINECLASS_RENDER",
-    "IDS_OUTLINECLASS_STATE",
-    "IDS_OUTLINECLASS_TASKBAR",
-    "IDS_OUTLINECLASS_NORMAL",
-    "IDS_OUTLINECLASS_CLASS_OVER",
-    "IDS_OUTLINECLASS_WEB_INIT_FAILED",
-    "IDS_OUTLINECLASS_WS_FAILED",
-    "IDS_OUTLINECLASS_RESTART",
-    "IDS_OUTLINECLASS_TOKEN",
-    "IDS_OUTLINECLASS_CLIENT_INIT_FAILED",
-    "IDS_OUTLINECLASS_PREVIEW",
-    "IDS_OUTLINECLASS_LEAVECHANNEL",
+    "IDS_OUTLINECLASS_CANCEL",     "IDS_OUTLINECLASS_INIT_TIMEOUT",    "IDS_OUTLINECLASS_RENDER",
+    "IDS_OUTLINECLASS_STATE",      "IDS_OUTLINECLASS_TASKBAR",         "IDS_OUTLINECLASS_NORMAL",
+    "IDS_OUTLINECLASS_CLASS_OVER", "IDS_OUTLINECLASS_WEB_INIT_FAILED", "IDS_OUTLINECLASS_WS_FAILED",
+    "IDS_OUTLINECLASS_RESTART",    "IDS_OUTLINECLASS_TOKEN",           "IDS_OUTLINECLASS_CLIENT_INIT_FAILED",
+    "IDS_OUTLINECLASS_PREVIEW",    "IDS_OUTLINECLASS_LEAVECHANNEL",
 };
 inline constexpr int kClassStateCodes[kClassStateCount] = { -5, -4, -3, -1, 0, 1, 2, 3, 4, 6, 7, 9, 10, 11 };
 
@@ -225,8 +221,8 @@ inline constexpr const wchar_t *kInterfaceIniFile = L"config/interface.ini";
 
 inline constexpr const char *kLogSection = "log";
 inline constexpr const char *kLogConsoleKey = "console"; // int, 0
-inline constexpr const char *kLogCryptKey = "crypt";     // int, 0
-inline constexpr const char *kLogLevelKey = "level";     // int, 2
+inline constexpr const char *kLogCryptKey = "crypt"; // int, 0
+inline constexpr const char *kLogLevelKey = "level"; // int, 2
 
 inline constexpr const char *kPerformanceSection = "performace";
 inline constexpr const char *kTeacherLevelKey = "teacherLevel"; // int, 0
@@ -234,13 +230,13 @@ inline constexpr const char *kStudentLevelKey = "studentLevel"; // int, 0
 
 inline constexpr const char *kAnsSection = "ANS";
 inline constexpr const char *kAnsTwiringKey = "Twiring"; // int, 0
-inline constexpr const char *kAnsElevocKey = "Elevoc";   // text, "0.0"
-inline constexpr const char *kAnsVendorKey = "vendor";   // int, 2
+inline constexpr const char *kAnsElevocKey = "Elevoc"; // text, "0.0"
+inline constexpr const char *kAnsVendorKey = "vendor"; // int, 2
 
 inline constexpr const char *kAgoraSection = "Agora";
 inline constexpr const char *kVideoProfileKey = "VideoProfile"; // int, -1
-inline constexpr const char *kRenderTypeKey = "RenderType";     // int, 9
-inline constexpr const char *kCaptureTypeKey = "CaptureType";   // int, 0
+inline constexpr const char *kRenderTypeKey = "RenderType"; // int, 9
+inline constexpr const char *kCaptureTypeKey = "CaptureType"; // int, 0
 
 inline constexpr const char *kNoiseSection = "Noise";
 inline constexpr const char *kNoiseCompareKey = "compare"; // int, 0
@@ -249,11 +245,11 @@ inline constexpr const char *kPreclassSection = "preclass";
 inline constexpr const char *kPreclassEnableKey = "enable"; // int, 0
 
 inline constexpr const char *kRegionSection = "region";
-inline constexpr const char *kDevelopKey = "develop";                                          // int, 0
+inline constexpr const char *kDevelopKey = "develop"; // int, 0
 inline constexpr const char *kUseOnlineDevelopCoursewareKey = "Use_Online_Develop_Courseware"; // int, 0
-inline constexpr const char *kAsLowDeviceWhenAwardKey = "As_Low_Device_When_Award";            // int, 0
-inline constexpr const char *kLocalSelfTestUrlKey = "Local_Self_Test_Url";                     // text, empty
+inline constexpr const char *kAsLowDeviceWhenAwardKey = "As_Low_Device_When_Award"; // int, 0
+inline constexpr const char *kLocalSelfTestUrlKey = "Local_Self_Test_Url"; // text, empty
 inline constexpr const char *kDomainKey = "domain"; // text, the role's built-in API base URL
-inline constexpr const char *kTestKey = "test";     // int, 0
+inline constexpr const char *kTestKey = "test"; // int, 0
 
 } // namespace KXConstants

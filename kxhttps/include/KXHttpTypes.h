@@ -17,8 +17,8 @@ struct ReviewScoreParams
 {
     std::string recordId;
     std::string questionId; // decimal text
-    std::string answerId;   // decimal text
-    std::string filePath;   // the recorded voice file
+    std::string answerId; // decimal text
+    std::string filePath; // the recorded voice file
     std::string deviceType = "windows";
 };
 
@@ -29,14 +29,14 @@ namespace kxHttp {
 // up to the first "?" and removes `host` from its front.
 struct RequestResult
 {
-    std::string url;        // full URL of the attempt, query included
-    std::string host;       // API base URL of the object
-    std::string api;        // operation label; empty for requests
-    int64_t startTime = 0;  // ms since 1970-01-01 UTC
-    int64_t duration = 0;   // ms
-    int32_t userId = 0;     // from the login information, 0 without one
-    int32_t libCode = 0;    // libcurl code 1 to 93, else 0
-    int32_t httpCode = 0;   // HTTP status, 200 on success, 0 after a libcurl failure
+    std::string url; // full URL of the attempt, query included
+    std::string host; // API base URL of the object
+    std::string api; // operation label; empty for requests
+    int64_t startTime = 0; // ms since 1970-01-01 UTC
+    int64_t duration = 0; // ms
+    int32_t userId = 0; // from the login information, 0 without one
+    int32_t libCode = 0; // libcurl code 1 to 93, else 0
+    int32_t httpCode = 0; // HTTP status, 200 on success, 0 after a libcurl failure
     int32_t serverCode = 0; // reply `code`, -5001 without a valid envelope, 0 after a failed transfer
 };
 

@@ -357,11 +357,11 @@ void CKXInterfaceManager::ReadTimeoutEntry(const std::string &config, const char
         retry = value;
 }
 
-#define KX_GETTER(type, name, member)                                                                          \
-    type CKXInterfaceManager::name() const                                                                     \
-    {                                                                                                          \
-        const std::lock_guard<std::mutex> lock(m_mutex);                                                       \
-        return member;                                                                                         \
+#define KX_GETTER(type, name, member)                                                                        \
+    type CKXInterfaceManager::name() const                                                                   \
+    {                                                                                                        \
+        const std::lock_guard<std::mutex> lock(m_mutex);                                                     \
+        return member;                                                                                       \
     }
 KX_GETTER(std::string, hostData, m_hostData)
 KX_GETTER(std::string, apiBaseUrl, m_apiBaseUrl)

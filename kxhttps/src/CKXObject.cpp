@@ -46,7 +46,8 @@ CKXObject::CKXObject()
     m_deviceInfo = manager.deviceInfo();
 
     InitErrorMessages(m_role);
-    m_serverConfigPath = m_role == UserType_Support ? "/api/client/course/server/config" : "/api/course/server/config";
+    m_serverConfigPath
+        = m_role == UserType_Support ? "/api/client/course/server/config" : "/api/course/server/config";
     if (m_role == UserType_Student)
         m_userInfoPath = "/corvale-web/uc/client/user/student/info";
     else if (m_role == UserType_Teacher)
@@ -342,7 +343,8 @@ int CKXObject::ParseReplyResult(const std::string &body, std::string &result, st
     return 0;
 }
 
-bool CKXObject::ParseResponse(const std::string &body, int &code, std::string *message, std::string *result) const
+bool CKXObject::ParseResponse(const std::string &body, int &code, std::string *message,
+                              std::string *result) const
 {
     Json::Value root;
     if (!ParseJson(body, root) || !root.isObject())

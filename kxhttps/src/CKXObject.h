@@ -50,7 +50,8 @@ public:
                       const std::string &areaCode, const std::string &extra, int mode) override;
     int IdRegisterPhone(const std::string &phone, const std::string &password, const std::string &code,
                         const std::string &name) override;
-    int GetRegisterCode(const std::string &phone, const std::string &areaCode, const std::string &extra) override;
+    int GetRegisterCode(const std::string &phone, const std::string &areaCode,
+                        const std::string &extra) override;
     int IdGetRegisterCode(const std::string &phone, const std::string &icode) override;
     int Login(const std::string &account, const std::string &secret, const std::string &areaCode,
               const std::string &areaName, std::string &result, int loginWay, int mode) override;
@@ -65,8 +66,8 @@ public:
     int GetUserInfo(const std::string &loginInfo, std::string &result) override;
     int UpdateStudentInfo(const std::string &loginInfo, const std::string &name, int64_t birthday) override;
     int CheckPhone(const std::string &phone) override;
-    int GenerateToken(const std::string &loginInfo, const std::string &name, const int *userId, const int *expire,
-                      std::string &result) override;
+    int GenerateToken(const std::string &loginInfo, const std::string &name, const int *userId,
+                      const int *expire, std::string &result) override;
     int AddFacility(const std::string &loginInfo, const std::string &system, const std::string &network,
                     int camera, int loudspeaker, int microphone) override;
 
@@ -76,7 +77,8 @@ public:
     int GetServerConfig(const std::string &loginInfo, std::string &result) override;
     int GetCoursewareResource(const std::string &loginInfo, const std::string &courseId, std::string &result,
                               bool develop, bool isRecord, int courseType) override;
-    int GetCourseInfo(const std::string &loginInfo, const std::string &classroomId, std::string &result) override;
+    int GetCourseInfo(const std::string &loginInfo, const std::string &classroomId,
+                      std::string &result) override;
     int GetCourseInfoList(const std::string &loginInfo, int64_t startTime, int64_t endTime,
                           std::string &result) override;
     int GetTeacherPermission(const std::string &loginInfo, const std::string &teacherId,
@@ -95,13 +97,13 @@ public:
     int GetStageTestInfo(const std::string &loginInfo, std::string &result) override;
     int GetClassroomInfo(const std::string &loginInfo, unsigned int courseType, int64_t startTime,
                          std::string &result, bool develop, bool history) override;
-    int GetAiCoursewareInfo(const std::string &loginInfo, int level, int unit, int lesson, unsigned int courseType,
-                            std::string &result) override;
+    int GetAiCoursewareInfo(const std::string &loginInfo, int level, int unit, int lesson,
+                            unsigned int courseType, std::string &result) override;
     int GetCoursewareCheckInfo(const std::string &loginInfo, std::string classroomId, std::string codeVersion,
                                std::string version, std::string &result) override;
-    int GetAiCourseInfo(const std::string &loginInfo, int level, int unit, int lesson, unsigned int courseType,
-                        const std::string &codeVersion, const std::string &coursewareVersion,
-                        std::string &result) override;
+    int GetAiCourseInfo(const std::string &loginInfo, int level, int unit, int lesson,
+                        unsigned int courseType, const std::string &codeVersion,
+                        const std::string &coursewareVersion, std::string &result) override;
     int GetSupportClassroomToken(const std::string &loginInfo, const std::string &classroomId,
                                  const std::string &svt, std::string &result) override;
     int GetClassroomToken(const std::string &loginInfo, const std::string &classroomId, int courseType,
@@ -115,7 +117,8 @@ public:
     int AddIssue(const std::string &loginInfo, int userId, int courseType, const std::string &classroomId,
                  const std::string &role, const std::string &title, const std::string &detail,
                  const std::string &targets) override;
-    int GetEvaluationTags(const std::string &loginInfo, int64_t ts, int courseType, std::string &result) override;
+    int GetEvaluationTags(const std::string &loginInfo, int64_t ts, int courseType,
+                          std::string &result) override;
     int GetTeacherQualifyData(const std::string &loginInfo, const std::string &classroomId,
                               std::string &result) override;
     int SaveEvaluation(const std::string &loginInfo, int64_t ts, int courseType, int teacherScore,
@@ -126,25 +129,28 @@ public:
     int GetPreviewInfo(const std::string &loginInfo, const long *studentId, const int64_t *classStartTime,
                        unsigned int courseType, unsigned int level, unsigned int unit, unsigned int lesson,
                        std::string &result) override;
-    int UploadPreviewScore(const std::string &loginInfo, const long *courseMapId, const std::string &voiceFilePath,
-                           std::string &result) override;
+    int UploadPreviewScore(const std::string &loginInfo, const long *courseMapId,
+                           const std::string &voiceFilePath, std::string &result) override;
     int GetPreviewScore(const std::string &loginInfo, const long *previewCourseId, const long *studentId,
                         std::string &result) override;
     int AddEvent(const std::string &loginInfo, const std::string &event) override;
     int GenerateMaterialRecord(const std::string &loginInfo, const std::string &classroomId, int materialId,
                                std::string &result) override;
-    int GenerateAiMaterialRecord(const std::string &loginInfo, int materialId, int level, int unit, int lesson,
-                                 int courseType, std::string &result) override;
-    int QueryMaterial(const std::string &loginInfo, const std::string &classroomId, std::string &result) override;
-    int QueryAiMaterial(const std::string &loginInfo, int level, int unit, int lesson, unsigned int courseType,
-                        std::string &result) override;
+    int GenerateAiMaterialRecord(const std::string &loginInfo, int materialId, int level, int unit,
+                                 int lesson, int courseType, std::string &result) override;
+    int QueryMaterial(const std::string &loginInfo, const std::string &classroomId,
+                      std::string &result) override;
+    int QueryAiMaterial(const std::string &loginInfo, int level, int unit, int lesson,
+                        unsigned int courseType, std::string &result) override;
     int UpdateMaterialRecord(const std::string &loginInfo, const std::string &record,
                              std::string &result) override;
-    int ScoreMaterial(const std::string &loginInfo, const ReviewScoreParams &params, std::string &result) override;
+    int ScoreMaterial(const std::string &loginInfo, const ReviewScoreParams &params,
+                      std::string &result) override;
     int ChooseGameMaterial(const std::string &loginInfo, const std::string &classroomId,
                            std::string &result) override;
-    int UploadClassScore(const std::string &loginInfo, const std::string &classroomId, const std::string &filePath,
-                         const std::string &content, int type, int id, std::string &result) override;
+    int UploadClassScore(const std::string &loginInfo, const std::string &classroomId,
+                         const std::string &filePath, const std::string &content, int type, int id,
+                         std::string &result) override;
 
     // ---- Lifetime ------------------------------------------------------------
 
@@ -176,10 +182,12 @@ public:
     // positive reply code without a message, or kNoFailureText.
     int RequestGet(const std::string &pathAndQuery, const std::string *loginInfo, const ModuleEntry &entry,
                    std::string *result, int failureText);
-    int RequestPostForm(const std::string &pathAndQuery, const FormParams &fields, const std::string *loginInfo,
-                        const ModuleEntry &entry, std::string *result, int failureText);
-    int RequestPostJson(const std::string &pathAndQuery, const std::string &body, const std::string *loginInfo,
-                        const ModuleEntry &entry, std::string *result, int failureText);
+    int RequestPostForm(const std::string &pathAndQuery, const FormParams &fields,
+                        const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
+                        int failureText);
+    int RequestPostJson(const std::string &pathAndQuery, const std::string &body,
+                        const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
+                        int failureText);
     int RequestUpload(const std::string &pathAndQuery, const FormParams &fields, const std::string &filePath,
                       const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
                       int failureText);

@@ -311,8 +311,8 @@ int CKXObject::RunOperation(const Transfer &base, const std::string *loginInfo, 
     return code;
 }
 
-int CKXObject::RequestGet(const std::string &pathAndQuery, const std::string *loginInfo, const ModuleEntry &entry,
-                          std::string *result, int failureText)
+int CKXObject::RequestGet(const std::string &pathAndQuery, const std::string *loginInfo,
+                          const ModuleEntry &entry, std::string *result, int failureText)
 {
     Transfer t;
     t.kind = Kind::Get;
@@ -342,9 +342,9 @@ int CKXObject::RequestPostJson(const std::string &pathAndQuery, const std::strin
     return RunOperation(t, loginInfo, entry, result, failureText);
 }
 
-int CKXObject::RequestUpload(const std::string &pathAndQuery, const FormParams &fields, const std::string &filePath,
-                             const std::string *loginInfo, const ModuleEntry &entry, std::string *result,
-                             int failureText)
+int CKXObject::RequestUpload(const std::string &pathAndQuery, const FormParams &fields,
+                             const std::string &filePath, const std::string *loginInfo,
+                             const ModuleEntry &entry, std::string *result, int failureText)
 {
     Transfer t;
     t.kind = Kind::Upload;

@@ -8,7 +8,10 @@ namespace kxHttp {
 class HandleCloser
 {
 public:
-    explicit HandleCloser(int fd = -1) : m_fd(fd) {}
+    explicit HandleCloser(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~HandleCloser() { close(); }
     HandleCloser(const HandleCloser &) = delete;
     HandleCloser &operator=(const HandleCloser &) = delete;

@@ -106,12 +106,13 @@ void HttpDownloader::log(const std::string &line) const
         callback->onHttpLog(line);
 }
 
-bool HttpDownloader::TargetPath(const std::wstring &folder, const std::wstring &fileName, std::wstring &target)
+bool HttpDownloader::TargetPath(const std::wstring &folder, const std::wstring &fileName,
+                                std::wstring &target)
 {
     // The name must name one entry inside the folder, nothing above or below it.
-    if (folder.empty() || fileName.empty() || fileName == L"." || fileName.find_first_of(L"/\\") != std::wstring::npos
-        || fileName.find(L"..") != std::wstring::npos || fileName.find(L'\0') != std::wstring::npos
-        || folder.find(L'\0') != std::wstring::npos)
+    if (folder.empty() || fileName.empty() || fileName == L"."
+        || fileName.find_first_of(L"/\\") != std::wstring::npos || fileName.find(L"..") != std::wstring::npos
+        || fileName.find(L'\0') != std::wstring::npos || folder.find(L'\0') != std::wstring::npos)
         return false;
     std::wstring dir = folder;
     std::replace(dir.begin(), dir.end(), L'\\', L'/');
@@ -147,7 +148,8 @@ int HttpDownloader::Download(const std::string &url, const std::wstring &folder,
         char stored[kKeyField];
         long long tempSize = 0;
         if (::pread(side.get(), stored, kKeyField, kKeyOffset) == static_cast<ssize_t>(kKeyField)
-            && std::string(stored, strnlen(stored, kKeyField)) == resumeKey && regularFileSize(tempPath, tempSize)) {
+            && std::string(stored, strnlen(stored, kKeyField)) == resumeKey
+            && regularFileSize(tempPath, tempSize)) {
             resume = true;
             offset = tempSize;
         }
@@ -193,8 +195,8 @@ int HttpDownloader::Download(const std::string &url, const std::wstring &folder,
     return rc;
 }
 
-int HttpDownloader::runTransfer(const std::string &url, const std::string &tempPath, bool resume, long long offset,
-                                bool &restart)
+int HttpDownloader::runTransfer(const std::string &url, const std::string &tempPath, bool resume,
+                                long long offset, bool &restart)
 {
     restart = false;
     // A fresh start empties whatever an earlier download left behind.
@@ -309,7 +311,8 @@ size_t HttpDownloader::onWrite(char *data, size_t size, size_t count, void *tran
     if (t->status != 200 && t->status != 206) {
         // The error page is dropped; the transfer runs to its end so that
         // its result becomes the status.
-        t->self->log(FormatString("[HTTPSDK] download error ,the error code is %d", static_cast<int>(t->status)));
+        t->self->log(
+            FormatString("[HTTPSDK] download error ,the error code is %d", static_cast<int>(t->status)));
         return bytes;
     }
     if (t->fd == -1)

@@ -24,7 +24,8 @@ void ApplyDnsServers(CURL *handle, const std::string &servers, IKXHttpCallback *
     // Without c-ares libcurl answers "unknown option" (48) or "not built in" (4).
     const bool notBuiltIn = rc == CURLE_NOT_BUILT_IN || rc == CURLE_UNKNOWN_OPTION;
     if (notBuiltIn && callback && !logged.exchange(true))
-        callback->onHttpLog("[KXSDK] libcurl is built without the DNS-servers option; the system resolver is used");
+        callback->onHttpLog(
+            "[KXSDK] libcurl is built without the DNS-servers option; the system resolver is used");
 }
 
 size_t WriteToBodySink(char *data, size_t size, size_t count, void *sink)

@@ -22,10 +22,12 @@ __attribute__((destructor)) void kxHttpsUnload()
 
 namespace kxHttp {
 
-int InitInterface(const std::string &userAgent, const std::string &deviceInfo, const std::string &resolveIpConfig,
-                  UserType role, std::string &hostData, IKXHttpCallback *callback)
+int InitInterface(const std::string &userAgent, const std::string &deviceInfo,
+                  const std::string &resolveIpConfig, UserType role, std::string &hostData,
+                  IKXHttpCallback *callback)
 {
-    return CKXInterfaceManager::instance().Init(userAgent, deviceInfo, resolveIpConfig, role, hostData, callback);
+    return CKXInterfaceManager::instance().Init(userAgent, deviceInfo, resolveIpConfig, role, hostData,
+                                                callback);
 }
 
 IKXHttpInterface *CreateObject()

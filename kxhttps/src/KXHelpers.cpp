@@ -105,7 +105,8 @@ std::string FormatString(const char *format, ...)
     va_end(args);
     if (n < 0)
         return std::string();
-    return std::string(buffer, static_cast<size_t>(n) < sizeof(buffer) ? static_cast<size_t>(n) : sizeof(buffer) - 1);
+    return std::string(buffer,
+                       static_cast<size_t>(n) < sizeof(buffer) ? static_cast<size_t>(n) : sizeof(buffer) - 1);
 }
 
 void CreateDirectories(const std::wstring &path)

@@ -39,26 +39,39 @@ inline constexpr ModuleEntry kNoTimeoutEntry {};
 // The entries of the time-out table and the operations that use them.
 namespace TimeoutEntry {
 using namespace KXConstants;
-inline constexpr ModuleEntry Login { kLoginModule, kLoginAction, true };                              // Login
-inline constexpr ModuleEntry AutoLoginVerify { kLoginModule, kAutoLoginVerifyAction, true };          // CheckLogin
-inline constexpr ModuleEntry VerifyPhoneRegister { kLoginModule, kVerifyPhoneRegisterAction, false }; // CheckPhone
-inline constexpr ModuleEntry LoginVerifyCode { kLoginModule, kVerifyCodeAction, false };              // GetLoginCode
-inline constexpr ModuleEntry Register { kRegisterModule, kRegisterAction, false };     // RegisterPhone, IdRegisterPhone
-inline constexpr ModuleEntry RegisterVerifyCode { kRegisterModule, kVerifyCodeAction, false }; // GetRegisterCode, IdGetRegisterCode
-inline constexpr ModuleEntry ForgetPasswordVerifyCode { kForgetPasswordModule, kVerifyCodeAction, false }; // GetResetPasswordCode
+inline constexpr ModuleEntry Login { kLoginModule, kLoginAction, true }; // Login
+inline constexpr ModuleEntry AutoLoginVerify { kLoginModule, kAutoLoginVerifyAction, true }; // CheckLogin
+inline constexpr ModuleEntry VerifyPhoneRegister { kLoginModule, kVerifyPhoneRegisterAction,
+                                                   false }; // CheckPhone
+inline constexpr ModuleEntry LoginVerifyCode { kLoginModule, kVerifyCodeAction, false }; // GetLoginCode
+inline constexpr ModuleEntry Register { kRegisterModule, kRegisterAction,
+                                        false }; // RegisterPhone, IdRegisterPhone
+inline constexpr ModuleEntry RegisterVerifyCode { kRegisterModule, kVerifyCodeAction,
+                                                  false }; // GetRegisterCode, IdGetRegisterCode
+inline constexpr ModuleEntry ForgetPasswordVerifyCode { kForgetPasswordModule, kVerifyCodeAction,
+                                                        false }; // GetResetPasswordCode
 inline constexpr ModuleEntry GetServerConfig { kRefreshCourseModule, kGetServerConfigAction, true };
-inline constexpr ModuleEntry GetCourseList { kRefreshCourseModule, kGetCourseListAction, true }; // GetCourseInfo, GetCourseInfoList, GetStudentCourseList
-inline constexpr ModuleEntry GetDownloadCoursewareInfo { kDownloadCourseModule, kGetDownloadCoursewareInfoAction, true }; // GetCoursewareResource
-inline constexpr ModuleEntry VerifyClassInfo { kDownloadCourseModule, kVerifyClassInfoAction, true }; // GetClassroomInfo, GetAiCoursewareInfo, GetCoursewareCheckInfo
-inline constexpr ModuleEntry GetClassInfo { kEnterClassModule, kGetClassInfoAction, true }; // GetClassroomToken, GetSupportClassroomToken
-inline constexpr ModuleEntry GetClassState { kEnterClassModule, kGetClassStateAction, true }; // GetClassroomStatus
-inline constexpr ModuleEntry ScoreUpload { kFileUploadModule, kScoreUploadAction, true };   // UploadPreviewScore, ScoreMaterial
-inline constexpr ModuleEntry ClassScoreUpload { kFileUploadModule, kClassScoreUploadAction, true }; // UploadClassScore
+inline constexpr ModuleEntry GetCourseList { kRefreshCourseModule, kGetCourseListAction,
+                                             true }; // GetCourseInfo, GetCourseInfoList, GetStudentCourseList
+inline constexpr ModuleEntry GetDownloadCoursewareInfo { kDownloadCourseModule,
+                                                         kGetDownloadCoursewareInfoAction,
+                                                         true }; // GetCoursewareResource
+inline constexpr ModuleEntry VerifyClassInfo {
+    kDownloadCourseModule, kVerifyClassInfoAction, true
+}; // GetClassroomInfo, GetAiCoursewareInfo, GetCoursewareCheckInfo
+inline constexpr ModuleEntry GetClassInfo { kEnterClassModule, kGetClassInfoAction,
+                                            true }; // GetClassroomToken, GetSupportClassroomToken
+inline constexpr ModuleEntry GetClassState { kEnterClassModule, kGetClassStateAction,
+                                             true }; // GetClassroomStatus
+inline constexpr ModuleEntry ScoreUpload { kFileUploadModule, kScoreUploadAction,
+                                           true }; // UploadPreviewScore, ScoreMaterial
+inline constexpr ModuleEntry ClassScoreUpload { kFileUploadModule, kClassScoreUploadAction,
+                                                true }; // UploadClassScore
 } // namespace TimeoutEntry
 
 // How an operation reads its reply.
 enum class ReplyReading {
-    CodeOnly,   // ParseReplyCode
+    CodeOnly, // ParseReplyCode
     WithResult, // ParseReplyResult into the result argument
 };
 

@@ -33,7 +33,8 @@ int Discovery::runWith(SchoolServer &server, UserType role, const QJsonObject &c
                        const std::string &deviceInfo)
 {
     const QByteArray word = role == UserType_Teacher ? "teacher" : "student";
-    QJsonObject reply = QJsonDocument::fromJson(server.request("GET", "/corvale/hosts?role=" + word)).object();
+    QJsonObject reply
+        = QJsonDocument::fromJson(server.request("GET", "/corvale/hosts?role=" + word)).object();
     QJsonObject result = reply.value("result").toObject();
     for (auto it = change.begin(); it != change.end(); ++it)
         result.insert(it.key(), it.value());

@@ -28,7 +28,8 @@ bool RawCaptureServer::start()
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || ::listen(m_listen, 8) != 0)
+    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
+        || ::listen(m_listen, 8) != 0)
         return false;
     socklen_t len = sizeof(addr);
     ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
@@ -97,7 +98,8 @@ void RawCaptureServer::serve(int fd)
     if (const int delay = m_delayMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const QByteArray body = "{\"code\":0,\"result\":{}}";
-    const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+    const QByteArray reply
+        = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     ::send(fd, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
 }

@@ -30,7 +30,8 @@ bool BuiltinHosts(int role, BuiltinHostSet &out)
     out.apiBaseUrl = env("KXTEST_API_HOST_" + r, kUnreachable);
     for (int i = 0; i < 3; ++i) {
         const bool exists = role != 2 || i == 0;
-        const std::string host = env("KXTEST_HOSTLIST_" + r + "_" + std::to_string(i + 1), exists ? kUnreachable : "");
+        const std::string host
+            = env("KXTEST_HOSTLIST_" + r + "_" + std::to_string(i + 1), exists ? kUnreachable : "");
         out.hostLists[i] = host.empty() ? std::string() : host + KXConstants::kHostListPath;
     }
     out.fallbackIp = env("KXTEST_FALLBACK_IP_" + r, fallbackIps[role]);

@@ -94,14 +94,14 @@ void TestKxHttpsDiscovery::discovery_data()
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("ini");
     QTest::addColumn<QStringList>("env");
-    QTest::addColumn<QString>("scenario");   // one scenario, or empty
-    QTest::addColumn<QString>("removeKey");  // a key taken out of the server's host data
+    QTest::addColumn<QString>("scenario"); // one scenario, or empty
+    QTest::addColumn<QString>("removeKey"); // a key taken out of the server's host data
     QTest::addColumn<QString>("resolve");
     QTest::addColumn<int>("result");
-    QTest::addColumn<QStringList>("tries");  // "<url> <ret_code>" per logged attempt
+    QTest::addColumn<QStringList>("tries"); // "<url> <ret_code>" per logged attempt
     QTest::addColumn<QString>("apiHost");
     QTest::addColumn<QString>("serverIp");
-    QTest::addColumn<bool>("stored");        // device configuration and static host read
+    QTest::addColumn<bool>("stored"); // device configuration and static host read
     QTest::addColumn<bool>("autoLogin");
 
     const QString lists = "/corvale-web/un/client/hosts?role=";
@@ -114,64 +114,103 @@ void TestKxHttpsDiscovery::discovery_data()
         << "testhosts" << 0 << kNone
         << QStringList { "KXTEST_HOSTLIST_0_1={closed}", "KXTEST_HOSTLIST_0_2={server}",
                          "KXTEST_HOSTLIST_0_3={local}" }
-        << "" << "" << "" << 0
-        << QStringList { "{closed}" + lists + "student 7", "{server}" + lists + "student 0" }
-        << "{server}" << "127.0.0.1" << true << true;
+        << ""
+        << ""
+        << "" << 0 << QStringList { "{closed}" + lists + "student 7", "{server}" + lists + "student 0" }
+        << "{server}"
+        << "127.0.0.1" << true << true;
     QTest::newRow("no ini: HTML 502 on all three host lists")
         << "testhosts" << 0 << kNone << threeLists
-        << QString(R"({"path":"/corvale-web","status":502,"contentType":"text/html","body":"%1"})").arg(kErrorPage)
-        << "" << "" << 502
+        << QString(R"({"path":"/corvale-web","status":502,"contentType":"text/html","body":"%1"})")
+               .arg(kErrorPage)
+        << ""
+        << "" << 502
         << QStringList { "{server}" + lists + "student 502", "{local}" + lists + "student 502",
                          "{server}" + lists + "student 502" }
-        << "{closed}" << "198.51.100.7" << false << false;
+        << "{closed}"
+        << "198.51.100.7" << false << false;
     QTest::newRow("ini without domain: once to the built-in API host")
-        << "testhosts" << 0 << "[log]\nlevel=2\n" << (QStringList(threeLists) << "KXTEST_API_HOST_0={server}")
-        << "" << "" << "" << 0 << QStringList { "{server}" + domain + "student 0" }
-        << "{server}" << "127.0.0.1" << true << true;
+        << "testhosts" << 0 << "[log]\nlevel=2\n"
+        << (QStringList(threeLists) << "KXTEST_API_HOST_0={server}") << ""
+        << ""
+        << "" << 0 << QStringList { "{server}" + domain + "student 0" } << "{server}"
+        << "127.0.0.1" << true << true;
     QTest::newRow("ini with an empty domain: the host lists")
-        << "testhosts" << 0 << "[Region]\nDomain=\n" << threeLists << "" << "" << "" << 0
-        << QStringList { "{server}" + lists + "student 0" } << "{server}" << "127.0.0.1" << true << true;
+        << "testhosts" << 0 << "[Region]\nDomain=\n"
+        << threeLists << ""
+        << ""
+        << "" << 0 << QStringList { "{server}" + lists + "student 0" } << "{server}"
+        << "127.0.0.1" << true << true;
     QTest::newRow("domain, student keys")
-        << "real" << 0 << "[region]\ndomain={server}\n" << QStringList() << "" << "" << "" << 0
-        << QStringList { "{server}" + domain + "student 0" } << "{server}" << "127.0.0.1" << true << true;
+        << "real" << 0 << "[region]\ndomain={server}\n"
+        << QStringList() << ""
+        << ""
+        << "" << 0 << QStringList { "{server}" + domain + "student 0" } << "{server}"
+        << "127.0.0.1" << true << true;
     QTest::newRow("domain, teacher keys and role word")
-        << "real" << 1 << "[region]\ndomain={server}\n" << QStringList() << "" << "" << "" << 0
-        << QStringList { "{server}" + domain + "teacher 0" } << "{server}" << "127.0.0.1" << true << false;
+        << "real" << 1 << "[region]\ndomain={server}\n"
+        << QStringList() << ""
+        << ""
+        << "" << 0 << QStringList { "{server}" + domain + "teacher 0" } << "{server}"
+        << "127.0.0.1" << true << false;
     QTest::newRow("domain, support keys asked as student")
-        << "real" << 2 << "[region]\ndomain={server}\n" << QStringList() << "" << "" << "" << 0
-        << QStringList { "{server}" + domain + "student 0" } << "{server}" << "127.0.0.1" << true << false;
+        << "real" << 2 << "[region]\ndomain={server}\n"
+        << QStringList() << ""
+        << ""
+        << "" << 0 << QStringList { "{server}" + domain + "student 0" } << "{server}"
+        << "127.0.0.1" << true << false;
     QTest::newRow("reply without timeoutConfig keeps what came before")
-        << "real" << 0 << "[region]\ndomain={server}\n" << QStringList() << "" << "timeoutConfig" << "" << -5003
-        << QStringList { "{server}" + domain + "student 0" } << "{server}" << "127.0.0.1" << true << true;
+        << "real" << 0 << "[region]\ndomain={server}\n"
+        << QStringList() << ""
+        << "timeoutConfig"
+        << "" << -5003 << QStringList { "{server}" + domain + "student 0" } << "{server}"
+        << "127.0.0.1" << true << true;
     QTest::newRow("reply without the role's host key stores nothing")
-        << "testhosts" << 0 << "[region]\ndomain={server}\n" << threeLists << "" << "studentHost" << "" << -5003
-        << QStringList { "{server}" + domain + "student 0" } << "{closed}" << "198.51.100.7" << false << false;
-    QTest::newRow("reply code 2001")
-        << "testhosts" << 0 << "[region]\ndomain={server}\n" << threeLists
-        << R"({"path":"/corvale/hosts","code":2001,"tips_message":"x"})" << "" << "" << 2001
-        << QStringList { "{server}" + domain + "student 0" } << "{closed}" << "198.51.100.7" << false << false;
+        << "testhosts" << 0 << "[region]\ndomain={server}\n"
+        << threeLists << ""
+        << "studentHost"
+        << "" << -5003 << QStringList { "{server}" + domain + "student 0" } << "{closed}"
+        << "198.51.100.7" << false << false;
+    QTest::newRow("reply code 2001") << "testhosts" << 0 << "[region]\ndomain={server}\n"
+                                     << threeLists
+                                     << R"({"path":"/corvale/hosts","code":2001,"tips_message":"x"})"
+                                     << ""
+                                     << "" << 2001 << QStringList { "{server}" + domain + "student 0" }
+                                     << "{closed}"
+                                     << "198.51.100.7" << false << false;
     QTest::newRow("failed discovery, resolve-IP entry for the API host")
         << "testhosts" << 0 << "[region]\ndomain={closed}\n"
         << QStringList { "KXTEST_API_HOST_0=https://api.kxtest.invalid", "KXTEST_FALLBACK_IP_0=198.51.100.7" }
-        << "" << "" << R"({"https://api.kxtest.invalid":"10.1.2.3"})" << 7
-        << QStringList { "{closed}" + domain + "student 7" } << "https://api.kxtest.invalid" << "10.1.2.3" << false
-        << false;
+        << ""
+        << ""
+        << R"({"https://api.kxtest.invalid":"10.1.2.3"})" << 7
+        << QStringList { "{closed}" + domain + "student 7" } << "https://api.kxtest.invalid"
+        << "10.1.2.3" << false << false;
     QTest::newRow("failed discovery, resolve-IP without that entry")
         << "testhosts" << 0 << "[region]\ndomain={closed}\n"
         << QStringList { "KXTEST_API_HOST_0=https://api.kxtest.invalid", "KXTEST_FALLBACK_IP_0=198.51.100.7" }
-        << "" << "" << R"({"https://other.kxtest.invalid":"10.9.9.9"})" << 7
-        << QStringList { "{closed}" + domain + "student 7" } << "https://api.kxtest.invalid" << "198.51.100.7"
-        << false << false;
+        << ""
+        << ""
+        << R"({"https://other.kxtest.invalid":"10.9.9.9"})" << 7
+        << QStringList { "{closed}" + domain + "student 7" } << "https://api.kxtest.invalid"
+        << "198.51.100.7" << false << false;
     QTest::newRow("HTTPS with the school's test authority")
-        << "real" << 0 << "[region]\ndomain={https}\n" << QStringList { "CURL_CA_BUNDLE={ca}" } << "" << "" << ""
-        << 0 << QStringList { "{https}" + domain + "student 0" } << "{https}" << "127.0.0.1" << true << true;
+        << "real" << 0 << "[region]\ndomain={https}\n"
+        << QStringList { "CURL_CA_BUNDLE={ca}" } << ""
+        << ""
+        << "" << 0 << QStringList { "{https}" + domain + "student 0" } << "{https}"
+        << "127.0.0.1" << true << true;
     QTest::newRow("HTTPS with an unknown authority")
-        << "real" << 0 << "[region]\ndomain={https}\n" << QStringList() << "" << "" << "" << 60
-        << QStringList { "{https}" + domain + "student 60" } << "" << "" << false << false;
+        << "real" << 0 << "[region]\ndomain={https}\n"
+        << QStringList() << ""
+        << ""
+        << "" << 60 << QStringList { "{https}" + domain + "student 60" } << ""
+        << "" << false << false;
     QTest::newRow("role outside 0 to 2 selects no hosts")
-        << "testhosts" << 5 << kNone << threeLists << "" << "" << "" << 3
-        << QStringList { "?role=student 3", "?role=student 3", "?role=student 3" } << "" << "" << false
-        << false;
+        << "testhosts" << 5 << kNone << threeLists << ""
+        << ""
+        << "" << 3 << QStringList { "?role=student 3", "?role=student 3", "?role=student 3" } << ""
+        << "" << false << false;
 }
 
 void TestKxHttpsDiscovery::discovery()
@@ -194,7 +233,8 @@ void TestKxHttpsDiscovery::discovery()
     if (!scenario.isEmpty())
         QVERIFY(m_server.addScenario(QJsonDocument::fromJson(scenario.toUtf8()).object()));
     if (!removeKey.isEmpty()) {
-        QJsonObject reply = QJsonDocument::fromJson(m_server.request("GET", "/corvale/hosts?role=student")).object();
+        QJsonObject reply
+            = QJsonDocument::fromJson(m_server.request("GET", "/corvale/hosts?role=student")).object();
         QJsonObject data = reply.value("result").toObject();
         QVERIFY(data.contains(removeKey));
         data.remove(removeKey);
@@ -241,13 +281,14 @@ void TestKxHttpsDiscovery::dnsServersOptionNotBuiltIn()
     // libcurl, which is built without that option: discovery goes on, and the
     // refusal is logged once.
     QVERIFY(m_server.reset());
-    const QJsonObject out = runDriver("kxhttps_discover", 0, "[region]\ndomain={server}\n", QStringList(), QString(),
-                                      { "--repeat", "3" });
+    const QJsonObject out = runDriver("kxhttps_discover", 0, "[region]\ndomain={server}\n", QStringList(),
+                                      QString(), { "--repeat", "3" });
     QCOMPARE(out.value("result").toInt(), 0);
     QCOMPARE(m_server.captured("/corvale/hosts").size(), 3);
     int notices = 0;
     for (const QJsonValue &line : out.value("logs").toArray())
-        notices += line.toString().startsWith("[KXSDK] libcurl is built without the DNS-servers option") ? 1 : 0;
+        notices
+            += line.toString().startsWith("[KXSDK] libcurl is built without the DNS-servers option") ? 1 : 0;
     QCOMPARE(notices, 1);
 }
 

@@ -101,14 +101,19 @@ void TestKxHttpsErrors::storedReplyTexts_data()
     QTest::newRow("student takes the part before the bar")
         << 0 << 200 << 20001 << "账号或密码错误|Wrong account or password" << 1 << "账号或密码错误";
     QTest::newRow("teacher takes the part after the bar")
-        << 1 << 200 << 20001 << "账号或密码错误|Wrong account or password" << 1 << "Wrong account or password";
+        << 1 << 200 << 20001 << "账号或密码错误|Wrong account or password" << 1
+        << "Wrong account or password";
     QTest::newRow("teacher keeps a second bar") << 1 << 200 << 20002 << "甲|b|c" << 0 << "b|c";
     QTest::newRow("message without bar") << 0 << 200 << 3001 << "课程不存在" << 5 << "课程不存在";
     QTest::newRow("failure text, student") << 0 << 200 << 20001 << QString() << 1 << "登录失败，请重试";
-    QTest::newRow("failure text, teacher") << 1 << 200 << 20001 << QString() << 1 << "Login failed, please try again";
-    QTest::newRow("failure text with an ASCII comma") << 0 << 200 << 3002 << QString() << 8 << "课程资料加载失败,请重试";
-    QTest::newRow("no failure text: fallback") << 0 << 200 << 3003 << QString() << 0 << "未知错误, code:[3003]";
-    QTest::newRow("message empty after the split is stored") << 0 << 200 << 3004 << "|English only" << 1 << "";
+    QTest::newRow("failure text, teacher")
+        << 1 << 200 << 20001 << QString() << 1 << "Login failed, please try again";
+    QTest::newRow("failure text with an ASCII comma")
+        << 0 << 200 << 3002 << QString() << 8 << "课程资料加载失败,请重试";
+    QTest::newRow("no failure text: fallback")
+        << 0 << 200 << 3003 << QString() << 0 << "未知错误, code:[3003]";
+    QTest::newRow("message empty after the split is stored")
+        << 0 << 200 << 3004 << "|English only" << 1 << "";
     QTest::newRow("negative code stores nothing") << 0 << 200 << -7 << "坏|bad" << 1 << "未知错误, code:[-7]";
     QTest::newRow("HTTP status stores nothing") << 0 << 500 << 500 << "坏|bad" << 1 << "服务错误, code:[500]";
 }
@@ -139,7 +144,8 @@ void TestKxHttpsErrors::storedReplyTexts()
 void TestKxHttpsErrors::messageIsNotInherited()
 {
     ObjectPtr object = objectFor(UserType_Student);
-    m_server.addScenario({ { "path", "/echo/a" }, { "times", 1 }, { "code", 3001 }, { "tips_message", "第一|first" } });
+    m_server.addScenario(
+        { { "path", "/echo/a" }, { "times", 1 }, { "code", 3001 }, { "tips_message", "第一|first" } });
     m_server.addScenario({ { "path", "/echo/a" }, { "times", 1 }, { "code", 3001 } });
     QCOMPARE(object->RequestGet("/echo/a", nullptr, kNoTimeoutEntry, nullptr, kNoFailureText), 3001);
     QCOMPARE(object->message(), std::wstring(L"第一|first"));
@@ -152,7 +158,8 @@ void TestKxHttpsErrors::messageIsNotInherited()
 void TestKxHttpsErrors::resultMustBeAnObject()
 {
     ObjectPtr object = objectFor(UserType_Student);
-    m_server.addScenario({ { "path", "/echo/list" }, { "times", 2 }, { "body", R"({"code":0,"result":[1,2]})" } });
+    m_server.addScenario(
+        { { "path", "/echo/list" }, { "times", 2 }, { "body", R"({"code":0,"result":[1,2]})" } });
     std::string out = "untouched";
     QCOMPARE(object->RequestGet("/echo/list", nullptr, kNoTimeoutEntry, &out, kNoFailureText), -5003);
     QCOMPARE(out, std::string("untouched"));

@@ -37,7 +37,9 @@ void TestKxHttpsHelpers::utf8ToWide_data()
     QTest::newRow("chinese") << QByteArray("成功") << QVector<uint> { 0x6210, 0x529F };
     QTest::newRow("emoji beyond BMP") << QByteArray("\xF0\x9F\x98\x80") << QVector<uint> { 0x1F600 };
     QTest::newRow("last code point") << QByteArray("\xF4\x8F\xBF\xBF") << QVector<uint> { 0x10FFFF };
-    QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << QVector<uint> { 'a', 0xFFFD, 'b' };
+    QTest::newRow("stray continuation") << QByteArray("a\x80"
+                                                      "b")
+                                        << QVector<uint> { 'a', 0xFFFD, 'b' };
     QTest::newRow("truncated sequence") << QByteArray("\xE6\x88") << QVector<uint> { 0xFFFD };
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QVector<uint> { 0xFFFD };
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << QVector<uint> { 0xFFFD };
@@ -60,7 +62,8 @@ void TestKxHttpsHelpers::wideToUtf8_data()
     QTest::addColumn<QVector<uint>>("codePoints");
     QTest::addColumn<QByteArray>("utf8");
     QTest::newRow("empty") << QVector<uint>() << QByteArray();
-    QTest::newRow("mixed") << QVector<uint> { 'A', 0xE9, 0x6210, 0x1F600 } << QByteArray("A\xC3\xA9成\xF0\x9F\x98\x80");
+    QTest::newRow("mixed") << QVector<uint> { 'A', 0xE9, 0x6210, 0x1F600 }
+                           << QByteArray("A\xC3\xA9成\xF0\x9F\x98\x80");
     QTest::newRow("lone surrogate") << QVector<uint> { 0xD83D } << QByteArray("\xEF\xBF\xBD");
     QTest::newRow("beyond U+10FFFF") << QVector<uint> { 0x110000 } << QByteArray("\xEF\xBF\xBD");
 }
@@ -123,10 +126,12 @@ void TestKxHttpsHelpers::maskSecrets_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("masked");
     QTest::newRow("json token") << QByteArray(R"({"code":0,"result":{"passToken":"abc","userId":5}})")
-                                << QByteArray(R"({"code":0,"result":{"passToken":"************","userId":5}})");
+                                << QByteArray(
+                                       R"({"code":0,"result":{"passToken":"************","userId":5}})");
     QTest::newRow("names ending in Token/token")
         << QByteArray(R"({"rtcToken": "r1", "serviceToken":"s1","token" : "t1","classtoken":"c1"})")
-        << QByteArray(R"({"rtcToken": "************", "serviceToken":"************","token" : "************","classtoken":"************"})");
+        << QByteArray(
+               R"({"rtcToken": "************", "serviceToken":"************","token" : "************","classtoken":"************"})");
     QTest::newRow("numeric token") << QByteArray(R"({"token":12345,"a":1})")
                                    << QByteArray(R"({"token":************,"a":1})");
     QTest::newRow("passwords") << QByteArray(R"({"password":"p1","newPassword":"p2"})")
@@ -134,13 +139,14 @@ void TestKxHttpsHelpers::maskSecrets_data()
     QTest::newRow("escaped json in a text")
         << QByteArray(R"({"body":"{\"passToken\":\"abc\",\"x\":1}"})")
         << QByteArray(R"({"body":"{\"passToken\":\"************\",\"x\":1}"})");
-    QTest::newRow("cookie") << QByteArray("userId=5;passToken=abc;") << QByteArray("userId=5;passToken=************;");
+    QTest::newRow("cookie") << QByteArray("userId=5;passToken=abc;")
+                            << QByteArray("userId=5;passToken=************;");
     QTest::newRow("form") << QByteArray("phone=138&password=pw1&areaCode=86")
                           << QByteArray("phone=138&password=************&areaCode=86");
     QTest::newRow("structured value") << QByteArray(R"({"password":{"value":"pw","size":2},"ok":1})")
                                       << QByteArray(R"({"password":************,"ok":1})");
-    QTest::newRow("escaped quote inside value") << QByteArray(R"({"token":"a\"b","n":1})")
-                                                << QByteArray(R"({"token":"************","n":1})");
+    QTest::newRow("escaped quote inside value")
+        << QByteArray(R"({"token":"a\"b","n":1})") << QByteArray(R"({"token":"************","n":1})");
     QTest::newRow("nothing secret") << QByteArray(R"({"tokens":"x","code":"1234","tokenize":2})")
                                     << QByteArray(R"({"tokens":"x","code":"1234","tokenize":2})");
 }

@@ -124,29 +124,50 @@ void TestKxHttpsRequests::framing_data()
     const QString login = R"({"userId":1001,"passToken":"pt-abc"})";
 
     QTest::newRow("GET with a query in order, percent-encoded, and the login cookie")
-        << "get" << "/echo/course" + QString::fromStdString(query) << QVariantMap() << QVariantMap() << QByteArray()
+        << "get"
+        << "/echo/course" + QString::fromStdString(query) << QVariantMap() << QVariantMap() << QByteArray()
         << login
-        << "/echo/course?name=Li%20Lei%20%26%20%E9%9F%A9%E6%A2%85%E6%A2%85%2F%3F&sid=&start_time=1700000000123"
+        << "/echo/"
+           "course?name=Li%20Lei%20%26%20%E9%9F%A9%E6%A2%85%E6%A2%85%2F%3F&sid=&start_time=1700000000123"
            "&level=-1&courseType=4000000000&develop=1&history=0&device=windows"
-        << "GET" << "userId=1001;passToken=pt-abc;" << "" << QVariantMap();
+        << "GET"
+        << "userId=1001;passToken=pt-abc;"
+        << "" << QVariantMap();
     QTest::newRow("form POST without login")
-        << "form" << "/echo/form?device=windows"
+        << "form"
+        << "/echo/form?device=windows"
         << QVariantMap { { "phone", "13800000000" }, { "areaCode", "+86" }, { "name", "小明" } }
         << QVariantMap { { "keepLogin", 1 }, { "count", -2 } } << QByteArray() << ""
-        << "/echo/form?device=windows" << "POST" << "" << "multipart/form-data"
-        << QVariantMap { { "phone", "13800000000" }, { "areaCode", "+86" }, { "name", "小明" }, { "keepLogin", "1" },
+        << "/echo/form?device=windows"
+        << "POST"
+        << ""
+        << "multipart/form-data"
+        << QVariantMap { { "phone", "13800000000" },
+                         { "areaCode", "+86" },
+                         { "name", "小明" },
+                         { "keepLogin", "1" },
                          { "count", "-2" } };
     QTest::newRow("JSON POST with login")
-        << "json" << "/echo/json" << QVariantMap() << QVariantMap()
+        << "json"
+        << "/echo/json" << QVariantMap() << QVariantMap()
         << QByteArray(R"({"camera":1,"device":"windows","network":"wifi","system":"Windows 10"})") << login
-        << "/echo/json" << "POST" << "userId=1001;passToken=pt-abc;" << "application/json" << QVariantMap();
+        << "/echo/json"
+        << "POST"
+        << "userId=1001;passToken=pt-abc;"
+        << "application/json" << QVariantMap();
     QTest::newRow("JSON POST with an empty body")
-        << "json" << "/echo/json/empty?device=windows" << QVariantMap() << QVariantMap() << QByteArray() << login
-        << "/echo/json/empty?device=windows" << "POST" << "userId=1001;passToken=pt-abc;" << "application/json"
-        << QVariantMap();
+        << "json"
+        << "/echo/json/empty?device=windows" << QVariantMap() << QVariantMap() << QByteArray() << login
+        << "/echo/json/empty?device=windows"
+        << "POST"
+        << "userId=1001;passToken=pt-abc;"
+        << "application/json" << QVariantMap();
     QTest::newRow("upload: the file and the fields")
-        << "upload" << "/echo/upload" << QVariantMap { { "recordId", "r-9" } } << QVariantMap { { "questionId", 7 } }
-        << QByteArray() << login << "/echo/upload" << "POST" << "userId=1001;passToken=pt-abc;"
+        << "upload"
+        << "/echo/upload" << QVariantMap { { "recordId", "r-9" } } << QVariantMap { { "questionId", 7 } }
+        << QByteArray() << login << "/echo/upload"
+        << "POST"
+        << "userId=1001;passToken=pt-abc;"
         << "multipart/form-data"
         << QVariantMap { { "file", "voice.wav:3000" }, { "recordId", "r-9" }, { "questionId", "7" } };
 }
@@ -186,7 +207,8 @@ void TestKxHttpsRequests::framing()
     else if (kind == "form")
         rc = object->RequestPostForm(path, fields, loginPtr, kNoTimeoutEntry, &result, kNoFailureText);
     else if (kind == "json")
-        rc = object->RequestPostJson(path, body.toStdString(), loginPtr, kNoTimeoutEntry, &result, kNoFailureText);
+        rc = object->RequestPostJson(path, body.toStdString(), loginPtr, kNoTimeoutEntry, &result,
+                                     kNoFailureText);
     else
         rc = object->RequestUpload(path, fields, file.toStdString(), loginPtr, kNoTimeoutEntry, &result,
                                    kNoFailureText);
@@ -198,7 +220,8 @@ void TestKxHttpsRequests::framing()
     QCOMPARE(echo.value("target").toString(), target);
     QCOMPARE(echo.value("method").toString(), method);
     QCOMPARE(echo.value("cookie").toString(), cookie);
-    QVERIFY2(echo.value("contentType").toString().startsWith(contentType), qPrintable(echo.value("contentType").toString()));
+    QVERIFY2(echo.value("contentType").toString().startsWith(contentType),
+             qPrintable(echo.value("contentType").toString()));
     QCOMPARE(headers.value("x-device-info").toString(), QString("test-device-info"));
     QCOMPARE(headers.value("user-agent").toString(), QString("kxhttps-test/1.0"));
     QCOMPARE(headers.value("referer").toString(), QString(KX_REFERER_DOMAIN));
@@ -272,7 +295,8 @@ void TestKxHttpsRequests::withoutDeviceInfo()
 {
     ObjectPtr object = objectFor(UserType_Student, std::string());
     std::string result;
-    QCOMPARE(object->RequestPostJson("/echo/json", "{}", nullptr, kNoTimeoutEntry, &result, kNoFailureText), 0);
+    QCOMPARE(object->RequestPostJson("/echo/json", "{}", nullptr, kNoTimeoutEntry, &result, kNoFailureText),
+             0);
     const QJsonObject headers = parse(result).value("headers").toObject();
     QVERIFY(!headers.contains("x-device-info"));
     QCOMPARE(headers.value("content-type").toString(), QString("application/json"));
@@ -286,19 +310,23 @@ void TestKxHttpsRequests::loginInformation_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("cookie");
 
-    QTest::newRow("student, numeric id") << 0 << R"({"userId":42,"passToken":"pt1"})" << 0 << "userId=42;passToken=pt1;";
+    QTest::newRow("student, numeric id")
+        << 0 << R"({"userId":42,"passToken":"pt1"})" << 0 << "userId=42;passToken=pt1;";
     QTest::newRow("student, text id, extra member not sent")
         << 0 << R"({"userId":"42","passToken":"pt1","phone":"138"})" << 0 << "userId=42;passToken=pt1;";
-    QTest::newRow("teacher token key") << 1 << R"({"userId":7,"serviceToken":"st"})" << 0 << "userId=7;serviceToken=st;";
+    QTest::newRow("teacher token key")
+        << 1 << R"({"userId":7,"serviceToken":"st"})" << 0 << "userId=7;serviceToken=st;";
     QTest::newRow("support token key") << 2 << R"({"userId":7,"token":"tk"})" << 0 << "userId=7;token=tk;";
-    QTest::newRow("empty token gives an empty part") << 0 << R"({"userId":5,"passToken":""})" << 0 << "userId=5;;";
+    QTest::newRow("empty token gives an empty part")
+        << 0 << R"({"userId":5,"passToken":""})" << 0 << "userId=5;;";
     QTest::newRow("not JSON") << 0 << "userId=5;passToken=x" << -5001 << "";
     QTest::newRow("JSON but not an object") << 0 << "[5,\"x\"]" << -5001 << "";
     QTest::newRow("token missing") << 0 << R"({"userId":5})" << -5002 << "";
     QTest::newRow("another role's token key") << 1 << R"({"userId":5,"passToken":"x"})" << -5002 << "";
     QTest::newRow("semicolon in the token") << 0 << R"({"userId":5,"passToken":"a;admin=1"})" << -5002 << "";
     QTest::newRow("equals sign in the user id") << 0 << R"({"userId":"5=6","passToken":"a"})" << -5002 << "";
-    QTest::newRow("line break in the token") << 0 << R"({"userId":5,"passToken":"a\r\nX-Evil: 1"})" << -5002 << "";
+    QTest::newRow("line break in the token")
+        << 0 << R"({"userId":5,"passToken":"a\r\nX-Evil: 1"})" << -5002 << "";
 }
 
 void TestKxHttpsRequests::loginInformation()
@@ -331,21 +359,23 @@ void TestKxHttpsRequests::attempts_data()
     QTest::addColumn<QList<int>>("serverCodes");
     QTest::addColumn<QList<int>>("libCodes");
 
-    QTest::newRow("fails twice, then succeeds") << R"({"path":"/echo/retry","times":2,"status":503})" << 0
-                                                << QList<int> { 503, 503, 200 } << QList<int> { 0, 0, 0 }
-                                                << QList<int> { 0, 0, 0 };
-    QTest::newRow("fails every time") << R"({"path":"/echo/retry","status":503})" << 503
-                                      << QList<int> { 503, 503, 503 } << QList<int> { 0, 0, 0 }
-                                      << QList<int> { 0, 0, 0 };
-    QTest::newRow("a reply code is not retried") << R"({"path":"/echo/retry","code":4001,"tips_message":"x"})"
-                                                 << 4001 << QList<int> { 200 } << QList<int> { 4001 }
-                                                 << QList<int> { 0 };
-    QTest::newRow("plain text reply") << R"({"path":"/echo/retry","body":"hello","contentType":"text/plain"})"
-                                      << -5001 << QList<int> { 200 } << QList<int> { -5001 } << QList<int> { 0 };
+    QTest::newRow("fails twice, then succeeds")
+        << R"({"path":"/echo/retry","times":2,"status":503})" << 0 << QList<int> { 503, 503, 200 }
+        << QList<int> { 0, 0, 0 } << QList<int> { 0, 0, 0 };
+    QTest::newRow("fails every time")
+        << R"({"path":"/echo/retry","status":503})" << 503 << QList<int> { 503, 503, 503 }
+        << QList<int> { 0, 0, 0 } << QList<int> { 0, 0, 0 };
+    QTest::newRow("a reply code is not retried")
+        << R"({"path":"/echo/retry","code":4001,"tips_message":"x"})" << 4001 << QList<int> { 200 }
+        << QList<int> { 4001 } << QList<int> { 0 };
+    QTest::newRow("plain text reply")
+        << R"({"path":"/echo/retry","body":"hello","contentType":"text/plain"})" << -5001
+        << QList<int> { 200 } << QList<int> { -5001 } << QList<int> { 0 };
     QTest::newRow("empty reply") << R"({"path":"/echo/retry","body":""})" << -5001 << QList<int> { 200 }
                                  << QList<int> { -5001 } << QList<int> { 0 };
     QTest::newRow("cut connection") << R"({"path":"/echo/retry","cut":true,"cutAfter":10})" << 18
-                                    << QList<int> { 0, 0, 0 } << QList<int> { 0, 0, 0 } << QList<int> { 18, 18, 18 };
+                                    << QList<int> { 0, 0, 0 } << QList<int> { 0, 0, 0 }
+                                    << QList<int> { 18, 18, 18 };
 }
 
 void TestKxHttpsRequests::attempts()
@@ -385,20 +415,28 @@ void TestKxHttpsRequests::moduleTimeoutEntries_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("retry");
 
-    QTest::newRow("setting 0 reads 10 s, retry kept") << 0 << timeoutTable("loginModule", "login", 0, 2) << 0 << 10 << 2;
-    QTest::newRow("setting 5 for connect and total") << 0 << timeoutTable("loginModule", "login", 5, 0) << 0 << 5 << 0;
-    QTest::newRow("negative retry: no extra attempt") << 0 << timeoutTable("loginModule", "login", 5, -3) << 0 << 5 << 0;
-    QTest::newRow("negative setting reads 10 s") << 0 << timeoutTable("loginModule", "login", -5, 1) << 0 << 10 << 1;
-    QTest::newRow("action missing") << 0 << timeoutTable("loginModule", "autoLoginVerify", 3, 1) << 0 << 10 << 0;
+    QTest::newRow("setting 0 reads 10 s, retry kept")
+        << 0 << timeoutTable("loginModule", "login", 0, 2) << 0 << 10 << 2;
+    QTest::newRow("setting 5 for connect and total")
+        << 0 << timeoutTable("loginModule", "login", 5, 0) << 0 << 5 << 0;
+    QTest::newRow("negative retry: no extra attempt")
+        << 0 << timeoutTable("loginModule", "login", 5, -3) << 0 << 5 << 0;
+    QTest::newRow("negative setting reads 10 s")
+        << 0 << timeoutTable("loginModule", "login", -5, 1) << 0 << 10 << 1;
+    QTest::newRow("action missing") << 0 << timeoutTable("loginModule", "autoLoginVerify", 3, 1) << 0 << 10
+                                    << 0;
     QTest::newRow("module not an object") << 0 << QJsonObject { { "loginModule", 3 } } << 0 << 10 << 0;
-    QTest::newRow("members missing") << 0 << QJsonObject { { "loginModule", QJsonObject { { "login", QJsonObject() } } } }
+    QTest::newRow("members missing") << 0
+                                     << QJsonObject { { "loginModule",
+                                                        QJsonObject { { "login", QJsonObject() } } } }
                                      << 0 << 10 << 0;
     QTest::newRow("teacher looks up login") << 1 << timeoutTable("loginModule", "login", 3, 1) << 0 << 3 << 1;
     QTest::newRow("teacher ignores verifyPhoneRegister")
         << 1 << timeoutTable("loginModule", "verifyPhoneRegister", 3, 1) << 1 << 10 << 0;
     QTest::newRow("student reads verifyPhoneRegister")
         << 0 << timeoutTable("loginModule", "verifyPhoneRegister", 3, 1) << 1 << 3 << 1;
-    QTest::newRow("operation without entry") << 0 << timeoutTable("loginModule", "login", 3, 1) << 2 << 10 << 0;
+    QTest::newRow("operation without entry")
+        << 0 << timeoutTable("loginModule", "login", 3, 1) << 2 << 10 << 0;
 }
 
 void TestKxHttpsRequests::moduleTimeoutEntries()
@@ -451,8 +489,10 @@ void TestKxHttpsRequests::invalidLoginNotice_data()
     QTest::addColumn<bool>("withCallback");
     QTest::addColumn<QStringList>("notices");
 
-    QTest::newRow("student gets the Chinese part") << 0 << true << true << QStringList { "登录已失效，请重新登录" };
-    QTest::newRow("teacher gets the English part") << 1 << true << true << QStringList { "Login expired, sign in again" };
+    QTest::newRow("student gets the Chinese part")
+        << 0 << true << true << QStringList { "登录已失效，请重新登录" };
+    QTest::newRow("teacher gets the English part")
+        << 1 << true << true << QStringList { "Login expired, sign in again" };
     QTest::newRow("without tips_message no notice") << 0 << false << true << QStringList();
     QTest::newRow("callback off: nothing delivered") << 0 << true << false << QStringList();
 }
@@ -475,7 +515,8 @@ void TestKxHttpsRequests::invalidLoginNotice()
     object->SetCallback(&callback);
     if (!withCallback)
         object->SetCallback(nullptr);
-    QCOMPARE(object->RequestGet("/echo/expired", nullptr, kNoTimeoutEntry, nullptr, kNoFailureText), 400010010);
+    QCOMPARE(object->RequestGet("/echo/expired", nullptr, kNoTimeoutEntry, nullptr, kNoFailureText),
+             400010010);
     QStringList got;
     for (const auto &n : callback.notices)
         got << QString::fromStdString(n);
@@ -486,8 +527,8 @@ void TestKxHttpsRequests::invalidLoginNotice()
 
 void TestKxHttpsRequests::noSecretInAnyLogLine()
 {
-    const QStringList secrets { "PT-SECRET-1", "PW-SECRET-2", "ST-SECRET-3", "TK-SECRET-4", "RTC-SECRET-5",
-                                "PW-SECRET-6" };
+    const QStringList secrets { "PT-SECRET-1", "PW-SECRET-2",  "ST-SECRET-3",
+                                "TK-SECRET-4", "RTC-SECRET-5", "PW-SECRET-6" };
     ObjectPtr object = makeObject();
     RecordingCallback callback;
     object->SetCallback(&callback);
@@ -499,16 +540,19 @@ void TestKxHttpsRequests::noSecretInAnyLogLine()
     signIn.strings = { { "phone", "13800000000" }, { "password", "PW-SECRET-2" }, { "areaCode", "86" } };
     QCOMPARE(object->RequestPostForm("/echo/login/v2", signIn, nullptr, TimeoutEntry::Login, &out, 1), 0);
     // A sign-in reply with the tokens.
-    const QByteArray reply = R"({"code":0,"result":{"userId":42,"passToken":"PT-SECRET-1","serviceToken":"ST-SECRET-3",)"
-                             R"("nickname":"小明","classroom":{"token":"TK-SECRET-4","rtcToken":"RTC-SECRET-5"}}})";
-    QVERIFY(m_server.addScenario({ { "path", "/corvale-web/un/client/login/v2" }, { "body", QString(reply) } }));
-    QCOMPARE(object->RequestPostForm("/corvale-web/un/client/login/v2", signIn, nullptr, TimeoutEntry::Login, &out, 1),
+    const QByteArray reply
+        = R"({"code":0,"result":{"userId":42,"passToken":"PT-SECRET-1","serviceToken":"ST-SECRET-3",)"
+          R"("nickname":"小明","classroom":{"token":"TK-SECRET-4","rtcToken":"RTC-SECRET-5"}}})";
+    QVERIFY(
+        m_server.addScenario({ { "path", "/corvale-web/un/client/login/v2" }, { "body", QString(reply) } }));
+    QCOMPARE(object->RequestPostForm("/corvale-web/un/client/login/v2", signIn, nullptr, TimeoutEntry::Login,
+                                     &out, 1),
              0);
     QVERIFY(out.find("PT-SECRET-1") != std::string::npos); // the reader sees the whole reply
     // The cookie and a JSON body, reflected by the echo route.
     QCOMPARE(object->RequestGet("/echo/user/info", &login, kNoTimeoutEntry, &out, kNoFailureText), 0);
-    QCOMPARE(object->RequestPostJson("/echo/user/update", R"({"name":"x","newPassword":"PW-SECRET-6"})", &login,
-                                     kNoTimeoutEntry, &out, kNoFailureText),
+    QCOMPARE(object->RequestPostJson("/echo/user/update", R"({"name":"x","newPassword":"PW-SECRET-6"})",
+                                     &login, kNoTimeoutEntry, &out, kNoFailureText),
              0);
 
     int masked = 0;
@@ -536,7 +580,8 @@ void TestKxHttpsRequests::tlsVerification()
     if (withAuthority)
         qputenv("CURL_CA_BUNDLE", m_server.caFile().toUtf8());
     ObjectPtr object = makeObject();
-    QCOMPARE(object->ExecuteGet(m_server.httpsUrl().toStdString() + "/echo/tls", nullptr, TimeoutSetting()), result);
+    QCOMPARE(object->ExecuteGet(m_server.httpsUrl().toStdString() + "/echo/tls", nullptr, TimeoutSetting()),
+             result);
     qunsetenv("CURL_CA_BUNDLE");
 }
 

@@ -75,7 +75,8 @@ void TestKxHttpsThreads::gettersDuringDiscovery()
         std::string hostData;
         // The raw server's envelope lacks the host keys: -5003, after a
         // complete transfer and reading.
-        QCOMPARE(InitInterface("ua", "dev", std::string(), static_cast<UserType>(i % 3), hostData, nullptr), -5003);
+        QCOMPARE(InitInterface("ua", "dev", std::string(), static_cast<UserType>(i % 3), hostData, nullptr),
+                 -5003);
         QCOMPARE(hostData, std::string("{\"code\":0,\"result\":{}}"));
     }
     stop = true;
