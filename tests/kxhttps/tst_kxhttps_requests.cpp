@@ -63,6 +63,7 @@ private slots:
     void invalidLoginNotice_data();
     void invalidLoginNotice();
     void noSecretInAnyLogLine();
+    void longReplyIsCutInTheLogOnly();
     void tlsVerification_data();
     void tlsVerification();
     void hostGettersReadTheManager();
@@ -563,6 +564,22 @@ void TestKxHttpsRequests::noSecretInAnyLogLine()
         masked += text.count("************");
     }
     QVERIFY(masked >= 10);
+}
+
+void TestKxHttpsRequests::longReplyIsCutInTheLogOnly()
+{
+    const QString text(5000, QLatin1Char('y'));
+    QVERIFY(m_server.addScenario(
+        { { "path", "/echo/long" },
+          { "body", QJsonObject { { "code", 0 }, { "result", QJsonObject { { "text", text } } } } } }));
+    ObjectPtr object = makeObject();
+    RecordingCallback callback;
+    object->SetCallback(&callback);
+    std::string out;
+    QCOMPARE(object->RequestGet("/echo/long", nullptr, kNoTimeoutEntry, &out, kNoFailureText), 0);
+    QCOMPARE(parse(out).value("text").toString(), text);
+    QCOMPARE(int(callback.logs.size()), 2);
+    QCOMPARE(callback.logs[1].size(), size_t(2048));
 }
 
 void TestKxHttpsRequests::tlsVerification_data()

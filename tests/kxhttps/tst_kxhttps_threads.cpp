@@ -31,6 +31,8 @@ void TestKxHttpsThreads::freeObjectDuringTransfer()
     raw.setReplyDelayMs(1000);
     const std::string url = "http://127.0.0.1:" + std::to_string(raw.port()) + "/slow";
 
+    FreeObject(nullptr); // does nothing
+
     auto *object = static_cast<CKXObject *>(CreateObject());
     RecordingCallback callback;
     object->SetCallback(&callback);
