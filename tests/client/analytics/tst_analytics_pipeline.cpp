@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kSendInterval = 100;
-constexpr int kRetryInterval = 500;
+constexpr int kRetryInterval = 1000;
 const char kPhone[] = "13800000001";
 const char kPassword[] = "demo1234";
 const int kStudentId = 20001;

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -268,6 +269,17 @@ void TestAnalyticsQueue::crashWritesRaceTheAnalyticsThread()
     QThread analytics;
     auto *worker = new KXActionRecordWorker;
     worker->moveToThread(&analytics);
+    // Ends on its own thread. The hand-over lock shows the thread sanitizer
+    // the order of this thread's last use and that deletion, which it cannot
+    // see through the waits inside Qt.
+    std::mutex handOver;
+    connect(
+        &analytics, &QThread::finished, &analytics,
+        [worker, &handOver] {
+            std::lock_guard<std::mutex> lock(handOver);
+            delete worker;
+        },
+        Qt::DirectConnection);
     analytics.start();
 
     constexpr int kThreads = 4;
@@ -292,9 +304,14 @@ void TestAnalyticsQueue::crashWritesRaceTheAnalyticsThread()
     for (std::thread &t : threads)
         t.join();
     QMetaObject::invokeMethod(worker, "slotWriteToLocalFile", Qt::BlockingQueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+    }
     analytics.quit();
     analytics.wait();
-    delete worker;
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+    }
 
     const QStringList stored = marks(fileRecords(dir() + "/actionrecord_0.dat"));
     QCOMPARE(stored.size(), kThreads * kPerThread);
@@ -334,6 +351,10 @@ int main(int argc, char **argv)
     QTemporaryDir configHome;
     g_configHome = &configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    // Qt's own event dispatcher instead of glib's: under the thread sanitizer
+    // the wake-ups of an uninstrumented glib look unsynchronised, while those
+    // inside Qt's libraries are suppressed already.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("TovrelStudent");
     TestAnalyticsQueue test;
