@@ -8,6 +8,7 @@
 #include "IKXHttpCallback.h"
 #include "IKXHttpInterface.h"
 #include "NginxServer.h"
+#include "TestEnv.h"
 #include "kxHttps.h"
 
 #include <QCoreApplication>
@@ -60,14 +61,6 @@ bool writeRandomFile(const QString &path, qint64 size)
     return true;
 }
 
-QByteArray fileMd5(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QByteArray();
-    return hash.result().toHex();
-}
 
 double mean(const std::vector<double> &values)
 {
@@ -133,7 +126,7 @@ int main(int argc, char **argv)
                     downloadRates.back(), seconds, curlRates.back(), curlSeconds);
     }
     const double rssAfter = maxRssMiB();
-    const bool same = fileMd5(ours) == fileMd5(theirs) && fileMd5(ours) == fileMd5(served.filePath("big.bin"));
+    const bool same = TestEnv::fileMd5(ours) == TestEnv::fileMd5(theirs) && TestEnv::fileMd5(ours) == TestEnv::fileMd5(served.filePath("big.bin"));
     kxHttp::FreeObject(object);
 
     std::printf("mean: Download %.1f MiB/s, curl %.1f MiB/s, ratio %.3f\n", mean(downloadRates), mean(curlRates),

@@ -3,6 +3,7 @@
 #include "SchoolServer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTcpServer>
 
@@ -57,4 +58,13 @@ QJsonObject timeoutTable(const char *module, const char *action, int setting, in
     return QJsonObject { { QString::fromLatin1(module),
                            QJsonObject { { QString::fromLatin1(action),
                                            QJsonObject { { "setting", setting }, { "retry", retry } } } } } };
+}
+
+QString fileState(const QString &target)
+{
+    QString state;
+    state += QFileInfo::exists(target) ? 'T' : '-';
+    state += QFileInfo::exists(target + ".fd") ? 'F' : '-';
+    state += QFileInfo::exists(target + ".fd.cfg") ? 'S' : '-';
+    return state;
 }

@@ -34,6 +34,10 @@ public:
     std::vector<kxHttp::RequestResult> records;
 };
 
+// Download files of `target`: "T", "F", "S" for the target, temporary and
+// side file present, "-" for each absent.
+QString fileState(const QString &target);
+
 // A request object from kxHttp::CreateObject, freed with kxHttp::FreeObject.
 struct ObjectDeleter
 {

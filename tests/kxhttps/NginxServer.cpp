@@ -1,4 +1,5 @@
 #include "NginxServer.h"
+#include "TestEnv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,12 +148,6 @@ bool NginxServer::waitUntilListening()
 
 void NginxServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
     // SIGTERM: nginx's fast shutdown, open connections are dropped.
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    TestEnv::stopProcess(m_process);
 }

@@ -70,15 +70,6 @@ qint64 steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// "T", "F", "S" for the target, temporary and side file present, "-" absent.
-QString fileState(const QString &target)
-{
-    QString state;
-    state += QFileInfo::exists(target) ? 'T' : '-';
-    state += QFileInfo::exists(target + ".fd") ? 'F' : '-';
-    state += QFileInfo::exists(target + ".fd.cfg") ? 'S' : '-';
-    return state;
-}
 
 // Collects logs and progress reports; the download thread writes, the test
 // reads after the call returned.

@@ -2,6 +2,7 @@
 // range handling, serves a fresh download and the resume after a cut.
 #include "KxTestSupport.h"
 #include "NginxServer.h"
+#include "TestEnv.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -16,23 +17,6 @@ namespace {
 constexpr int kFileSize = 3 * 1024 * 1024;
 constexpr int kCancelled = 42;
 
-QByteArray fileMd5(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QByteArray();
-    return hash.result().toHex();
-}
-
-QString fileState(const QString &target)
-{
-    QString state;
-    state += QFileInfo::exists(target) ? 'T' : '-';
-    state += QFileInfo::exists(target + ".fd") ? 'F' : '-';
-    state += QFileInfo::exists(target + ".fd.cfg") ? 'S' : '-';
-    return state;
-}
 } // namespace
 
 class TestKxHttpsNginx : public QObject
@@ -75,7 +59,7 @@ void TestKxHttpsNginx::freshDownload()
     QCOMPARE(download(object.get(), m_nginx.url("/files/big.bin"), dir.path(), "fresh"), 0);
     const QString target = dir.filePath("big.bin");
     QCOMPARE(fileState(target), QString("T--"));
-    QCOMPARE(fileMd5(target), m_md5);
+    QCOMPARE(TestEnv::fileMd5(target), m_md5);
     QVERIFY(m_nginx.accessLog().contains("/files/big.bin 200 \"-\" " + QByteArray::number(kFileSize)));
 }
 
@@ -103,7 +87,7 @@ void TestKxHttpsNginx::resumeAfterCut()
     QVERIFY2(m_nginx.start(true), qPrintable(m_nginx.errorText()));
     QCOMPARE(download(object.get(), url, dir.path(), "cut-key"), 0);
     QCOMPARE(fileState(target), QString("T--"));
-    QCOMPARE(fileMd5(target), m_md5);
+    QCOMPARE(TestEnv::fileMd5(target), m_md5);
     const QByteArray expected = "/slow/big.bin 206 \"bytes=" + QByteArray::number(offset) + "-\" "
         + QByteArray::number(kFileSize - offset);
     QVERIFY2(m_nginx.accessLog().contains(expected), m_nginx.accessLog().constData());

@@ -1,4 +1,5 @@
 #include "SchoolServer.h"
+#include "TestEnv.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,13 +49,7 @@ bool SchoolServer::start(bool https)
 
 void SchoolServer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    TestEnv::stopProcess(m_process);
 }
 
 QString SchoolServer::url() const

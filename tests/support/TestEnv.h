@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,6 +13,12 @@ void prepareProcess();
 
 // Folder of the built programs and libraries.
 QString binDir();
+
+// Hexadecimal MD5 of a file's content; empty when it cannot be read.
+QByteArray fileMd5(const QString &path);
+
+// Ends a server process a test started: terminate, then kill if it lingers.
+void stopProcess(QProcess &process);
 } // namespace TestEnv
 
 // A temporary program folder: a copy of one built program with links to the
