@@ -72,6 +72,27 @@ bool exists(QSettings &store, const QString &group)
     return store.contains(group + QLatin1Char('/') + kKeyMarker);
 }
 
+// One call's hold on a key: its group, the store lock and the open store.
+// `store` is null when the path names no key or there is no store; the store
+// is declared after the lock so that it is written back before the lock goes.
+struct KeyAccess
+{
+    QString group;
+    std::unique_lock<std::mutex> lock;
+    std::unique_ptr<QSettings> store;
+};
+
+KeyAccess openKey(RegistryRoot root, const std::string &path)
+{
+    KeyAccess key;
+    key.group = groupOf(root, path);
+    if (key.group.isEmpty())
+        return key;
+    key.lock = std::unique_lock<std::mutex>(g_storeLock);
+    key.store.reset(openStore());
+    return key;
+}
+
 } // namespace
 
 std::string RegistryStorePath()
@@ -84,106 +105,82 @@ std::string RegistryStorePath()
 
 bool RegCreateKey(RegistryRoot root, const std::string &path)
 {
-    const QString group = groupOf(root, path);
-    if (group.isEmpty())
+    const KeyAccess key = openKey(root, path);
+    if (!key.store)
         return false;
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    std::unique_ptr<QSettings> store(openStore());
-    if (!store)
-        return {};
     // Every key on the way down exists afterwards, as with the registry.
-    const QStringList names = group.split(QLatin1Char('/'));
+    const QStringList names = key.group.split(QLatin1Char('/'));
     QString prefix = names.first();
     for (int i = 1; i < names.size(); ++i) {
         prefix += QLatin1Char('/') + names.at(i);
-        if (!exists(*store, prefix))
-            store->setValue(prefix + QLatin1Char('/') + kKeyMarker, 1);
+        if (!exists(*key.store, prefix))
+            key.store->setValue(prefix + QLatin1Char('/') + kKeyMarker, 1);
     }
-    store->sync();
-    return store->status() == QSettings::NoError;
+    key.store->sync();
+    return key.store->status() == QSettings::NoError;
 }
 
 bool RegKeyExists(RegistryRoot root, const std::string &path)
 {
-    const QString group = groupOf(root, path);
-    if (group.isEmpty())
+    const KeyAccess key = openKey(root, path);
+    if (!key.store)
         return false;
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    std::unique_ptr<QSettings> store(openStore());
-    if (!store)
-        return {};
-    return exists(*store, group);
+    return exists(*key.store, key.group);
 }
 
 bool RegSetString(RegistryRoot root, const std::string &path, const std::string &name,
                   const std::string &value)
 {
-    const QString group = groupOf(root, path);
-    if (group.isEmpty())
+    const KeyAccess key = openKey(root, path);
+    if (!key.store)
         return false;
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    std::unique_ptr<QSettings> store(openStore());
-    if (!store)
-        return {};
-    if (!exists(*store, group))
+    if (!exists(*key.store, key.group))
         return false;
-    store->setValue(group + QLatin1Char('/') + valueEntry(name), QString::fromUtf8(value.c_str()));
-    store->sync();
-    return store->status() == QSettings::NoError;
+    key.store->setValue(key.group + QLatin1Char('/') + valueEntry(name), QString::fromUtf8(value.c_str()));
+    key.store->sync();
+    return key.store->status() == QSettings::NoError;
 }
 
 bool RegQueryString(RegistryRoot root, const std::string &path, const std::string &name, std::string &value)
 {
-    const QString group = groupOf(root, path);
-    if (group.isEmpty())
+    const KeyAccess key = openKey(root, path);
+    if (!key.store)
         return false;
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    std::unique_ptr<QSettings> store(openStore());
-    if (!store)
-        return {};
-    const QString entry = group + QLatin1Char('/') + valueEntry(name);
-    if (!exists(*store, group) || !store->contains(entry))
+    const QString entry = key.group + QLatin1Char('/') + valueEntry(name);
+    if (!exists(*key.store, key.group) || !key.store->contains(entry))
         return false;
-    value = store->value(entry).toString().toStdString();
+    value = key.store->value(entry).toString().toStdString();
     return true;
 }
 
 std::vector<std::string> RegSubKeys(RegistryRoot root, const std::string &path)
 {
     std::vector<std::string> keys;
-    const QString group = groupOf(root, path);
-    if (group.isEmpty())
+    const KeyAccess key = openKey(root, path);
+    if (!key.store)
         return keys;
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    std::unique_ptr<QSettings> store(openStore());
-    if (!store)
-        return {};
-    store->beginGroup(group);
-    for (const QString &child : store->childGroups())
+    key.store->beginGroup(key.group);
+    for (const QString &child : key.store->childGroups())
         keys.push_back(child.toStdString());
-    store->endGroup();
+    key.store->endGroup();
     return keys;
 }
 
 bool RegDeleteKey(RegistryRoot root, const std::string &path)
 {
-    const QString group = groupOf(root, path);
-    if (group.isEmpty())
+    const KeyAccess key = openKey(root, path);
+    if (!key.store)
         return false;
-    std::lock_guard<std::mutex> lock(g_storeLock);
-    std::unique_ptr<QSettings> store(openStore());
-    if (!store)
-        return {};
-    if (!exists(*store, group))
+    if (!exists(*key.store, key.group))
         return false;
-    store->beginGroup(group);
-    const bool hasSubKeys = !store->childGroups().isEmpty();
-    store->endGroup();
+    key.store->beginGroup(key.group);
+    const bool hasSubKeys = !key.store->childGroups().isEmpty();
+    key.store->endGroup();
     if (hasSubKeys)
         return false;
-    store->remove(group);
-    store->sync();
-    return store->status() == QSettings::NoError;
+    key.store->remove(key.group);
+    key.store->sync();
+    return key.store->status() == QSettings::NoError;
 }
 
 } // namespace winapi
