@@ -153,12 +153,7 @@ int CKXObject::GetAiCoursewareInfo(const std::string &loginInfo, int level, int 
                                    unsigned int courseType, std::string &result)
 {
     const CallScope scope(*this);
-    const UrlQuery query = UrlQuery()
-                               .addInt("level", level)
-                               .addInt("unit", unit)
-                               .addInt("lesson", lesson)
-                               .addUInt("courseType", courseType)
-                               .addDevice();
+    const UrlQuery query = UrlQuery().addLessonPlace(level, unit, lesson, courseType).addDevice();
     return RequestGet(withQuery(kPathAiCoursewareInfo, query), &loginInfo, TimeoutEntry::VerifyClassInfo, &result,
                       kNoFailureText);
 }
@@ -183,10 +178,7 @@ int CKXObject::GetAiCourseInfo(const std::string &loginInfo, int level, int unit
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery()
                                .addDevice()
-                               .addInt("level", level)
-                               .addInt("unit", unit)
-                               .addInt("lesson", lesson)
-                               .addUInt("courseType", courseType)
+                               .addLessonPlace(level, unit, lesson, courseType)
                                .addText("codeVersion", codeVersion)
                                .addText("coursewareVersion", coursewareVersion);
     // Every parameter travels in the query; the body is whatever the result

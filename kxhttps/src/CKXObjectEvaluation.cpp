@@ -194,12 +194,7 @@ int CKXObject::QueryAiMaterial(const std::string &loginInfo, int level, int unit
                                unsigned int courseType, std::string &result)
 {
     const CallScope scope(*this);
-    const UrlQuery query = UrlQuery()
-                               .addInt("level", level)
-                               .addInt("unit", unit)
-                               .addInt("lesson", lesson)
-                               .addUInt("courseType", courseType)
-                               .addDevice();
+    const UrlQuery query = UrlQuery().addLessonPlace(level, unit, lesson, courseType).addDevice();
     return RequestGet(withQuery(kPathQueryAiMaterial, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
 }
 

@@ -55,4 +55,12 @@ UrlQuery &UrlQuery::addDevice()
     return addRaw("device", "windows");
 }
 
+UrlQuery &UrlQuery::addLessonPlace(int level, int unit, int lesson, unsigned int courseType)
+{
+    return addInt("level", level)
+        .addInt("unit", unit)
+        .addInt("lesson", lesson)
+        .addUInt("courseType", courseType);
+}
+
 } // namespace kxHttp

@@ -21,6 +21,8 @@ public:
     UrlQuery &addBool(const char *name, bool value);
     // The fixed pair device=windows that many operations carry.
     UrlQuery &addDevice();
+    // An AI lesson's place: level, unit, lesson and courseType, in that order.
+    UrlQuery &addLessonPlace(int level, int unit, int lesson, unsigned int courseType);
 
     const std::string &str() const { return m_query; }
 
