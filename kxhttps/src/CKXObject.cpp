@@ -34,6 +34,21 @@ void readTips(const Json::Value &root, std::wstring &message)
     if (tips && tips->isString())
         message = Utf8ToWide(tips->asString());
 }
+
+// The reply's code, with its tips in `message` when the code is not 0;
+// kNotJson when the body is no JSON object or its code cannot be read.
+int readReplyHead(const std::string &body, Json::Value &root, std::wstring &message)
+{
+    message.clear();
+    if (!ParseJson(body, root) || !root.isObject())
+        return kNotJson;
+    int code = 0;
+    if (!readReplyCode(root, code))
+        return kNotJson;
+    if (code != 0)
+        readTips(root, message);
+    return code;
+}
 } // namespace
 
 // ---- Construction and lifetime ---------------------------------------------
@@ -311,31 +326,16 @@ std::string CKXObject::LoginCookie(const Json::Value &login) const
 
 int CKXObject::ParseReplyCode(const std::string &body, std::wstring &message)
 {
-    message.clear();
     Json::Value root;
-    if (!ParseJson(body, root) || !root.isObject())
-        return kNotJson;
-    int code = 0;
-    if (!readReplyCode(root, code))
-        return kNotJson;
-    if (code != 0)
-        readTips(root, message);
-    return code;
+    return readReplyHead(body, root, message);
 }
 
 int CKXObject::ParseReplyResult(const std::string &body, std::string &result, std::wstring &message)
 {
-    message.clear();
     Json::Value root;
-    if (!ParseJson(body, root) || !root.isObject())
-        return kNotJson;
-    int code = 0;
-    if (!readReplyCode(root, code))
-        return kNotJson;
-    if (code != 0) {
-        readTips(root, message);
+    const int code = readReplyHead(body, root, message);
+    if (code != 0)
         return code;
-    }
     const Json::Value *payload = Member(root, "result");
     if (!payload || !payload->isObject())
         return kMissingKey;
