@@ -50,6 +50,23 @@ std::string utf8(const QString &s)
 {
     return s.toUtf8().toStdString();
 }
+
+// A member that holds an object of names: nullptr when it is missing or no object.
+const Json::Value *objectMember(const Json::Value &parent, const char *name)
+{
+    if (!parent.isMember(name) || !parent[name].isObject())
+        return nullptr;
+    return &parent[name];
+}
+
+// The same member for writing, made an empty object when it is no object.
+Json::Value &writableObjectMember(Json::Value &parent, const char *name)
+{
+    Json::Value &member = parent[name];
+    if (!member.isObject())
+        member = Json::Value(Json::objectValue);
+    return member;
+}
 } // namespace
 
 CConfigManager *CConfigManager::GetInstance()
@@ -378,43 +395,35 @@ void CConfigManager::SetFirstLogin()
 bool CConfigManager::GetStageAnimation(QString key)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const Json::Value &r = root();
-    if (!r.isMember("stage_animation") || !r["stage_animation"].isObject())
+    const Json::Value *anim = objectMember(root(), "stage_animation");
+    if (!anim)
         return false;
-    const Json::Value &anim = r["stage_animation"];
     const std::string k = utf8(key);
-    return anim.isMember(k) && boolOr(anim[k], false);
+    return anim->isMember(k) && boolOr((*anim)[k], false);
 }
 
 void CConfigManager::SetStageAnimation(QString key)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Json::Value &r = root();
-    if (!r["stage_animation"].isObject())
-        r["stage_animation"] = Json::Value(Json::objectValue);
-    r["stage_animation"][utf8(key)] = true;
+    writableObjectMember(root(), "stage_animation")[utf8(key)] = true;
     save();
 }
 
 void CConfigManager::SetWebProfileString(QString sKey, QString sValue)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Json::Value &r = root();
-    if (!r[kWebProfile].isObject())
-        r[kWebProfile] = Json::Value(Json::objectValue);
-    r[kWebProfile][utf8(sKey)] = utf8(sValue);
+    writableObjectMember(root(), kWebProfile)[utf8(sKey)] = utf8(sValue);
     save();
 }
 
 QString CConfigManager::GetWebProfileString(QString sKey)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const Json::Value &r = root();
-    if (!r.isMember(kWebProfile) || !r[kWebProfile].isObject())
+    const Json::Value *profile = objectMember(root(), kWebProfile);
+    if (!profile)
         return QString();
-    const Json::Value &profile = r[kWebProfile];
     const std::string k = utf8(sKey);
-    return profile.isMember(k) ? stringOr(profile[k]) : QString();
+    return profile->isMember(k) ? stringOr((*profile)[k]) : QString();
 }
 
 bool CConfigManager::IsFirstReviewNavbar()
@@ -455,10 +464,10 @@ qlonglong CConfigManager::GetLastAdShowTime()
 bool CConfigManager::IsAdEnable(int adId)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const Json::Value &r = root();
-    if (!r.isMember("adConfig") || !r["adConfig"].isObject())
+    const Json::Value *adConfig = objectMember(root(), "adConfig");
+    if (!adConfig)
         return true;
-    const Json::Value &ad = r["adConfig"];
+    const Json::Value &ad = *adConfig;
     if (ad.isMember("id") && ad["id"].isInt() && ad["id"].asInt() == adId)
         return ad.isMember("enable") ? boolOr(ad["enable"], true) : true;
     return true;
@@ -491,21 +500,18 @@ void CConfigManager::SetShadowEnable(bool enable)
 void CConfigManager::SetResolveIp(QString host, QString sIp)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    Json::Value &r = root();
-    if (!r["resolveIpList"].isObject())
-        r["resolveIpList"] = Json::Value(Json::objectValue);
-    r["resolveIpList"][utf8(host)] = utf8(sIp);
+    writableObjectMember(root(), "resolveIpList")[utf8(host)] = utf8(sIp);
     save();
 }
 
 std::string CConfigManager::GetResolveIp()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const Json::Value &r = root();
-    if (!r.isMember("resolveIpList") || !r["resolveIpList"].isObject())
+    const Json::Value *list = objectMember(root(), "resolveIpList");
+    if (!list)
         return "{}";
     Json::StyledWriter writer;
-    return writer.write(r["resolveIpList"]);
+    return writer.write(*list);
 }
 
 bool CConfigManager::isFirstInstall(int flag)
