@@ -28,6 +28,21 @@ struct CipherCtx
     ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
 };
 
+// Starts AES-256-GCM in `ctx` for sealing (encrypt) or opening, with the key,
+// the nonce and kAad as additional data; sealing and opening differ only here.
+bool startCipher(EVP_CIPHER_CTX *ctx, bool encrypt, const QByteArray &key, const QByteArray &nonce)
+{
+    const int enc = encrypt ? 1 : 0;
+    const auto *k = reinterpret_cast<const unsigned char *>(key.constData());
+    const auto *iv = reinterpret_cast<const unsigned char *>(nonce.constData());
+    const auto *aad = reinterpret_cast<const unsigned char *>(kAad);
+    int len = 0;
+    return ctx && EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) == 1
+        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
+        && EVP_CipherInit_ex(ctx, nullptr, nullptr, k, iv, enc) == 1
+        && EVP_CipherUpdate(ctx, nullptr, &len, aad, int(sizeof kAad - 1)) == 1;
+}
+
 bool writeAll(int fd, const QByteArray &data)
 {
     qint64 done = 0;
@@ -121,14 +136,9 @@ bool CUserDataProtector::protect(const QString &plain, QString &sealed)
     int len = 0;
     int total = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(m_key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData()))
-            != 1
-        || EVP_EncryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(kAad), int(sizeof kAad - 1))
-            != 1
-        || EVP_EncryptUpdate(c.ctx, o, &len, reinterpret_cast<const unsigned char *>(input.constData()), input.size())
+    if (!startCipher(c.ctx, true, m_key, nonce)
+        || EVP_EncryptUpdate(c.ctx, o, &len, reinterpret_cast<const unsigned char *>(input.constData()),
+                             input.size())
             != 1)
         return false;
     total = len;
@@ -160,14 +170,9 @@ bool CUserDataProtector::unprotect(const QString &sealed, QString &plain)
     int len = 0;
     int total = 0;
     auto *o = reinterpret_cast<unsigned char *>(out.data());
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(m_key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData()))
-            != 1
-        || EVP_DecryptUpdate(c.ctx, nullptr, &len, reinterpret_cast<const unsigned char *>(kAad), int(sizeof kAad - 1))
-            != 1
-        || EVP_DecryptUpdate(c.ctx, o, &len, reinterpret_cast<const unsigned char *>(body.constData()), body.size())
+    if (!startCipher(c.ctx, false, m_key, nonce)
+        || EVP_DecryptUpdate(c.ctx, o, &len, reinterpret_cast<const unsigned char *>(body.constData()),
+                             body.size())
             != 1)
         return false;
     total = len;
