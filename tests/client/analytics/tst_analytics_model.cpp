@@ -1,5 +1,6 @@
 // The analytics event model and the event catalogue: one table over every
 // event class, and the JSON form of an event.
+#include "TestApp.h"
 #include "TestEnv.h"
 
 #include "common/ClientSystemInfo.h"
@@ -62,19 +63,6 @@
 #include <memory>
 
 namespace {
-class TestApp : public CorvaleAppBase
-{
-public:
-    using CorvaleAppBase::CorvaleAppBase;
-    QSharedPointer<ZorvanDataCenter> dataCenter() override { return center; }
-    QSharedPointer<ZorvanDataCenter> center;
-};
-
-TestApp *testApp()
-{
-    return static_cast<TestApp *>(CorvaleAppBase::instance());
-}
-
 using Factory = KXActionRecordModelBase *(*)();
 template<typename T> KXActionRecordModelBase *make()
 {

@@ -1,5 +1,6 @@
 // The classroom quality-report records: the flat JSON of each record, the
 // memory text of the machine report and the holder of a class's video records.
+#include "TestApp.h"
 #include "TestEnv.h"
 
 #include "common/ClientSystemInfo.h"
@@ -16,14 +17,6 @@
 #include <memory>
 
 namespace {
-class TestApp : public CorvaleAppBase
-{
-public:
-    using CorvaleAppBase::CorvaleAppBase;
-    QSharedPointer<ZorvanDataCenter> dataCenter() override { return center; }
-    QSharedPointer<ZorvanDataCenter> center = QSharedPointer<ZorvanDataCenter>::create(1);
-};
-
 using Factory = WsDataBase *(*)(int);
 template<typename T> WsDataBase *make(int id)
 {
@@ -110,10 +103,9 @@ void TestQualityRecords::flatJson()
 
 void TestQualityRecords::teacherClient()
 {
-    auto *app = static_cast<TestApp *>(CorvaleAppBase::instance());
-    app->center = QSharedPointer<ZorvanDataCenter>::create(0);
+    testApp()->center = QSharedPointer<ZorvanDataCenter>::create(0);
     QCOMPARE(WsDataLocalVideo(1).toJson().value("client").toString(), QString("teacher"));
-    app->center = QSharedPointer<ZorvanDataCenter>::create(2);
+    testApp()->center = QSharedPointer<ZorvanDataCenter>::create(2);
     QCOMPARE(WsDataLocalVideo(1).toJson().value("client").toString(), QString("student"));
 }
 
@@ -182,6 +174,7 @@ int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
     TestApp app(argc, argv);
+    app.center = QSharedPointer<ZorvanDataCenter>::create(1);
     TestQualityRecords test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "TestApp.h"
 #include "TestEnv.h"
 
 #include "ThemeManager/ThemeManager.h"
@@ -16,16 +17,6 @@
 #include <QtTest>
 
 namespace {
-// An application class as a program provides one: it overrides the data
-// center (the log upload needs its host configuration).
-class TestApp : public CorvaleAppBase
-{
-public:
-    using CorvaleAppBase::CorvaleAppBase;
-    QSharedPointer<ZorvanDataCenter> dataCenter() override { return center; }
-    QSharedPointer<ZorvanDataCenter> center = QSharedPointer<ZorvanDataCenter>::create(1);
-};
-
 const char kCourierScript[] = "#!/bin/sh\n"
                               "d=$(dirname \"$0\")\n"
                               "{ pwd; echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$d/args.tmp\"\n"
@@ -39,6 +30,8 @@ const char kCourierScript[] = "#!/bin/sh\n"
 int runChild(int argc, char **argv)
 {
     TestApp app(argc, argv);
+    // A student data center: the log upload needs its host configuration.
+    app.center = QSharedPointer<ZorvanDataCenter>::create(1);
     const QString mode = QString::fromLocal8Bit(argv[2]);
     if (mode == "upload" && argc >= 5 && argv[3][0]) {
         app.center->SetAppHostConfig(QStringLiteral(R"({"code":0,"result":{"studentHost":"%1","dnsServers":%2}})")
@@ -258,6 +251,7 @@ int main(int argc, char **argv)
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
         return runChild(argc, argv);
     TestApp app(argc, argv);
+    app.center = QSharedPointer<ZorvanDataCenter>::create(1);
     TestAppBase test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "TestApp.h"
 #include "TestEnv.h"
 
 #include "common/CSystemInfoCollector.h"
@@ -17,19 +18,6 @@
 #include <QtTest>
 
 namespace {
-class TestApp : public CorvaleAppBase
-{
-public:
-    using CorvaleAppBase::CorvaleAppBase;
-    QSharedPointer<ZorvanDataCenter> dataCenter() override { return center; }
-    QSharedPointer<ZorvanDataCenter> center;
-};
-
-TestApp *testApp()
-{
-    return static_cast<TestApp *>(CorvaleAppBase::instance());
-}
-
 bool matches(const QString &pattern, const QString &text)
 {
     return QRegularExpression(pattern).match(text).hasMatch();
