@@ -47,8 +47,7 @@ void KXActionRecordManager::addRecordSync(KXActionRecordModelBase *record)
     if (!record)
         return;
     const QString text = serialise(record);
-    d->worker->slotAddRecord(text);
-    d->worker->slotWriteToLocalFile();
+    d->worker->addRecordAndWrite(text);
 }
 
 void KXActionRecordManager::addRecordSync(const QSharedPointer<KXActionRecordModelBase> &record)

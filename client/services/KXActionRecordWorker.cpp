@@ -104,16 +104,43 @@ QString KXActionRecordWorker::localFilePath(int userId)
     return path;
 }
 
-void KXActionRecordWorker::slotAddRecord(QString jsonString)
+QJsonObject KXActionRecordWorker::appendLocked(const QString &jsonString)
 {
     const QJsonObject record = QJsonDocument::fromJson(jsonString.toUtf8()).object();
-    {
-        std::lock_guard<std::mutex> lock(queueMutex);
-        recordQueue.append(record);
-    }
+    recordQueue.append(record);
+    return record;
+}
+
+void KXActionRecordWorker::logAdded(const QJsonObject &record)
+{
     // Name and time only: the event's fields may hold phone numbers and
     // request addresses.
     emit signalLoggerRecordAction(QStringLiteral("[CLIENT] Track_AddRecord: %1").arg(eventLabel(record)));
+}
+
+void KXActionRecordWorker::slotAddRecord(QString jsonString)
+{
+    QJsonObject record;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        record = appendLocked(jsonString);
+    }
+    logAdded(record);
+}
+
+void KXActionRecordWorker::addRecordAndWrite(const QString &jsonString)
+{
+    qDebug(" KXActionRecordWorker::writeToLocalFile");
+    QJsonObject record;
+    QString failure;
+    int kept = 0;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        record = appendLocked(jsonString);
+        failure = writeLocked(&kept);
+    }
+    logAdded(record);
+    logWriteFailure(failure, kept);
 }
 
 void KXActionRecordWorker::slotSetConfig(QJsonObject config)
@@ -197,6 +224,43 @@ void KXActionRecordWorker::slotLoadFromLocalFile()
     }
 }
 
+QString KXActionRecordWorker::writeLocked(int *kept)
+{
+    *kept = recordQueue.size();
+    if (recordQueue.isEmpty())
+        return QString();
+    const QString path = localFilePath(userId);
+    // Records already in the file (a user whose file was not loaded in
+    // this run, an earlier write) stay ahead of the queue.
+    QList<QByteArray> onDisk;
+    if (!readLines(path, onDisk))
+        return QStringLiteral("cannot read ") + path;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        for (const QByteArray &line : qAsConst(onDisk)) {
+            file.write(line);
+            file.write("\n");
+        }
+        for (const QJsonObject &record : qAsConst(recordQueue)) {
+            file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
+            file.write("\n");
+        }
+    }
+    if (!file.commit())
+        return file.errorString();
+    recordQueue.clear();
+    *kept = 0;
+    return QString();
+}
+
+void KXActionRecordWorker::logWriteFailure(const QString &failure, int kept)
+{
+    if (failure.isEmpty())
+        return;
+    emit signalLoggerRecordAction(
+        QStringLiteral("[CLIENT] Track_WriteToLocalFile failed (%1); %2 records stay queued").arg(failure).arg(kept));
+}
+
 void KXActionRecordWorker::slotWriteToLocalFile()
 {
     qDebug(" KXActionRecordWorker::writeToLocalFile");
@@ -204,39 +268,9 @@ void KXActionRecordWorker::slotWriteToLocalFile()
     int kept = 0;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        if (recordQueue.isEmpty())
-            return;
-        const QString path = localFilePath(userId);
-        // Records already in the file (a user whose file was not loaded in
-        // this run, an earlier write) stay ahead of the queue.
-        QList<QByteArray> onDisk;
-        if (!readLines(path, onDisk)) {
-            failure = QStringLiteral("cannot read ") + path;
-        } else {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly)) {
-                for (const QByteArray &line : qAsConst(onDisk)) {
-                    file.write(line);
-                    file.write("\n");
-                }
-                for (const QJsonObject &record : qAsConst(recordQueue)) {
-                    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
-                    file.write("\n");
-                }
-            }
-            if (file.commit())
-                recordQueue.clear();
-            else
-                failure = file.errorString();
-        }
-        kept = recordQueue.size();
+        failure = writeLocked(&kept);
     }
-    if (!failure.isEmpty()) {
-        emit signalLoggerRecordAction(
-            QStringLiteral("[CLIENT] Track_WriteToLocalFile failed (%1); %2 records stay queued")
-                .arg(failure)
-                .arg(kept));
-    }
+    logWriteFailure(failure, kept);
 }
 
 void KXActionRecordWorker::slotSendRecord()

@@ -43,6 +43,11 @@ public:
     // Starts sendTimer; called on the analytics thread when it starts.
     void startSending();
 
+    // The crash path: appends the record and writes the queue file under one
+    // lock, so that no upload tick takes the record off the queue between the
+    // two steps. Runs on the calling thread.
+    void addRecordAndWrite(const QString &jsonString);
+
 signals:
     void signalLoggerRecordAction(QString action);
 
@@ -54,6 +59,14 @@ public slots:
     void slotSendRecord();
 
 private:
+    // Parses and appends one record; queueMutex is held by the caller.
+    QJsonObject appendLocked(const QString &jsonString);
+    // Writes the queue, merged behind what the file holds, and empties it on
+    // success; queueMutex is held by the caller. Returns the failure text
+    // (empty on success or with nothing to write) and the records kept.
+    QString writeLocked(int *kept);
+    void logAdded(const QJsonObject &record);
+    void logWriteFailure(const QString &failure, int kept);
     // Appends the records of one queue file and deletes the file.
     void loadFile(const QString &path);
     // Keeps the newest maxQueueSize records (by event time) in queue order;

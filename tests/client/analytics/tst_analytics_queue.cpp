@@ -290,8 +290,7 @@ void TestAnalyticsQueue::crashWritesRaceTheAnalyticsThread()
             for (int i = 0; i < kPerThread; ++i) {
                 const QString text = eventText(QString("%1-%2").arg(t).arg(i), 1000 + i);
                 if (t == 0) {
-                    worker->slotAddRecord(text);
-                    worker->slotWriteToLocalFile();
+                    worker->addRecordAndWrite(text);
                 } else {
                     QMetaObject::invokeMethod(worker, "slotAddRecord", Qt::QueuedConnection,
                                               Q_ARG(QString, text));
