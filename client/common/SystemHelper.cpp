@@ -128,7 +128,8 @@ std::wstring CSystemHelper::GetPhysicalMemory()
         return std::wstring();
     const double wholeGiB = static_cast<double>(bytes >> 30);
     const double restMiB = static_cast<double>((bytes >> 20) & 1023);
-    const double gib = std::round((wholeGiB + restMiB / 1024.0) * 100.0) / 100.0;
+    // Whole gibibytes: 16 GiB less what the firmware keeps still reads 16.00 GB.
+    const double gib = std::round(wholeGiB + restMiB / 1024.0);
     wchar_t text[64];
     std::swprintf(text, 64, L"%.2f GB", gib);
     return text;

@@ -25,7 +25,8 @@ public:
     static std::wstring GetOSName();
     // The processor brand string, leading spaces kept.
     static std::wstring GetCPUName();
-    // Total physical memory "%.2f GB"; "" when the system cannot tell.
+    // Total physical memory rounded to whole gibibytes, "%.2f GB"; "" when the
+    // system cannot tell.
     static std::wstring GetPhysicalMemory();
     // First IPv4 address of this host's adapters (loopback skipped); "" when none.
     static std::wstring GetIPAddress();

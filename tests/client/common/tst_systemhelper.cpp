@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // System helpers: child processes and ping, host checks, version blocks, the
@@ -335,7 +336,12 @@ private slots:
             QVERIFY(os != "unknown OperatingSystem.");
         QVERIFY(!CSystemHelper::GetCPUName().empty());
         const QString memory = QString::fromStdWString(CSystemHelper::GetPhysicalMemory());
-        QVERIFY2(QRegularExpression(R"(^\d+\.\d\d GB$)").match(memory).hasMatch(), qPrintable(memory));
+        // Whole gibibytes, rounded half away from zero.
+        uint64_t bytes = 0;
+        QVERIFY(winapi::GetTotalPhysicalMemory(bytes));
+        const double gib = double(bytes >> 30) + double((bytes >> 20) & 1023) / 1024.0;
+        QCOMPARE(memory, QString::asprintf("%.2f GB", std::floor(gib + 0.5)));
+        QVERIFY2(memory.endsWith(".00 GB"), qPrintable(memory));
         const QString mac = QString::fromStdWString(CSystemHelper::GetMacAddress());
         QVERIFY2(mac.isEmpty() || QRegularExpression("^[0-9A-F]{2}(:[0-9A-F]{2})+$").match(mac).hasMatch(),
                  qPrintable(mac));
