@@ -306,7 +306,7 @@ int CKXObject::CheckLoginInfo(const std::string &loginInfo, Json::Value &login) 
     return 0;
 }
 
-std::string CKXObject::LoginCookie(const Json::Value &login) const
+void CKXObject::SetLoginCookie(CURL *handle, const Json::Value &login) const
 {
     std::string cookie;
     const char *tokenKey = TokenKey(m_role);
@@ -319,7 +319,9 @@ std::string CKXObject::LoginCookie(const Json::Value &login) const
             cookie += std::string(name) + "=" + text;
         cookie += ";";
     }
-    return cookie;
+    // libcurl keeps its own copy of the text.
+    if (!cookie.empty())
+        curl_easy_setopt(handle, CURLOPT_COOKIE, cookie.c_str());
 }
 
 // ---- Reply readers ----------------------------------------------------------------

@@ -261,7 +261,7 @@ private:
     int PerformRequest(CURL *handle);
     int RunOperation(const Transfer &base, const std::string *loginInfo, const ModuleEntry &entry,
                      std::string *result, int failureText);
-    std::string LoginCookie(const Json::Value &login) const;
+    void SetLoginCookie(CURL *handle, const Json::Value &login) const;
     void releaseHandles();
     void CheckInvalidLogin(int result, bool envelopeRead, bool validEnvelope, int replyCode);
 

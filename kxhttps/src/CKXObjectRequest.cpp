@@ -205,7 +205,6 @@ int CKXObject::TransferOnce(const Transfer &transfer)
     TransferResources res;
     BodySink sink { &m_responseBody, &m_quit };
     const std::string referer = RefererDomain();
-    const std::string cookie = transfer.login ? LoginCookie(*transfer.login) : std::string();
 
     // The share handle stays attached through a reset.
     curl_easy_setopt(h, CURLOPT_SHARE, m_share);
@@ -261,8 +260,8 @@ int CKXObject::TransferOnce(const Transfer &transfer)
         res.headers = curl_slist_append(res.headers, "Content-Type: application/json");
     if (res.headers)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, res.headers);
-    if (!cookie.empty())
-        curl_easy_setopt(h, CURLOPT_COOKIE, cookie.c_str());
+    if (transfer.login)
+        SetLoginCookie(h, *transfer.login);
 
     int rc = PerformRequest(h);
     if (rc == CURLE_OK) {
