@@ -1,7 +1,7 @@
 #include "KXLogMask.h"
 
-#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace kxHttp {
 
@@ -11,10 +11,35 @@ bool isNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-bool endsWith(const std::string &s, const char *suffix)
+bool endsWith(std::string_view s, std::string_view suffix)
 {
-    const std::string t(suffix);
-    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// True when `c` is one of the `stops` (a NUL byte in the text is none of them).
+bool isStop(char c, std::string_view stops)
+{
+    return stops.find(c) != std::string_view::npos;
+}
+
+// The name test on a view of the text: every log line runs it for each word of
+// the reply, so it neither copies the word nor lowers it into a new string.
+bool isSecretName(std::string_view name)
+{
+    if (endsWith(name, "Token") || endsWith(name, "token"))
+        return true;
+    static constexpr std::string_view password = "password";
+    if (name.size() < password.size())
+        return false;
+    for (size_t at = 0; at + password.size() <= name.size(); ++at) {
+        size_t k = 0;
+        while (k < password.size()
+               && std::tolower(static_cast<unsigned char>(name[at + k])) == password[k])
+            ++k;
+        if (k == password.size())
+            return true;
+    }
+    return false;
 }
 
 // End of a JSON string value starting at `pos` (just after its opening quote);
@@ -84,12 +109,7 @@ size_t skipSpaces(const std::string &text, size_t pos)
 
 bool IsSecretName(const std::string &name)
 {
-    if (endsWith(name, "Token") || endsWith(name, "token"))
-        return true;
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("password") != std::string::npos;
+    return isSecretName(name);
 }
 
 std::string MaskSecrets(const std::string &text)
@@ -106,10 +126,10 @@ std::string MaskSecrets(const std::string &text)
         size_t end = i;
         while (end < n && isNameChar(text[end]))
             ++end;
-        const std::string name = text.substr(i, end - i);
-        out.append(name);
+        const std::string_view name(text.data() + i, end - i);
+        out.append(name.data(), name.size());
         i = end;
-        if (!IsSecretName(name))
+        if (!isSecretName(name))
             continue;
 
         // After the name: a closing quote (plain or escaped), spaces, then
@@ -135,7 +155,7 @@ std::string MaskSecrets(const std::string &text)
         if (pair) {
             // name=value up to the next separator of cookies, forms and queries.
             size_t v = p;
-            while (v < n && std::string(";&\" \r\n,}\\").find(text[v]) == std::string::npos)
+            while (v < n && !isStop(text[v], ";&\" \r\n,}\\"))
                 ++v;
             out.append(text, i, p - i);
             out.append(kMaskedSecret);
@@ -163,7 +183,7 @@ std::string MaskSecrets(const std::string &text)
         }
         // A number, literal or bare value.
         size_t v = p;
-        while (v < n && std::string(",}] \r\n\\\"").find(text[v]) == std::string::npos)
+        while (v < n && !isStop(text[v], ",}] \r\n\\\""))
             ++v;
         out.append(text, i, p - i);
         out.append(kMaskedSecret);
