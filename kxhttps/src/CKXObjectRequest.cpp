@@ -15,6 +15,8 @@ namespace kxHttp {
 
 namespace {
 constexpr int kInvalidLoginCode = 400010010;
+// The longest text FormatString returns (its buffer less the closing NUL).
+constexpr size_t kFormatStringLimit = 2048;
 
 int loginUserId(const Json::Value *login)
 {
@@ -279,8 +281,17 @@ int CKXObject::PerformRequest(CURL *handle)
     const int rc = curl_easy_perform(handle);
     if (m_callback) {
         // The reply may hold sign-in and classroom tokens: they are masked.
-        log(FormatString("[KXSDK] finish request, curlCode: %d, response:\n%s", rc,
-                         MaskSecrets(m_responseBody).c_str()));
+        // The line FormatString("...curlCode: %d, response:\n%s") would give,
+        // put together without a printf pass over the whole reply: the reply
+        // ends at its first NUL byte and the line at FormatString's limit.
+        const std::string masked = MaskSecrets(m_responseBody);
+        std::string line = "[KXSDK] finish request, curlCode: ";
+        line += std::to_string(rc);
+        line += ", response:\n";
+        line.append(masked.c_str());
+        if (line.size() > kFormatStringLimit)
+            line.resize(kFormatStringLimit);
+        log(line);
     }
     return rc;
 }
