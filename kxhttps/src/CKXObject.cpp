@@ -105,6 +105,11 @@ void CKXObject::releaseHandles()
     if (m_share)
         curl_share_cleanup(m_share);
     m_share = nullptr;
+    curl_slist_free_all(m_resolveList);
+    curl_slist_free_all(m_headerList);
+    curl_slist_free_all(m_jsonHeaderList);
+    m_resolveList = m_headerList = m_jsonHeaderList = nullptr;
+    m_listsMade = false;
 }
 
 CKXObject::CallScope::CallScope(CKXObject &object)

@@ -263,6 +263,7 @@ private:
                      std::string *result, int failureText);
     void SetLoginCookie(CURL *handle, const Json::Value &login) const;
     void releaseHandles();
+    void makeLists();
     void CheckInvalidLogin(int result, bool envelopeRead, bool validEnvelope, int replyCode);
 
     static void lockShare(CURL *, curl_lock_data data, curl_lock_access, void *object);
@@ -279,6 +280,12 @@ private:
     std::atomic<IKXHttpCallback *> m_callback { nullptr };
     CURLSH *m_share = nullptr;
     CURL *m_easy = nullptr; // the transfer handle, reset before each attempt
+    // Lists every attempt hands to libcurl, made from texts fixed at
+    // construction; made on first use, freed with the handles.
+    curl_slist *m_resolveList = nullptr;
+    curl_slist *m_headerList = nullptr; // X-DEVICE-INFO
+    curl_slist *m_jsonHeaderList = nullptr; // X-DEVICE-INFO and the JSON content type
+    bool m_listsMade = false;
     UserType m_role = UserType_Student;
     std::unique_ptr<HttpDownloader> m_downloader;
     std::mutex m_dnsLock;

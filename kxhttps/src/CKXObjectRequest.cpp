@@ -38,18 +38,11 @@ bool isLibcurlCode(int rc)
     return rc >= 1 && rc <= 93;
 }
 
-// Owns the lists and the form one attempt hands to libcurl.
+// Owns the form one attempt hands to libcurl.
 struct TransferResources
 {
-    curl_slist *headers = nullptr;
-    curl_slist *resolve = nullptr;
     curl_mime *mime = nullptr;
-    ~TransferResources()
-    {
-        curl_slist_free_all(headers);
-        curl_slist_free_all(resolve);
-        curl_mime_free(mime);
-    }
+    ~TransferResources() { curl_mime_free(mime); }
 };
 
 void addTextParts(curl_mime *mime, const FormParams &fields)
@@ -250,18 +243,15 @@ int CKXObject::TransferOnce(const Transfer &transfer)
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     // Drops a pinned address of the API host that an earlier transfer may
     // have left in the shared DNS cache.
-    res.resolve = curl_slist_append(nullptr, ("-" + m_apiHost + ":443").c_str());
-    curl_easy_setopt(h, CURLOPT_RESOLVE, res.resolve);
+    makeLists();
+    curl_easy_setopt(h, CURLOPT_RESOLVE, m_resolveList);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip,deflate");
     curl_easy_setopt(h, CURLOPT_REFERER, referer.c_str());
     if (!m_userAgent.empty())
         curl_easy_setopt(h, CURLOPT_USERAGENT, m_userAgent.c_str());
-    if (!m_deviceInfo.empty())
-        res.headers = curl_slist_append(res.headers, ("X-DEVICE-INFO:" + m_deviceInfo).c_str());
-    if (transfer.kind == Kind::PostJson)
-        res.headers = curl_slist_append(res.headers, "Content-Type: application/json");
-    if (res.headers)
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, res.headers);
+    curl_slist *headers = transfer.kind == Kind::PostJson ? m_jsonHeaderList : m_headerList;
+    if (headers)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     if (transfer.login)
         SetLoginCookie(h, *transfer.login);
 
@@ -273,6 +263,23 @@ int CKXObject::TransferOnce(const Transfer &transfer)
             rc = static_cast<int>(status);
     }
     return rc;
+}
+
+void CKXObject::makeLists()
+{
+    // The texts do not change after construction, so the lists are made once
+    // rather than for every attempt; libcurl reads them while the handle
+    // holds them and they live until the handle is cleaned up.
+    if (m_listsMade)
+        return;
+    m_listsMade = true;
+    m_resolveList = curl_slist_append(nullptr, ("-" + m_apiHost + ":443").c_str());
+    if (!m_deviceInfo.empty()) {
+        const std::string device = "X-DEVICE-INFO:" + m_deviceInfo;
+        m_headerList = curl_slist_append(nullptr, device.c_str());
+        m_jsonHeaderList = curl_slist_append(nullptr, device.c_str());
+    }
+    m_jsonHeaderList = curl_slist_append(m_jsonHeaderList, "Content-Type: application/json");
 }
 
 int CKXObject::PerformRequest(CURL *handle)
