@@ -33,6 +33,24 @@ bool fileExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The `setting` and `retry` of one action in a parsed time-out table; the
+// values keep their defaults where the table has none usable.
+void readTimeoutValues(const Json::Value &root, const char *module, const char *action, int &seconds,
+                       int &retry)
+{
+    const Json::Value *m = Member(root, module);
+    if (!m || !m->isObject())
+        return;
+    const Json::Value *a = Member(*m, action);
+    if (!a || !a->isObject())
+        return;
+    int value = 0;
+    if (const Json::Value *s = Member(*a, KXConstants::kTimeoutSetting); s && ToInt(*s, value) && value > 0)
+        seconds = value;
+    if (const Json::Value *r = Member(*a, KXConstants::kTimeoutRetry); r && ToInt(*r, value) && value > 0)
+        retry = value;
+}
+
 bool readTextArray(const Json::Value &value, std::vector<std::string> &out)
 {
     if (!value.isArray())
@@ -317,8 +335,14 @@ int CKXInterfaceManager::ParseHostData()
         return kMissingKey;
     {
         const std::string text = CompactJson(*v);
+        // Parsed from the stored text itself, so every reading gives what
+        // parsing the text at each request gave.
+        Json::Value table;
+        const bool read = !text.empty() && ParseJson(text, table);
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_timeoutConfig = text;
+        m_timeoutTable = std::move(table);
+        m_timeoutTableRead = read;
     }
     return 0;
 }
@@ -344,18 +368,22 @@ void CKXInterfaceManager::ReadTimeoutEntry(const std::string &config, const char
     Json::Value root;
     if (!ParseJson(config, root))
         return;
-    const Json::Value *m = Member(root, module);
-    if (!m || !m->isObject())
-        return;
-    const Json::Value *a = Member(*m, action);
-    if (!a || !a->isObject())
-        return;
-    int value = 0;
-    if (const Json::Value *s = Member(*a, KXConstants::kTimeoutSetting); s && ToInt(*s, value) && value > 0)
-        seconds = value;
-    if (const Json::Value *r = Member(*a, KXConstants::kTimeoutRetry); r && ToInt(*r, value) && value > 0)
-        retry = value;
+    readTimeoutValues(root, module, action, seconds, retry);
 }
+
+void CKXInterfaceManager::ReadTimeoutEntry(const char *module, const char *action, int &seconds,
+                                           int &retry) const
+{
+    seconds = 10;
+    retry = 0;
+    if (!module || !action)
+        return;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_timeoutConfig.empty() || !m_timeoutTableRead)
+        return;
+    readTimeoutValues(m_timeoutTable, module, action, seconds, retry);
+}
+
 
 #define KX_GETTER(type, name, member)                                                                        \
     type CKXInterfaceManager::name() const                                                                   \

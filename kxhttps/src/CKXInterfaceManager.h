@@ -2,6 +2,8 @@
 
 #include "KXHttpTypes.h"
 
+#include <json/json.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -15,6 +17,8 @@ class IKXHttpCallback;
 // discovery on the caller's thread; request objects copy the API base URL,
 // user agent, device information and role when they are created, read the
 // time-out table at every request, and the host getters read it at call time.
+// The time-out table is parsed once each time its text is stored, not at
+// every request.
 //
 // Threads: a discovery may run while other threads read the getters. Every
 // value is guarded by m_mutex, so a getter returns a whole value (the last one
@@ -47,6 +51,8 @@ public:
     // 10 s; `retry` missing or negative gives no extra attempt.
     static void ReadTimeoutEntry(const std::string &config, const char *module, const char *action,
                                  int &seconds, int &retry);
+    // The same reading, of the stored time-out configuration text.
+    void ReadTimeoutEntry(const char *module, const char *action, int &seconds, int &retry) const;
 
 private:
     CKXInterfaceManager() = default;
@@ -74,6 +80,8 @@ private:
     std::string m_deviceInfo;
     std::string m_dnsServers;
     std::string m_timeoutConfig;
+    Json::Value m_timeoutTable; // m_timeoutConfig parsed, when m_timeoutTableRead
+    bool m_timeoutTableRead = false;
     std::string m_hostData;
     UserType m_role = UserType_Student;
     std::string m_builtinApiBaseUrl;

@@ -70,8 +70,7 @@ TimeoutSetting CKXObject::GetModuleTimeout(const ModuleEntry &entry) const
         return setting;
     int seconds = 10;
     int retry = 0;
-    CKXInterfaceManager::ReadTimeoutEntry(CKXInterfaceManager::instance().timeoutConfig(), entry.module,
-                                          entry.action, seconds, retry);
+    CKXInterfaceManager::instance().ReadTimeoutEntry(entry.module, entry.action, seconds, retry);
     setting.connectTimeout = seconds;
     setting.totalTimeout = seconds;
     setting.retry = retry;
