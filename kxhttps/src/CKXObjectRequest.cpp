@@ -10,6 +10,7 @@
 #include "KXLogMask.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace kxHttp {
 
@@ -157,7 +158,7 @@ int CKXObject::Execute(const Transfer &transfer)
             } else {
                 record.httpCode = rc;
             }
-            callback->onRequestResult(record);
+            callback->onRequestResult(std::move(record)); // the record ends with this attempt
         }
         if (rc == 0 || attempt >= transfer.timeout.retry)
             break;
