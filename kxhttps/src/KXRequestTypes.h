@@ -78,7 +78,4 @@ enum class ReplyReading {
 // Number of the operation failure text (KXConstants::kFailureTexts*), or none.
 inline constexpr int kNoFailureText = 0;
 
-// Temporary result of the operations that are not built yet.
-inline constexpr int kNotBuiltIn = 4;
-
 } // namespace kxHttp
