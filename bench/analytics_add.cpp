@@ -5,8 +5,8 @@
 // median and the 99th percentile of one call; the target is a median under
 // 20 us. No discovery runs, so the uploads fail inside the HTTP library and
 // nothing leaves the machine; the queue files go to a temporary folder.
-#include "services/KXActionRecordEnterClass.h"
-#include "services/KXActionRecordManager.h"
+#include "services/analytics/KXActionRecordEnterClass.h"
+#include "services/analytics/KXActionRecordManager.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 // timer runs), the files lie under a temporary XDG configuration folder.
 #include "TestEnv.h"
 
-#include "services/KXActionRecordAdTipDisable.h"
-#include "services/KXActionRecordClientCrash.h"
-#include "services/KXActionRecordHttpRequestResult.h"
-#include "services/KXActionRecordManager.h"
-#include "services/KXActionRecordRegisterRate.h"
-#include "services/KXActionRecordWorker.h"
+#include "services/analytics/KXActionRecordAdTipDisable.h"
+#include "services/analytics/KXActionRecordClientCrash.h"
+#include "services/analytics/KXActionRecordHttpRequestResult.h"
+#include "services/analytics/KXActionRecordManager.h"
+#include "services/analytics/KXActionRecordRegisterRate.h"
+#include "services/analytics/KXActionRecordWorker.h"
 
 #include <QDateTime>
 #include <QDir>

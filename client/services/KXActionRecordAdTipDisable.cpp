@@ -1,8 +1,0 @@
-#include "services/KXActionRecordAdTipDisable.h"
-
-KXActionRecordAdTipDisable::KXActionRecordAdTipDisable()
-{
-    typeId = 38;
-    eventName = QStringLiteral("ad_disable");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordAdTipShow.h"
-
-KXActionRecordAdTipShow::KXActionRecordAdTipShow()
-{
-    typeId = 37;
-    eventName = QStringLiteral("ad_show");
-    authRequired = true;
-}

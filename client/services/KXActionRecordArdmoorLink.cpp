@@ -1,7 +1,0 @@
-#include "services/KXActionRecordArdmoorLink.h"
-
-KXActionRecordArdmoorLink::KXActionRecordArdmoorLink()
-{
-    typeId = 46;
-    authRequired = false;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordCefError.h"
-
-KXActionRecordCefError::KXActionRecordCefError()
-{
-    typeId = 31;
-    eventName = QStringLiteral("cef_error");
-    authRequired = true;
-}

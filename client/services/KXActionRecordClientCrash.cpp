@@ -1,8 +1,0 @@
-#include "services/KXActionRecordClientCrash.h"
-
-KXActionRecordClientCrash::KXActionRecordClientCrash()
-{
-    typeId = 29;
-    eventName = QStringLiteral("client_crash");
-    authRequired = false;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordDownloadCourseware.h"
-
-KXActionRecordDownloadCourseware::KXActionRecordDownloadCourseware()
-{
-    typeId = 3;
-    eventName = QStringLiteral("download_file");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordDroppedClass.h"
-
-KXActionRecordDroppedClass::KXActionRecordDroppedClass()
-{
-    typeId = 6;
-    eventName = QStringLiteral("dropped_class");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordEndExercise.h"
-
-KXActionRecordEndExercise::KXActionRecordEndExercise()
-{
-    typeId = 10;
-    eventName = QStringLiteral("end_exercise");
-    authRequired = true;
-}

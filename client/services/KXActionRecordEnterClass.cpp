@@ -1,8 +1,0 @@
-#include "services/KXActionRecordEnterClass.h"
-
-KXActionRecordEnterClass::KXActionRecordEnterClass()
-{
-    typeId = 4;
-    eventName = QStringLiteral("enter_class");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordEnterOutline.h"
-
-KXActionRecordEnterOutline::KXActionRecordEnterOutline()
-{
-    typeId = 12;
-    eventName = QStringLiteral("client_course_info");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordErrorInExercise.h"
-
-KXActionRecordErrorInExercise::KXActionRecordErrorInExercise()
-{
-    typeId = 9;
-    eventName = QStringLiteral("answer_error");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordExtractCourseware.h"
-
-KXActionRecordExtractCourseware::KXActionRecordExtractCourseware()
-{
-    typeId = 23;
-    eventName = QStringLiteral("extract_file");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordEyeProtection.h"
-
-KXActionRecordEyeProtection::KXActionRecordEyeProtection()
-{
-    typeId = 39;
-    eventName = QStringLiteral("eye_protection");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordGotoReviewChoice.h"
-
-KXActionRecordGotoReviewChoice::KXActionRecordGotoReviewChoice()
-{
-    typeId = 41;
-    eventName = QStringLiteral("client_gotoreview_choice");
-    authRequired = false;
-}

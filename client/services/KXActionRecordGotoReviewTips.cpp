@@ -1,8 +1,0 @@
-#include "services/KXActionRecordGotoReviewTips.h"
-
-KXActionRecordGotoReviewTips::KXActionRecordGotoReviewTips()
-{
-    typeId = 40;
-    eventName = QStringLiteral("client_gotoreview_tip");
-    authRequired = false;
-}

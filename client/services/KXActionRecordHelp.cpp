@@ -1,8 +1,0 @@
-#include "services/KXActionRecordHelp.h"
-
-KXActionRecordHelp::KXActionRecordHelp()
-{
-    typeId = 35;
-    eventName = QStringLiteral("click_help");
-    authRequired = true;
-}

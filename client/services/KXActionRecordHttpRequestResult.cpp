@@ -1,8 +1,0 @@
-#include "services/KXActionRecordHttpRequestResult.h"
-
-KXActionRecordHttpRequestResult::KXActionRecordHttpRequestResult()
-{
-    typeId = 22;
-    eventName = QStringLiteral("client_buried_point");
-    authRequired = false;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordInstall.h"
-
-KXActionRecordInstall::KXActionRecordInstall()
-{
-    typeId = 43;
-    eventName = QStringLiteral("first_launch_app");
-    authRequired = false;
-}

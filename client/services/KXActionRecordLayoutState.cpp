@@ -1,8 +1,0 @@
-#include "services/KXActionRecordLayoutState.h"
-
-KXActionRecordLayoutState::KXActionRecordLayoutState()
-{
-    typeId = 11;
-    eventName = QStringLiteral("layout_state");
-    authRequired = true;
-}

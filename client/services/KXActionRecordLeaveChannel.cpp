@@ -1,8 +1,0 @@
-#include "services/KXActionRecordLeaveChannel.h"
-
-KXActionRecordLeaveChannel::KXActionRecordLeaveChannel()
-{
-    typeId = 25;
-    eventName = QStringLiteral("agora_leave_channel");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordLeaveClass.h"
-
-KXActionRecordLeaveClass::KXActionRecordLeaveClass()
-{
-    typeId = 7;
-    eventName = QStringLiteral("leave_class");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordLeavePreview.h"
-
-KXActionRecordLeavePreview::KXActionRecordLeavePreview()
-{
-    typeId = 14;
-    eventName = QStringLiteral("client_prepare");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordLowMicDetected.h"
-
-KXActionRecordLowMicDetected::KXActionRecordLowMicDetected()
-{
-    typeId = 26;
-    eventName = QStringLiteral("low_mic_sound_detected");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordMuteStudentAV.h"
-
-KXActionRecordMuteStudentAV::KXActionRecordMuteStudentAV()
-{
-    typeId = 24;
-    eventName = QStringLiteral("mute_student_av");
-    authRequired = true;
-}

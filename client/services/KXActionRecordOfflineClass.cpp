@@ -1,8 +1,0 @@
-#include "services/KXActionRecordOfflineClass.h"
-
-KXActionRecordOfflineClass::KXActionRecordOfflineClass()
-{
-    typeId = 33;
-    eventName = QStringLiteral("offline_class");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordPing.h"
-
-KXActionRecordPing::KXActionRecordPing()
-{
-    typeId = 36;
-    eventName = QStringLiteral("start_ping");
-    authRequired = false;
-}

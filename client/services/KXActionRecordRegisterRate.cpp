@@ -1,8 +1,0 @@
-#include "services/KXActionRecordRegisterRate.h"
-
-KXActionRecordRegisterRate::KXActionRecordRegisterRate()
-{
-    typeId = 45;
-    eventName = QStringLiteral("client_register_rate");
-    authRequired = false;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordReloadCourselist.h"
-
-KXActionRecordReloadCourselist::KXActionRecordReloadCourselist()
-{
-    typeId = 2;
-    eventName = QStringLiteral("reload_course_list");
-    authRequired = true;
-}

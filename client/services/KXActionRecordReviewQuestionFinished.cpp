@@ -1,8 +1,0 @@
-#include "services/KXActionRecordReviewQuestionFinished.h"
-
-KXActionRecordReviewQuestionFinished::KXActionRecordReviewQuestionFinished()
-{
-    typeId = 34;
-    eventName = QStringLiteral("review_question_finished");
-    authRequired = true;
-}

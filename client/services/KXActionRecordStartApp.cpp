@@ -1,8 +1,0 @@
-#include "services/KXActionRecordStartApp.h"
-
-KXActionRecordStartApp::KXActionRecordStartApp()
-{
-    typeId = 1;
-    eventName = QStringLiteral("$AppStart");
-    authRequired = false;
-}

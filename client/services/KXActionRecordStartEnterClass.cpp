@@ -1,8 +1,0 @@
-#include "services/KXActionRecordStartEnterClass.h"
-
-KXActionRecordStartEnterClass::KXActionRecordStartEnterClass()
-{
-    typeId = 32;
-    eventName = QStringLiteral("start_enter_class");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordStartExercise.h"
-
-KXActionRecordStartExercise::KXActionRecordStartExercise()
-{
-    typeId = 8;
-    eventName = QStringLiteral("start_exercise");
-    authRequired = true;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordStartPreview.h"
-
-KXActionRecordStartPreview::KXActionRecordStartPreview()
-{
-    typeId = 13;
-    eventName = QStringLiteral("client_start_prepare");
-    authRequired = true;
-}

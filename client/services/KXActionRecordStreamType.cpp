@@ -1,8 +1,0 @@
-#include "services/KXActionRecordStreamType.h"
-
-KXActionRecordStreamType::KXActionRecordStreamType()
-{
-    typeId = 42;
-    eventName = QStringLiteral("stream_type");
-    authRequired = true;
-}

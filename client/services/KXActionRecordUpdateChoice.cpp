@@ -1,8 +1,0 @@
-#include "services/KXActionRecordUpdateChoice.h"
-
-KXActionRecordUpdateChoice::KXActionRecordUpdateChoice()
-{
-    typeId = 28;
-    eventName = QStringLiteral("client_update_choice");
-    authRequired = true;
-}

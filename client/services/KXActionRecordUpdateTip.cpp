@@ -1,8 +1,0 @@
-#include "services/KXActionRecordUpdateTip.h"
-
-KXActionRecordUpdateTip::KXActionRecordUpdateTip()
-{
-    typeId = 27;
-    eventName = QStringLiteral("client_update_tip");
-    authRequired = true;
-}

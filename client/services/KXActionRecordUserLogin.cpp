@@ -1,8 +1,0 @@
-#include "services/KXActionRecordUserLogin.h"
-
-KXActionRecordUserLogin::KXActionRecordUserLogin()
-{
-    typeId = 15;
-    eventName = QStringLiteral("client_login");
-    authRequired = false;
-}

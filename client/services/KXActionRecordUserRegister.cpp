@@ -1,8 +1,0 @@
-#include "services/KXActionRecordUserRegister.h"
-
-KXActionRecordUserRegister::KXActionRecordUserRegister()
-{
-    typeId = 16;
-    eventName = QStringLiteral("client_register");
-    authRequired = false;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordUserShortMsg.h"
-
-KXActionRecordUserShortMsg::KXActionRecordUserShortMsg()
-{
-    typeId = 17;
-    eventName = QStringLiteral("client_verify");
-    authRequired = false;
-}

@@ -1,8 +1,0 @@
-#include "services/KXActionRecordWebInternal.h"
-
-KXActionRecordWebInternal::KXActionRecordWebInternal()
-{
-    typeId = 30;
-    eventName = QStringLiteral("courseware_internal");
-    authRequired = true;
-}

@@ -1,0 +1,7 @@
+#include "services/analytics/KXActionRecordArdmoorLink.h"
+
+KXActionRecordArdmoorLink::KXActionRecordArdmoorLink()
+{
+    typeId = 46;
+    authRequired = false;
+}

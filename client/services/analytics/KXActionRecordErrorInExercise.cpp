@@ -1,0 +1,8 @@
+#include "services/analytics/KXActionRecordErrorInExercise.h"
+
+KXActionRecordErrorInExercise::KXActionRecordErrorInExercise()
+{
+    typeId = 9;
+    eventName = QStringLiteral("answer_error");
+    authRequired = true;
+}

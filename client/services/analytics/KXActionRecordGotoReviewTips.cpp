@@ -1,0 +1,8 @@
+#include "services/analytics/KXActionRecordGotoReviewTips.h"
+
+KXActionRecordGotoReviewTips::KXActionRecordGotoReviewTips()
+{
+    typeId = 40;
+    eventName = QStringLiteral("client_gotoreview_tip");
+    authRequired = false;
+}

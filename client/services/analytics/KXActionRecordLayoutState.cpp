@@ -1,0 +1,8 @@
+#include "services/analytics/KXActionRecordLayoutState.h"
+
+KXActionRecordLayoutState::KXActionRecordLayoutState()
+{
+    typeId = 11;
+    eventName = QStringLiteral("layout_state");
+    authRequired = true;
+}

@@ -1,0 +1,8 @@
+#include "services/analytics/KXActionRecordStartApp.h"
+
+KXActionRecordStartApp::KXActionRecordStartApp()
+{
+    typeId = 1;
+    eventName = QStringLiteral("$AppStart");
+    authRequired = false;
+}

@@ -1,0 +1,8 @@
+#include "services/analytics/KXActionRecordStreamType.h"
+
+KXActionRecordStreamType::KXActionRecordStreamType()
+{
+    typeId = 42;
+    eventName = QStringLiteral("stream_type");
+    authRequired = true;
+}
