@@ -25,6 +25,7 @@ bool SchoolServer::start(bool https)
     QStringList args { "--data", m_dataDir };
     if (!m_filesDir.isEmpty())
         args << "--files" << m_filesDir;
+    args << "--host" << m_host;
     if (https)
         args << "--ca-out" << caFile();
     else
@@ -54,12 +55,12 @@ void SchoolServer::stop()
 
 QString SchoolServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://%1:%2").arg(m_host).arg(m_port);
 }
 
 QString SchoolServer::httpsUrl() const
 {
-    return QStringLiteral("https://127.0.0.1:%1").arg(m_httpsPort);
+    return QStringLiteral("https://%1:%2").arg(m_host).arg(m_httpsPort);
 }
 
 QString SchoolServer::caFile() const

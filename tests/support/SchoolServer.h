@@ -17,13 +17,15 @@ public:
 
     // Folder served under /files/ (default: the data folder's files/). Before start().
     void setFilesDir(const QString &dir) { m_filesDir = dir; }
+    // Loopback address to listen on (default 127.0.0.1), for a second host. Before start().
+    void setHost(const QString &host) { m_host = host; }
     bool start(bool https = true);
     void stop();
 
     int port() const { return m_port; }
     int httpsPort() const { return m_httpsPort; }
-    QString url() const;      // "http://127.0.0.1:<port>"
-    QString httpsUrl() const; // "https://127.0.0.1:<httpsPort>"
+    QString url() const;      // "http://<host>:<port>"
+    QString httpsUrl() const; // "https://<host>:<httpsPort>"
     QString caFile() const;   // the test authority's certificate (PEM)
 
     // One scenario (see the server's Scenario): path, method, times, delayMs,
@@ -39,6 +41,7 @@ public:
 private:
     QString m_dataDir;
     QString m_filesDir;
+    QString m_host = QStringLiteral("127.0.0.1");
     QTemporaryDir m_tmp;
     QProcess m_process;
     int m_port = 0;

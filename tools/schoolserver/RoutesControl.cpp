@@ -34,6 +34,7 @@ Scenario scenarioFrom(const Json::Value &v)
     }
     s.cut = v.get("cut", false).asBool();
     s.cutAfter = v.get("cutAfter", 0).asUInt64();
+    s.location = v.get("location", "").asString();
     s.options = v.get("options", Json::Value());
     return s;
 }

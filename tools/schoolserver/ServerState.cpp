@@ -92,6 +92,8 @@ void ServerState::handle(const httplib::Request &req, httplib::Response &res, co
             else if (s.cut)
                 body = std::string(std::max<size_t>(s.cutAfter * 2, 1024), 'x');
             res.status = s.status ? s.status : 200;
+            if (!s.location.empty())
+                res.set_header("Location", s.location);
             if (s.cut) {
                 const size_t total = body.size();
                 const size_t cutAfter = s.cutAfter;

@@ -27,6 +27,7 @@ struct Scenario
     std::string tipsMessage;
     bool cut = false;        // announce the body, send `cutAfter` bytes, then drop the connection
     size_t cutAfter = 0;
+    std::string location;    // sent as the Location header (with a 3xx `status`, a redirect)
     Json::Value options;     // handed to the route (see scenarioOptions) when nothing above answers
 };
 

@@ -1,11 +1,15 @@
 // The local school server. Usage:
-//   schoolserver [--data DIR] [--files DIR] [--port N] [--https-port N] [--ca-out FILE] [--no-https]
-// Listens on 127.0.0.1 only and prints one line "PORT <http> HTTPS <https>"
-// once both servers accept connections (HTTPS is 0 with --no-https).
+//   schoolserver [--data DIR] [--files DIR] [--host 127.x.y.z] [--port N] [--https-port N]
+//                [--ca-out FILE] [--no-https]
+// Listens on one loopback address only (127.0.0.1 unless --host names another
+// address of 127.0.0.0/8, for tests that need a second host) and prints one
+// line "PORT <http> HTTPS <https>" once both servers accept connections
+// (HTTPS is 0 with --no-https).
 #include "Routes.h"
 #include "ServerState.h"
 #include "TestAuthority.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +49,13 @@ std::string defaultDataDir(const char *argv0)
     std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0);
     return self.substr(0, self.rfind('/')) + "/schoolserver-data";
 }
+
+// True for a dotted IPv4 address inside 127.0.0.0/8.
+bool isLoopbackAddress(const std::string &host)
+{
+    in_addr addr {};
+    return inet_pton(AF_INET, host.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,6 +63,7 @@ int main(int argc, char **argv)
     std::string dataDir;
     std::string caOut;
     std::string filesDir;
+    std::string host = "127.0.0.1";
     int port = 0;
     int httpsPort = 0;
     bool https = true;
@@ -62,6 +74,8 @@ int main(int argc, char **argv)
             dataDir = next();
         else if (a == "--files")
             filesDir = next();
+        else if (a == "--host")
+            host = next();
         else if (a == "--port")
             port = std::atoi(next().c_str());
         else if (a == "--https-port")
@@ -77,6 +91,10 @@ int main(int argc, char **argv)
     }
     if (dataDir.empty())
         dataDir = defaultDataDir(argv[0]);
+    if (!isLoopbackAddress(host)) {
+        std::cerr << "schoolserver: --host takes a loopback address of 127.0.0.0/8\n";
+        return 2;
+    }
 
     ServerState state(dataDir);
     if (!filesDir.empty())
@@ -112,18 +130,17 @@ int main(int argc, char **argv)
     state.get(".*", notFound);
     state.post(".*", notFound);
 
-    const int boundPort = port ? (plain.bind_to_port("127.0.0.1", port) ? port : -1)
-                               : plain.bind_to_any_port("127.0.0.1");
+    const int boundPort = port ? (plain.bind_to_port(host, port) ? port : -1) : plain.bind_to_any_port(host);
     if (boundPort <= 0) {
-        std::cerr << "schoolserver: cannot listen on 127.0.0.1\n";
+        std::cerr << "schoolserver: cannot listen on " << host << "\n";
         return 1;
     }
     int boundHttps = 0;
     if (tls) {
-        boundHttps = httpsPort ? (tls->bind_to_port("127.0.0.1", httpsPort) ? httpsPort : -1)
-                               : tls->bind_to_any_port("127.0.0.1");
+        boundHttps
+            = httpsPort ? (tls->bind_to_port(host, httpsPort) ? httpsPort : -1) : tls->bind_to_any_port(host);
         if (boundHttps <= 0) {
-            std::cerr << "schoolserver: cannot listen for TLS on 127.0.0.1\n";
+            std::cerr << "schoolserver: cannot listen for TLS on " << host << "\n";
             return 1;
         }
     }
