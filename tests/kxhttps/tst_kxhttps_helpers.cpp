@@ -147,6 +147,28 @@ void TestKxHttpsHelpers::maskSecrets_data()
                                       << QByteArray(R"({"password":************,"ok":1})");
     QTest::newRow("escaped quote inside value")
         << QByteArray(R"({"token":"a\"b","n":1})") << QByteArray(R"({"token":"************","n":1})");
+    QTest::newRow("line break after the colon")
+        << QByteArray("{\"passToken\":\n \"SECRET\"}") << QByteArray("{\"passToken\":\n \"************\"}");
+    QTest::newRow("line break before the colon")
+        << QByteArray("{\"passToken\"\n: \"SECRET\"}") << QByteArray("{\"passToken\"\n: \"************\"}");
+    QTest::newRow("CR LF after the colon")
+        << QByteArray("{\"token\":\r\n\"SECRET\"}") << QByteArray("{\"token\":\r\n\"************\"}");
+    QTest::newRow("tabs and line breaks around a number")
+        << QByteArray("{\"token\"\t\r\n:\n\t12345}") << QByteArray("{\"token\"\t\r\n:\n\t************}");
+    QTest::newRow("\\u escape in the name") << QByteArray(R"({"pass\u0054oken":"SECRET","a":1})")
+                                            << QByteArray(R"({"pass\u0054oken":"************","a":1})");
+    QTest::newRow("name wholly \\u escaped")
+        << QByteArray(R"({"\u0074\u006F\u006b\u0065\u006e" : "SECRET"})")
+        << QByteArray(R"({"\u0074\u006F\u006b\u0065\u006e" : "************"})");
+    QTest::newRow("\\u escape in a password name")
+        << QByteArray(R"({"new\u0050assword":"pw"})") << QByteArray(R"({"new\u0050assword":"************"})");
+    QTest::newRow("escaped json: line break and \\u escape in the name")
+        << QByteArray(R"({"body":"{\"passToken\":\n\"abc\",\"pass\\u0054oken\" :\r\n\"def\"}"})")
+        << QByteArray(
+               R"({"body":"{\"passToken\":\n\"************\",\"pass\\u0054oken\" :\r\n\"************\"}"})");
+    QTest::newRow("\\u escaped name that is no secret")
+        << QByteArray(R"({"\u0074okens":"x","co\u0064e":"1234"})")
+        << QByteArray(R"({"\u0074okens":"x","co\u0064e":"1234"})");
     QTest::newRow("nothing secret") << QByteArray(R"({"tokens":"x","code":"1234","tokenize":2})")
                                     << QByteArray(R"({"tokens":"x","code":"1234","tokenize":2})");
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+// The masking of secrets in log lines, shared by libkxHttps.so and any program
+// that writes replies, requests or login texts into its log (static library
+// kxhttps_mask). Plain functions of text, safe to call from any thread.
+
 #include <string>
 
 namespace kxHttp {
@@ -14,7 +18,9 @@ bool IsSecretName(const std::string &name);
 
 // The text with the value of every secret replaced by kMaskedSecret, wherever
 // it stands as a JSON member ("name": value, also inside escaped JSON text) or
-// as a name=value pair (cookies, forms, queries).
+// as a name=value pair (cookies, forms, queries). Names are compared after
+// their \u escapes are decoded, and JSON white space (line breaks included)
+// may stand on either side of the colon.
 std::string MaskSecrets(const std::string &text);
 
 } // namespace kxHttp

@@ -33,8 +33,7 @@ bool isSecretName(std::string_view name)
         return false;
     for (size_t at = 0; at + password.size() <= name.size(); ++at) {
         size_t k = 0;
-        while (k < password.size()
-               && std::tolower(static_cast<unsigned char>(name[at + k])) == password[k])
+        while (k < password.size() && std::tolower(static_cast<unsigned char>(name[at + k])) == password[k])
             ++k;
         if (k == password.size())
             return true;
@@ -99,11 +98,110 @@ size_t bracketEnd(const std::string &text, size_t pos, bool escapedQuote)
     return text.size();
 }
 
-size_t skipSpaces(const std::string &text, size_t pos)
+bool isJsonSpace(char c)
 {
-    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
-        ++pos;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Skips JSON white space. Inside escaped JSON text its line breaks and tabs
+// stand as the escapes \n, \r and \t, which are skipped too.
+size_t skipSpaces(const std::string &text, size_t pos, bool escaped)
+{
+    while (pos < text.size()) {
+        if (isJsonSpace(text[pos]))
+            ++pos;
+        else if (escaped && text[pos] == '\\' && pos + 1 < text.size()
+                 && (text[pos + 1] == 'n' || text[pos + 1] == 'r' || text[pos + 1] == 't'))
+            pos += 2;
+        else
+            break;
+    }
     return pos;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A "\uXXXX" escape at `pos`, or "\\uXXXX" as it stands inside escaped JSON
+// text: its length (0 when there is none) and its UTF-16 unit.
+size_t unicodeEscape(const std::string &text, size_t pos, unsigned &unit)
+{
+    size_t p = pos;
+    if (p >= text.size() || text[p] != '\\')
+        return 0;
+    ++p;
+    if (p < text.size() && text[p] == '\\')
+        ++p;
+    if (p + 5 > text.size() || text[p] != 'u')
+        return 0;
+    unit = 0;
+    for (size_t k = p + 1; k < p + 5; ++k) {
+        const int digit = hexValue(text[k]);
+        if (digit < 0)
+            return 0;
+        unit = unit * 16 + static_cast<unsigned>(digit);
+    }
+    return p + 5 - pos;
+}
+
+void appendUtf8(std::string &out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// End of the word at `pos`: name characters and \u escapes. The name it
+// spells, escapes decoded, goes to `decoded` when it holds an escape (it is
+// left empty otherwise: the word is then its own name).
+size_t wordEnd(const std::string &text, size_t pos, std::string &decoded)
+{
+    decoded.clear();
+    bool escapes = false;
+    size_t end = pos;
+    while (end < text.size()) {
+        unsigned unit = 0;
+        if (isNameChar(text[end])) {
+            decoded.push_back(text[end++]);
+            continue;
+        }
+        const size_t length = unicodeEscape(text, end, unit);
+        if (length == 0)
+            break;
+        escapes = true;
+        end += length;
+        unsigned low = 0;
+        const size_t lowLength = unit >= 0xD800 && unit < 0xDC00 ? unicodeEscape(text, end, low) : 0;
+        if (lowLength && low >= 0xDC00 && low < 0xE000) {
+            appendUtf8(decoded, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            end += lowLength;
+        } else {
+            appendUtf8(decoded, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+        }
+    }
+    if (!escapes)
+        decoded.clear();
+    return end;
 }
 } // namespace
 
@@ -118,18 +216,21 @@ std::string MaskSecrets(const std::string &text)
     out.reserve(text.size());
     size_t i = 0;
     const size_t n = text.size();
+    std::string decoded;
+    unsigned unit = 0;
     while (i < n) {
-        if (!isNameChar(text[i]) || (i > 0 && isNameChar(text[i - 1]))) {
+        const bool wordStart = isNameChar(text[i]) || unicodeEscape(text, i, unit) > 0;
+        if (!wordStart || (i > 0 && isNameChar(text[i - 1]))) {
             out.push_back(text[i++]);
             continue;
         }
-        size_t end = i;
-        while (end < n && isNameChar(text[end]))
-            ++end;
-        const std::string_view name(text.data() + i, end - i);
-        out.append(name.data(), name.size());
+        // Names are compared as the JSON reader sees them, after their \u
+        // escapes are decoded.
+        const size_t end = wordEnd(text, i, decoded);
+        const std::string_view word(text.data() + i, end - i);
+        out.append(word.data(), word.size());
         i = end;
-        if (!isSecretName(name))
+        if (!isSecretName(decoded.empty() ? word : std::string_view(decoded)))
             continue;
 
         // After the name: a closing quote (plain or escaped), spaces, then
@@ -145,7 +246,7 @@ std::string MaskSecrets(const std::string &text)
             escapedName = true;
             p += 2;
         }
-        p = skipSpaces(text, p);
+        p = skipSpaces(text, p, escapedName);
         if (p >= n || (text[p] != ':' && text[p] != '='))
             continue;
         const bool pair = text[p] == '=' && !quotedName;
@@ -162,7 +263,7 @@ std::string MaskSecrets(const std::string &text)
             i = v;
             continue;
         }
-        p = skipSpaces(text, p);
+        p = skipSpaces(text, p, escapedName);
         if (p >= n)
             continue;
         if (text[p] == '"' || (text[p] == '\\' && p + 1 < n && text[p + 1] == '"')) {
