@@ -213,37 +213,24 @@ int CKXInterfaceManager::RequestHostData(const std::string &url, std::string &bo
     if (!handle)
         return CURLE_FAILED_INIT;
     BodySink sink { &body, &m_quit };
-    const std::string referer = RefererDomain();
+    RedirectGuard redirects(url, false);
     curl_slist *headers = nullptr;
     if (!texts.deviceInfo.empty())
         headers = curl_slist_append(headers, ("X-DEVICE-INFO:" + texts.deviceInfo).c_str());
 
-    curl_easy_setopt(handle, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
-    curl_easy_setopt(handle, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    ApplySharedOptions(handle, url, texts.userAgent, redirects);
     ApplyDnsServers(handle, texts.dnsServers, texts.callback);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 20L);
-    ApplyTlsVerification(handle);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteToBodySink);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_REFERER, referer.c_str());
-    if (!texts.userAgent.empty())
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, texts.userAgent.c_str());
     if (headers)
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
 
-    int rc = curl_easy_perform(handle);
-    if (rc == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200)
-            rc = static_cast<int>(status);
-    }
+    const CURLcode performed = curl_easy_perform(handle);
+    const int rc = TransferResult(handle, performed, redirects, false);
     curl_easy_cleanup(handle);
     curl_slist_free_all(headers);
     return rc;

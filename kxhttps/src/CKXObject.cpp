@@ -135,8 +135,8 @@ void CKXObject::Release()
     }
     m_callback = nullptr;
     {
-        // A transfer on another thread stops at its next write; its call then
-        // returns and leaves the object.
+        // A transfer on another thread stops at its next transfer-info call
+        // (at least once a second); its call then returns and leaves the object.
         std::unique_lock<std::mutex> lock(m_callMutex);
         m_callsDone.wait(lock, [this] { return m_activeCalls == 0; });
     }

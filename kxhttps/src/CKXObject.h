@@ -168,7 +168,8 @@ public:
     };
 
     // The first half of kxHttp::FreeObject, on the freeing thread: raises the
-    // quit flags (a running transfer stops at its next write), clears the
+    // quit flags (a running transfer stops within about a second with 42, also
+    // while it still waits for its answer, and no further attempt starts), clears the
     // callback, waits until no call runs inside the object and releases the
     // share handle. The caller deletes the object afterwards.
     void Release();

@@ -3,7 +3,6 @@
 #include "CKXObject.h"
 
 #include "CKXInterfaceManager.h"
-#include "KXBuildSettings.h"
 #include "KXCurlSetup.h"
 #include "KXHelpers.h"
 #include "KXJson.h"
@@ -160,7 +159,8 @@ int CKXObject::Execute(const Transfer &transfer)
             }
             callback->onRequestResult(std::move(record)); // the record ends with this attempt
         }
-        if (rc == 0 || attempt >= transfer.timeout.retry)
+        // A freed object starts no further attempt.
+        if (rc == 0 || attempt >= transfer.timeout.retry || m_quit)
             break;
     }
     CheckInvalidLogin(rc, envelopeRead, validEnvelope, replyCode);
@@ -199,19 +199,17 @@ int CKXObject::TransferOnce(const Transfer &transfer)
     CURL *h = m_easy;
     TransferResources res;
     BodySink sink { &m_responseBody, &m_quit };
-    const std::string referer = RefererDomain();
+    // The login cookie goes only to the host of the operation's URL.
+    RedirectGuard redirects(transfer.url, transfer.login != nullptr);
 
     // The share handle stays attached through a reset.
     curl_easy_setopt(h, CURLOPT_SHARE, m_share);
-    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
-    curl_easy_setopt(h, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
-    curl_easy_setopt(h, CURLOPT_URL, transfer.url.c_str());
+    ApplySharedOptions(h, transfer.url, m_userAgent, redirects);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(transfer.timeout.connectTimeout));
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(transfer.timeout.totalTimeout));
-    ApplyTlsVerification(h);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    // FreeObject from another thread ends a transfer that is still waiting
+    // for its answer, not only one that receives data.
+    ApplyQuitWatch(h, &m_quit);
 
     switch (transfer.kind) {
     case Kind::Get:
@@ -246,23 +244,14 @@ int CKXObject::TransferOnce(const Transfer &transfer)
     makeLists();
     curl_easy_setopt(h, CURLOPT_RESOLVE, m_resolveList);
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip,deflate");
-    curl_easy_setopt(h, CURLOPT_REFERER, referer.c_str());
-    if (!m_userAgent.empty())
-        curl_easy_setopt(h, CURLOPT_USERAGENT, m_userAgent.c_str());
     curl_slist *headers = transfer.kind == Kind::PostJson ? m_jsonHeaderList : m_headerList;
     if (headers)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     if (transfer.login)
         SetLoginCookie(h, *transfer.login);
 
-    int rc = PerformRequest(h);
-    if (rc == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        if (status != 200)
-            rc = static_cast<int>(status);
-    }
-    return rc;
+    const int rc = PerformRequest(h);
+    return TransferResult(h, static_cast<CURLcode>(rc), redirects, false);
 }
 
 void CKXObject::makeLists()

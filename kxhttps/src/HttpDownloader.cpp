@@ -2,7 +2,6 @@
 
 #include "HandleCloser.h"
 #include "IKXHttpCallback.h"
-#include "KXBuildSettings.h"
 #include "KXCurlSetup.h"
 #include "KXHelpers.h"
 #include "KXLogMask.h"
@@ -125,6 +124,10 @@ bool HttpDownloader::TargetPath(const std::wstring &folder, const std::wstring &
 int HttpDownloader::Download(const std::string &url, const std::wstring &folder, const std::wstring &fileName,
                              const std::string &resumeKey)
 {
+    if (!HasAllowedScheme(url)) {
+        log("[HTTPSDK] the url is neither http nor https, nothing downloaded");
+        return CURLE_UNSUPPORTED_PROTOCOL;
+    }
     std::wstring targetWide;
     if (!TargetPath(folder, fileName, targetWide)) {
         log("[HTTPSDK] the file name or the target path is not valid, nothing downloaded");
@@ -220,7 +223,7 @@ int HttpDownloader::runTransfer(const std::string &url, const std::string &tempP
     t.lastReport = std::time(nullptr);
 
     const std::string range = resume ? FormatString("%lld-", offset) : std::string();
-    const std::string referer = RefererDomain();
+    RedirectGuard redirects(url, false);
     long lowSpeedTime = kDefaultLowSpeedTime;
     long lowSpeedLimit = kDefaultLowSpeedLimit;
     if (m_lowSpeedTime > 0 && m_lowSpeedLimit > 0) {
@@ -231,48 +234,35 @@ int HttpDownloader::runTransfer(const std::string &url, const std::string &tempP
     if (!m_deviceInfo.empty())
         headers = curl_slist_append(headers, ("X-DEVICE-INFO:" + m_deviceInfo).c_str());
 
-    curl_easy_setopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 300L);
-    curl_easy_setopt(h, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
+    ApplySharedOptions(h, url, m_userAgent, redirects);
     ApplyDnsServers(h, m_dnsServers, m_callback);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedTime);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, lowSpeedLimit);
-    ApplyTlsVerification(h);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpDownloader::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     if (resume)
         curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpDownloader::onWrite);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_REFERER, referer.c_str());
-    if (!m_userAgent.empty())
-        curl_easy_setopt(h, CURLOPT_USERAGENT, m_userAgent.c_str());
     if (headers)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
     const std::string shownUrl = MaskSecrets(url);
     log(FormatString("[HTTPSDK] start http request ,the url is %s", shownUrl.c_str()));
-    int rc = curl_easy_perform(h);
+    CURLcode performed = curl_easy_perform(h);
     log(FormatString("[HTTPSDK] finish http request ,the url is %s", shownUrl.c_str()));
 
-    long status = 0;
-    if (rc == CURLE_OK) {
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-        // An answer without a body was never seen by the write function.
-        if (!t.answerChecked && !checkAnswer(t))
-            rc = CURLE_WRITE_ERROR;
-    }
+    // An answer without a body was never seen by the write function.
+    if (performed == CURLE_OK && !t.answerChecked && !checkAnswer(t))
+        performed = CURLE_WRITE_ERROR;
+    const int rc = TransferResult(h, performed, redirects, true);
     curl_easy_cleanup(h);
     curl_slist_free_all(headers);
 
     restart = t.restart;
-    if (rc != CURLE_OK)
-        return rc;
-    return status == 200 || status == 206 ? 0 : static_cast<int>(status);
+    return rc;
 }
 
 // Once per transfer, before the first byte is written: a resume must be

@@ -51,8 +51,9 @@ public:
     // Fetches `url` into folder/fileName with resume under `resumeKey`, with
     // the low-speed limits last set. Returns 0 when the file is in place; a
     // libcurl code (42 cancelled or quitting, 28 too slow, 23 write error, also
-    // for a file name that would leave the folder and for a failed final move);
-    // or the HTTP status when it is neither 200 nor 206.
+    // for a file name that would leave the folder and for a failed final move;
+    // 1 for a URL or redirect other than http or https, before any file is
+    // touched for the URL); or the HTTP status when it is neither 200 nor 206.
     int Download(const std::string &url, const std::wstring &folder, const std::wstring &fileName,
                  const std::string &resumeKey);
 

@@ -28,6 +28,7 @@ constexpr int kTransferError = 23;
 constexpr int kCancelled = 42;
 constexpr int kTooSlow = 28;
 constexpr int kPartialFile = 18;
+constexpr int kRefusedProtocol = 1;
 
 QByteArray randomBytes(int size, quint32 seed)
 {
@@ -124,6 +125,8 @@ private slots:
     void lowSpeedAbort();
     void stopFromAnotherThread_data();
     void stopFromAnotherThread();
+    void protocolsAndRedirects_data();
+    void protocolsAndRedirects();
 
 private:
     QString url(const QString &name) const { return m_server.url() + "/files/" + name; }
@@ -137,6 +140,7 @@ private:
 
     QTemporaryDir m_files;
     SchoolServer m_server;
+    SchoolServer m_otherHost; // on 127.0.0.2, the same files
     QByteArray m_data;
     QByteArray m_small;
 };
@@ -150,6 +154,9 @@ void TestKxHttpsDownload::initTestCase()
     QVERIFY(writeFile(m_files.filePath("small.bin"), m_small));
     m_server.setFilesDir(m_files.path());
     QVERIFY(m_server.start(false));
+    m_otherHost.setFilesDir(m_files.path());
+    m_otherHost.setHost("127.0.0.2");
+    QVERIFY(m_otherHost.start(false));
 }
 
 void TestKxHttpsDownload::init()
@@ -478,6 +485,53 @@ void TestKxHttpsDownload::stopFromAnotherThread()
     QCOMPARE(fileState(target), QString("-FS"));
     QVERIFY(QFileInfo(target + ".fd").size() > 0);
     QCOMPARE(readFile(target + ".fd.cfg"), sideFile("stop-key"));
+}
+
+void TestKxHttpsDownload::protocolsAndRedirects_data()
+{
+    // "{other}" stands for the second server's base URL, on 127.0.0.2.
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("location"); // the answer of /files/moved.bin, a 302 to it; empty: none
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("files");
+
+    QTest::newRow("file URL: refused before any file is written") << "file:///etc/hostname"
+                                                                  << "" << kRefusedProtocol << "---";
+    QTest::newRow("ftp URL: refused before any file is written") << "ftp://127.0.0.1:1/a.bin"
+                                                                 << "" << kRefusedProtocol << "---";
+    QTest::newRow("redirect to a file URL: refused, nothing received")
+        << "moved.bin"
+        << "file:///etc/hostname" << kRefusedProtocol << "-FS";
+    QTest::newRow("redirect to another host: followed") << "moved.bin"
+                                                        << "{other}/files/a.bin" << 0 << "T--";
+}
+
+void TestKxHttpsDownload::protocolsAndRedirects()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, location);
+    QFETCH(int, expected);
+    QFETCH(QString, files);
+
+    if (!location.isEmpty()) {
+        QVERIFY(m_server.addScenario(
+            { { "path", "/files/moved.bin" },
+              { "status", 302 },
+              { "location", QString(location).replace("{other}", m_otherHost.url()) } }));
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("dl");
+    const QString target = folder + "/hostname";
+    ObjectPtr object = makeObject();
+    QCOMPARE(download(object.get(), link.contains("://") ? link : url(link), folder, "hostname", "k1"),
+             expected);
+    QCOMPARE(fileState(target), files);
+    if (files == "---")
+        QVERIFY(!QFileInfo::exists(folder));
+    else if (files.startsWith('T'))
+        QCOMPARE(md5(readFile(target)), md5(m_data));
+    else
+        QCOMPARE(QFileInfo(target + ".fd").size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKxHttpsDownload)

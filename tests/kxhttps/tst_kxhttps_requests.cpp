@@ -1,7 +1,7 @@
 // Request execution against the local school server: the wire form of the
 // four request kinds, the login check and cookie, attempts and their records,
 // module time-outs, connection reuse, the invalid-login notice, secrets in the
-// log, TLS verification and freeing an object during a transfer.
+// log, TLS verification, redirects and freeing an object during its attempts.
 #include "KXQuery.h"
 #include "KxTestSupport.h"
 #include "RawCaptureServer.h"
@@ -67,12 +67,15 @@ private slots:
     void tlsVerification_data();
     void tlsVerification();
     void hostGettersReadTheManager();
-    void freeObjectWaitsForTheRunningCall();
+    void redirects_data();
+    void redirects();
+    void freeObjectEndsTheAttempts();
 
 private:
     ObjectPtr objectFor(UserType role, const std::string &deviceInfo = "test-device-info");
 
     SchoolServer m_server;
+    SchoolServer m_otherHost; // on 127.0.0.2, plain HTTP
     Discovery m_discovery;
     QTemporaryDir m_files;
 };
@@ -81,11 +84,14 @@ void TestKxHttpsRequests::initTestCase()
 {
     QVERIFY(m_server.start(true));
     QCOMPARE(m_discovery.run(m_server.url(), UserType_Student), 0);
+    m_otherHost.setHost("127.0.0.2");
+    QVERIFY(m_otherHost.start(false));
 }
 
 void TestKxHttpsRequests::init()
 {
     QVERIFY(m_server.reset());
+    QVERIFY(m_otherHost.reset());
     qunsetenv("CURL_CA_BUNDLE");
 }
 
@@ -617,25 +623,103 @@ void TestKxHttpsRequests::hostGettersReadTheManager()
     QCOMPARE(m_discovery.run(m_server.url(), UserType_Student), 0);
 }
 
-void TestKxHttpsRequests::freeObjectWaitsForTheRunningCall()
+void TestKxHttpsRequests::redirects_data()
 {
-    QVERIFY(m_server.addScenario({ { "path", "/echo/slow" }, { "delayMs", 1500 } }));
+    // "{plain}", "{tls}" and "{other}" stand for the school server's two base
+    // URLs and the second server's, on 127.0.0.2.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("location"); // empty: no redirect
+    QTest::addColumn<bool>("json"); // JSON POST, else GET
+    QTest::addColumn<bool>("withLogin");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("landedOn"); // "first", "other" or "" (nowhere)
+
+    QTest::newRow("login to another host: refused, nothing sent there")
+        << "{plain}"
+        << "{other}/echo/landed" << false << true << 1 << "";
+    QTest::newRow("login by JSON POST to another host: refused")
+        << "{plain}"
+        << "{other}/echo/landed" << true << true << 1 << "";
+    QTest::newRow("login on the same host: followed with the cookie")
+        << "{plain}"
+        << "/echo/landed" << true << true << 0 << "first";
+    QTest::newRow("no login to another host: followed")
+        << "{plain}"
+        << "{other}/echo/landed" << false << false << 0 << "other";
+    QTest::newRow("https to http: refused") << "{tls}"
+                                            << "{plain}/echo/landed" << false << false << 1 << "";
+    QTest::newRow("http to https: followed") << "{plain}"
+                                             << "{tls}/echo/landed" << false << false << 0 << "first";
+    QTest::newRow("to a file URL: refused") << "{plain}"
+                                            << "file:///etc/hostname" << false << false << 1 << "";
+    QTest::newRow("a file URL itself: refused") << "file:///etc/hostname"
+                                                << "" << false << false << 1 << "";
+}
+
+void TestKxHttpsRequests::redirects()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, location);
+    QFETCH(bool, json);
+    QFETCH(bool, withLogin);
+    QFETCH(int, result);
+    QFETCH(QString, landedOn);
+
+    auto expand = [this](QString text) {
+        return text.replace("{plain}", m_server.url())
+            .replace("{tls}", m_server.httpsUrl())
+            .replace("{other}", m_otherHost.url());
+    };
+    qputenv("CURL_CA_BUNDLE", m_server.caFile().toUtf8());
+    if (!location.isEmpty())
+        QVERIFY(m_server.addScenario(
+            { { "path", "/echo/away" }, { "status", 302 }, { "location", expand(location) } }));
+    ObjectPtr object = makeObject();
+    Json::Value login;
+    QCOMPARE(object->CheckLoginInfo(R"({"userId":1001,"passToken":"pt-abc"})", login), 0);
+    const Json::Value *loginPtr = withLogin ? &login : nullptr;
+    const std::string url
+        = expand(start == "file:///etc/hostname" ? start : start + "/echo/away").toStdString();
+    const int rc = json ? object->ExecutePostJson(url, "{}", loginPtr, TimeoutSetting())
+                        : object->ExecuteGet(url, loginPtr, TimeoutSetting());
+    QCOMPARE(rc, result);
+
+    const QJsonArray first = m_server.captured("/echo/landed");
+    const QJsonArray other = m_otherHost.captured("/echo/landed");
+    QCOMPARE(first.size(), landedOn == "first" ? 1 : 0);
+    QCOMPARE(other.size(), landedOn == "other" ? 1 : 0);
+    const QJsonArray landed = landedOn == "other" ? other : first;
+    if (!landed.isEmpty()) {
+        QCOMPARE(landed.first().toObject().value("cookie").toString(),
+                 withLogin ? QString("userId=1001;passToken=pt-abc;") : QString());
+        QCOMPARE(object->responseBody().find("/echo/landed") != std::string::npos, true);
+    }
+}
+
+void TestKxHttpsRequests::freeObjectEndsTheAttempts()
+{
+    // Every attempt would run into its 3 s time-out: three attempts, 9 s.
+    QVERIFY(m_server.addScenario({ { "path", "/echo/slow" }, { "delayMs", 4000 } }));
+    const TimeoutSetting timeout { 3, 3, 2 };
     auto *object = static_cast<CKXObject *>(CreateObject());
     RecordingCallback callback;
     object->SetCallback(&callback);
+    const std::string url = m_server.url().toStdString() + "/echo/slow";
     int rc = -1;
     QElapsedTimer timer;
     timer.start();
-    std::thread worker(
-        [&] { rc = object->RequestGet("/echo/slow", nullptr, kNoTimeoutEntry, nullptr, kNoFailureText); });
+    std::thread worker([&] { rc = object->ExecuteGet(url, nullptr, timeout); });
     QTRY_COMPARE_WITH_TIMEOUT(m_server.captured("/echo/slow").size(), 1, 5000);
-    // The reply comes 1500 ms after the request: FreeObject returns only then,
-    // when the call has left the object.
+    while (timer.elapsed() < 300)
+        QTest::qWait(10);
+    // The first attempt is still waiting for its answer: FreeObject ends it
+    // and returns once the call has left the object, with no second attempt.
     FreeObject(object);
-    QVERIFY2(timer.elapsed() >= 1400, qPrintable(QString::number(timer.elapsed())));
+    const qint64 elapsed = timer.elapsed();
     worker.join();
-    // The reply arrived after the quit flag: the write was refused.
-    QCOMPARE(rc, 23);
+    QVERIFY2(elapsed < timeout.totalTimeout * 1000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(rc, 42);
+    QCOMPARE(m_server.captured("/echo/slow").size(), 1);
     // No callback after FreeObject began: only the start line came.
     QCOMPARE(int(callback.logs.size()), 1);
     QVERIFY(callback.records.empty());

@@ -28,7 +28,7 @@ void TestKxHttpsThreads::freeObjectDuringTransfer()
 {
     RawCaptureServer raw;
     QVERIFY(raw.start());
-    raw.setReplyDelayMs(1000);
+    raw.setReplyDelayMs(3000);
     const std::string url = "http://127.0.0.1:" + std::to_string(raw.port()) + "/slow";
 
     FreeObject(nullptr); // does nothing
@@ -41,11 +41,12 @@ void TestKxHttpsThreads::freeObjectDuringTransfer()
     QTRY_VERIFY_WITH_TIMEOUT(!raw.lastRequest().isEmpty(), 5000);
     QElapsedTimer timer;
     timer.start();
+    // The transfer waits for its answer; the quit flag ends it without one,
+    // and FreeObject returns after the call has left the object.
     FreeObject(object);
-    // The call was still inside the transfer: FreeObject waited for it.
-    QVERIFY2(timer.elapsed() >= 500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
     worker.join();
-    QCOMPARE(rc, 23);
+    QCOMPARE(rc, 42);
 }
 
 void TestKxHttpsThreads::gettersDuringDiscovery()
