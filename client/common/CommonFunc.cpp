@@ -1,7 +1,9 @@
 #include "common/CommonFunc.h"
 
 #include "common/ClientLog.h"
+#include "common/CorvaleAppBase.h"
 #include "common/SystemHelper.h"
+#include "services/ZorvanDataCenter.h"
 
 #include "ModulePath.h"
 
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -36,6 +39,15 @@ QString applicationDir()
     if (dir.endsWith(QLatin1Char('/')) && dir.size() > 1)
         dir.chop(1);
     return dir;
+}
+
+// The data center's user kind; -1 without one.
+int userKind()
+{
+    CorvaleAppBase *app = CorvaleAppBase::instance();
+    const QSharedPointer<ZorvanDataCenter> center
+        = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
+    return center ? center->GetUserType() : -1;
 }
 
 void insertProperties(QObject *object, QJsonObject &json, int first)
@@ -268,6 +280,19 @@ QString getResPath(const QString &name)
 QString getResZipPath(const QString &name)
 {
     return getResDir() + QStringLiteral("/%1.zip").arg(name);
+}
+
+QString getUpdatePackagePath(bool exe)
+{
+    static const char *const folders[]
+        = { "TovrelTeacher", "TovrelStudent", "TovrelSupport", "TovrelRecord" };
+    const int kind = userKind();
+    if (kind < 0 || kind > 3)
+        return QString();
+    const QString name = QStringLiteral("%1/%2").arg(
+        QLatin1String(folders[kind]), exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip"));
+    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)
+                                    + QLatin1Char('/') + name);
 }
 
 QString NSLookupURL(const QString &url, const QString &dnsServer)

@@ -65,6 +65,11 @@ QString getResPath(const QString &name);
 // getResDir() + "/<name>.zip"
 QString getResZipPath(const QString &name);
 
+// --- update package ---
+// The downloaded update package: <temp>/Tovrel<Role>/update.exe or
+// update.zip by the data center's user kind; empty for another kind.
+QString getUpdatePackagePath(bool exe);
+
 // --- system ---
 // Output of an A-record look-up of the URL's host at the DNS server; "" when the
 // host or the server is not a plain host name or IP address (nothing is run).

@@ -4,6 +4,7 @@
 #include "common/CSystemInfoCollector.h"
 #include "common/ClientSystemInfo.h"
 #include "common/CommonAPI.h"
+#include "common/CommonFunc.h"
 #include "common/CorvaleAppBase.h"
 #include "services/ZorvanDataCenter.h"
 
@@ -58,11 +59,12 @@ void TestSystemInfo::deviceInformation()
 {
     const QString info = GetDeviceInfo();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QString expected = QString("version=%1;device_type=win;resolution=%2*%3;os_version=%4;cpu=%5;memory=%6")
-                                 .arg(GetClientVersion())
-                                 .arg(screen.width())
-                                 .arg(screen.height())
-                                 .arg(QSysInfo::prettyProductName(), GetProcessorName(), GetMemorySize());
+    const QString expected
+        = QString("version=%1;device_type=win;resolution=%2*%3;os_version=%4;cpu=%5;memory=%6")
+              .arg(GetClientVersion())
+              .arg(screen.width())
+              .arg(screen.height())
+              .arg(QSysInfo::prettyProductName(), GetProcessorName(), GetMemorySize());
     QCOMPARE(info, expected);
     QVERIFY2(matches("^version=[^;]+;device_type=win;resolution=\\d+\\*\\d+;os_version=[^;]+;cpu=[^;]+;"
                      "memory=\\d+\\.\\d\\d GB$",
@@ -94,7 +96,7 @@ void TestSystemInfo::deviceIdIsStableAndNotTheLoopback()
     // Another run on this machine computes the same id.
     for (int run = 0; run < 2; ++run) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--print-device-id"});
+        child.start(QCoreApplication::applicationFilePath(), { "--print-device-id" });
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), id);
     }
@@ -124,7 +126,8 @@ void TestSystemInfo::memoryRounding()
 void TestSystemInfo::valueFormats()
 {
     qInfo().noquote() << GetUserAgent() << "|" << GetDeviceInfo() << "|" << GetNetworkType() << "|"
-                      << GetCpuFrequency() << "|" << GetRamUsage() << "|" << GetDiskInfo() << "|" << GetOsProductName();
+                      << GetCpuFrequency() << "|" << GetRamUsage() << "|" << GetDiskInfo() << "|"
+                      << GetOsProductName();
     QVERIFY2(matches("^\\d+\\.\\d\\d GB$", GetMemorySize()), qPrintable(GetMemorySize()));
     QVERIFY2(matches("^RAM: \\d+\\.\\d{3}/\\d+\\.\\d{3} GB$", GetRamUsage()), qPrintable(GetRamUsage()));
     QVERIFY2(matches("^C: Total \\d+ MB, Free \\d+ MB$", GetDiskInfo()), qPrintable(GetDiskInfo()));
@@ -133,12 +136,13 @@ void TestSystemInfo::valueFormats()
     QVERIFY(!GetProcessorName().isEmpty());
     QVERIFY(!GetOsProductName().isEmpty());
     QCOMPARE(GetOsVersionName(), QString("unknown"));
-    QVERIFY(QStringList({"wire", "wireless", "unknown"}).contains(GetNetworkType()));
+    QVERIFY(QStringList({ "wire", "wireless", "unknown" }).contains(GetNetworkType()));
     QCOMPARE(GetCarrier(), QString("unknown"));
 
     const QString description = CSystemInfoCollector::description();
-    const QString head = QString("[CLIENT] collectSysInfo: \nOS:unknown \nCpuArchitecture:%1 \nkernelType:%2 ")
-                             .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::kernelType());
+    const QString head
+        = QString("[CLIENT] collectSysInfo: \nOS:unknown \nCpuArchitecture:%1 \nkernelType:%2 ")
+              .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::kernelType());
     QVERIFY2(description.startsWith(head), qPrintable(description));
     QVERIFY(description.contains(" \t\t\nproductVersion:"));
     QVERIFY(description.contains("\nDiskInfo:" + GetDiskInfo() + " \nMemoryInfo:RAM: "));
