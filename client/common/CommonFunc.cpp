@@ -100,7 +100,11 @@ bool removeDir(const QString &dirPath)
     QDir dir(normalized(dirPath));
     if (!dir.exists())
         return true;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    // Hidden entries too, and with System the entries Qt lists only so:
+    // broken links, sockets and pipes. A folder left holding any of them
+    // would stay on disk while its space was counted as freed.
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         // A link is removed as the link: following it would delete what lies
         // outside the folder.
