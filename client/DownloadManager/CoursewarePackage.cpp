@@ -42,7 +42,8 @@ QString cleanAbsolute(const QString &path)
 
 bool hasMarker(const QString &folder, const QString &md5)
 {
-    return QFileInfo(QDir(folder).filePath(PackageMarkerName(md5))).isFile();
+    const QString name = PackageMarkerName(md5);
+    return !name.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile();
 }
 
 bool isEntryPrepared(const DownloadInfo &info)
@@ -102,9 +103,36 @@ QString ResourceZipPath(const QString &name)
     return ResourceRootPath() + name + QStringLiteral(".zip");
 }
 
+bool IsPackageMd5(const QString &md5)
+{
+    if (md5.size() != 32)
+        return false;
+    for (const QChar c : md5) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 QString PackageMarkerName(const QString &md5)
 {
+    // The text comes from a server: anything but a digest could name a path
+    // ("../x") or a file that is not a marker.
+    if (!IsPackageMd5(md5))
+        return QString();
     return QStringLiteral("%1.md5").arg(md5);
+}
+
+bool WritePackageMarker(const QString &folder, const QString &md5)
+{
+    const QString name = PackageMarkerName(md5);
+    if (name.isEmpty()) {
+        LOG_INFO("[Download] the package MD5 is no digest, the folder is not marked: %s",
+                 folder.toUtf8().constData());
+        return false;
+    }
+    return CommonFunc::createFile(folder, name);
 }
 
 QStringList CoursewarePreparingPaths(const ZorvanCourse &course)

@@ -25,8 +25,16 @@ QString CoursewareZipPath(const ZorvanCourse &course);
 QString CoursewareCodeZipPath();
 QString ResourceFolderPath(const QString &name);
 QString ResourceZipPath(const QString &name);
-// "<md5>.md5"
+// True for exactly 32 hexadecimal digits: the only MD5 text from a server
+// that may become a file name.
+bool IsPackageMd5(const QString &md5);
+// "<md5>.md5"; empty when `md5` is not IsPackageMd5 (such a package is never
+// marked, so it is never prepared).
 QString PackageMarkerName(const QString &md5);
+// Writes the empty marker of `md5` into the extracted folder `folder`
+// (CommonFunc::createFile); false without writing for an MD5 that is not
+// IsPackageMd5.
+bool WritePackageMarker(const QString &folder, const QString &md5);
 // What preparing a lesson needs on disk: its archive, its folder and the
 // code package. The clean-up must leave these alone for a lesson in work.
 QStringList CoursewarePreparingPaths(const ZorvanCourse &course);

@@ -86,8 +86,8 @@ bool prepareLesson(const ZorvanStudentCourse &course)
     const QString folder = CoursewareFolderPath(course);
     return copyTree(kSeed + "/package-sources/code", folder)
         && copyTree(kSeed + "/package-sources/lesson-1_1_2_3", folder)
-        && CommonFunc::createFile(folder, PackageMarkerName(course.coursewareSource.md5))
-        && CommonFunc::createFile(folder, PackageMarkerName(course.codeSource.md5));
+        && WritePackageMarker(folder, course.coursewareSource.md5)
+        && WritePackageMarker(folder, course.codeSource.md5);
 }
 
 QStringList names(const QStringList &paths)
@@ -112,6 +112,8 @@ private slots:
     void checkFile_data();
     void checkFile();
     void demoPayloadsMatchTheirArchives();
+    void markerMd5_data();
+    void markerMd5();
     void lessonPrepared_data();
     void lessonPrepared();
     void tenMinutesPrepared();
@@ -155,7 +157,8 @@ void TestCoursewarePackage::paths()
     QCOMPARE(CoursewareCodeZipPath(), config + "/courses/code.zip");
     QCOMPARE(ResourceFolderPath("wordmatch"), config + "/coursesResource/wordmatch");
     QCOMPARE(ResourceZipPath("wordmatch"), config + "/coursesResource/wordmatch.zip");
-    QCOMPARE(PackageMarkerName("ab12"), QString("ab12.md5"));
+    QCOMPARE(PackageMarkerName("927c822520973219b673e91061cf0ed9"),
+             QString("927c822520973219b673e91061cf0ed9.md5"));
     QCOMPARE(
         CoursewarePreparingPaths(course),
         (QStringList { CoursewareZipPath(course), CoursewareFolderPath(course), CoursewareCodeZipPath() }));
@@ -276,6 +279,48 @@ void TestCoursewarePackage::demoPayloadsMatchTheirArchives()
     QVERIFY(wordmatch.checkFlag);
     QCOMPARE(wordmatch.checkMd5,
              CommonFunc::getFileMd5(kSeed + "/package-sources/tenminutes-wordmatch/check.json"));
+}
+
+void TestCoursewarePackage::markerMd5_data()
+{
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<bool>("accepted");
+    const QString digest = md5("lesson");
+    QTest::newRow("digest") << digest << true;
+    QTest::newRow("upper-case digest") << digest.toUpper() << true;
+    QTest::newRow("short") << "ab12" << false;
+    QTest::newRow("31 digits") << digest.left(31) << false;
+    QTest::newRow("33 digits") << digest + "a" << false;
+    QTest::newRow("line end") << digest.left(31) + "\n" << false;
+    QTest::newRow("not hexadecimal") << digest.left(31) + "g" << false;
+    QTest::newRow("parent folder") << "../" + digest.left(29) << false;
+    QTest::newRow("separator") << digest.left(16) + "/" + digest.left(15) << false;
+    QTest::newRow("wide digits") << QString(32, QChar(0xFF11)) << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestCoursewarePackage::markerMd5()
+{
+    QFETCH(QString, md5);
+    QFETCH(bool, accepted);
+    QCOMPARE(IsPackageMd5(md5), accepted);
+    QCOMPARE(PackageMarkerName(md5), accepted ? md5 + ".md5" : QString());
+
+    ZorvanStudentCourse course = demoCourse();
+    QVERIFY(prepareLesson(course));
+    QVERIFY(IsCoursewarePrepared(course));
+    const QString folder = CoursewareFolderPath(course);
+    const int entries = QDir(folder).count();
+    course.coursewareSource.md5 = md5;
+    QCOMPARE(WritePackageMarker(folder, md5), accepted);
+    QCOMPARE(QDir(folder).count(), entries + (accepted ? 1 : 0));
+    QVERIFY(!QFileInfo::exists(CoursesRootPath() + "/" + md5.mid(3) + ".md5"));
+    if (!accepted && !md5.isEmpty() && !md5.contains('/')) {
+        // A file of that name planted in the folder does not count either.
+        QFile planted(folder + "/" + md5 + ".md5");
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(IsCoursewarePrepared(course), accepted);
 }
 
 void TestCoursewarePackage::lessonPrepared_data()
