@@ -20,7 +20,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,21 @@ int userKind()
     const QSharedPointer<ZorvanDataCenter> center
         = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
     return center ? center->GetUserType() : -1;
+}
+
+// The folder exists afterwards as a folder (not a link) of this user with
+// mode 0700; an existing one is narrowed to it.
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
 }
 
 void insertProperties(QObject *object, QJsonObject &json, int first)
@@ -293,10 +312,14 @@ QString getUpdatePackagePath(bool exe)
     const int kind = userKind();
     if (kind < 0 || kind > 3)
         return QString();
-    const QString name = QStringLiteral("%1/%2").arg(
-        QLatin1String(folders[kind]), exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip"));
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                                    + QLatin1Char('/') + name);
+    // The user's own cache, not the shared temporary folder: there another
+    // local user could plant the file, or a link in its place, first.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')
+        + QLatin1String(folders[kind]);
+    if (!makePrivateFolder(folder))
+        return QString();
+    return QDir::toNativeSeparators(folder + QLatin1Char('/')
+                                    + (exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip")));
 }
 
 QString NSLookupURL(const QString &url, const QString &dnsServer)

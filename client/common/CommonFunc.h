@@ -67,8 +67,10 @@ QString getResPath(const QString &name);
 QString getResZipPath(const QString &name);
 
 // --- update package ---
-// The downloaded update package: <temp>/Tovrel<Role>/update.exe or
-// update.zip by the data center's user kind; empty for another kind.
+// The downloaded update package: <user cache>/Tovrel<Role>/update.exe or
+// update.zip by the data center's user kind (QStandardPaths::CacheLocation).
+// Creates the folder with mode 0700 (narrows an existing one); empty for
+// another kind, or when the folder cannot be made this user's own.
 QString getUpdatePackagePath(bool exe);
 
 // --- system ---

@@ -16,7 +16,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 bool matches(const QString &pattern, const QString &text)
@@ -157,13 +160,39 @@ void TestSystemInfo::clockIsNeverSet()
 
 void TestSystemInfo::updatePackagePath()
 {
-    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    QCOMPARE(CommonFunc::getUpdatePackagePath(true), temp + "/TovrelStudent/update.exe");
-    QCOMPARE(CommonFunc::getUpdatePackagePath(false), temp + "/TovrelStudent/update.zip");
+    QTemporaryDir cacheHome;
+    QVERIFY(cacheHome.isValid());
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY(cache.startsWith(cacheHome.path()));
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    // The user's own cache folder, made private; never the shared temporary folder.
+    QCOMPARE(CommonFunc::getUpdatePackagePath(true), cache + "/TovrelStudent/update.exe");
+    QCOMPARE(mode(cache + "/TovrelStudent"), 0700);
+    QCOMPARE(CommonFunc::getUpdatePackagePath(false), cache + "/TovrelStudent/update.zip");
     testApp()->center = QSharedPointer<ZorvanDataCenter>::create(0);
-    QCOMPARE(CommonFunc::getUpdatePackagePath(false), temp + "/TovrelTeacher/update.zip");
+    // An existing folder open to others is narrowed.
+    QVERIFY(QDir().mkpath(cache + "/TovrelTeacher"));
+    QVERIFY(::chmod(QFile::encodeName(cache + "/TovrelTeacher").constData(), 0777) == 0);
+    QCOMPARE(CommonFunc::getUpdatePackagePath(false), cache + "/TovrelTeacher/update.zip");
+    QCOMPARE(mode(cache + "/TovrelTeacher"), 0700);
+    // A link in the folder's place is not followed.
+    testApp()->center = QSharedPointer<ZorvanDataCenter>::create(2);
+    QVERIFY(QDir().mkpath(cacheHome.filePath("elsewhere")));
+    QVERIFY(QFile::link(cacheHome.filePath("elsewhere"), cache + "/TovrelSupport"));
+    QCOMPARE(CommonFunc::getUpdatePackagePath(true), QString());
     testApp()->center = QSharedPointer<ZorvanDataCenter>::create(4);
     QCOMPARE(CommonFunc::getUpdatePackagePath(true), QString());
+    testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
+    if (oldCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 int main(int argc, char **argv)
