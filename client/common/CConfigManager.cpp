@@ -11,11 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 
 namespace {
 // Set when the settings hold no first_login (a new installation); read and
 // cleared by the account manager and the sign-in views.
-std::atomic<bool> g_firstInstall{false};
+std::atomic<bool> g_firstInstall { false };
 
 const char kWebProfile[] = "web_profile";
 
@@ -72,8 +73,8 @@ Json::Value &writableObjectMember(Json::Value &parent, const char *name)
 CConfigManager *CConfigManager::GetInstance()
 {
     // A function-local static: its first creation is safe on any thread.
-    static CConfigManager *instance =
-        new CConfigManager(QCoreApplication::applicationDirPath() + QStringLiteral("/TovrelStudent.config"));
+    static CConfigManager *instance = new CConfigManager(QCoreApplication::applicationDirPath()
+                                                         + QStringLiteral("/TovrelStudent.config"));
     return instance;
 }
 
@@ -101,7 +102,15 @@ void CConfigManager::load()
     // What the parser read stands even when the text does not parse; root()
     // replaces anything that is not an object.
     Json::Reader reader;
-    reader.parse(text.constData(), text.constData() + text.size(), m_root, true);
+    try {
+        reader.parse(text.constData(), text.constData() + text.size(), m_root, true);
+    } catch (const std::exception &e) {
+        // jsoncpp throws (Json::RuntimeError "Exceeded stackLimit") on nesting
+        // beyond its limit: such a text is unreadable, and the half-built
+        // document is dropped for the defaults.
+        m_root = Json::Value();
+        LOG_WARN("[CLIENT] the settings file cannot be read, the defaults are used: %s", e.what());
+    }
 }
 
 void CConfigManager::save()
@@ -181,7 +190,8 @@ void CConfigManager::SetLastEquipInfo(QString sMac, QString sCamera, QString sSp
     save();
 }
 
-void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &sSpeaker, QString &sMicrophone)
+void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &sSpeaker,
+                                      QString &sMicrophone)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     sMac = readAddedString("equip_mac");

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include <csignal>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +72,8 @@ private slots:
     void firstInstallFlag();
     void badFile_data();
     void badFile();
+    void partlyParsedFileKeepsWhatWasRead_data();
+    void partlyParsedFileKeepsWhatWasRead();
     void unwritableFolderKeepsChangesInMemory_data();
     void unwritableFolderKeepsChangesInMemory();
     void accountIsProtected();
@@ -159,7 +161,7 @@ void TestConfigManager::everySetterSavesAndReadsBack()
     QCOMPARE(info, QString(R"({"userId":43})"));
     QString mac, cam, spk, mic;
     store.GetLastEquipInfo(mac, cam, spk, mic);
-    QCOMPARE(QStringList({mac, cam, spk, mic}), QStringList({"AA:BB", "Cam 1", "Speaker", "Mic ;x"}));
+    QCOMPARE(QStringList({ mac, cam, spk, mic }), QStringList({ "AA:BB", "Cam 1", "Speaker", "Mic ;x" }));
     QCOMPARE(store.GetShowMuteGuide(), 1);
     QVERIFY(store.IsUserMuted("room", 5));
     QVERIFY(!store.IsUserMuted("room", 99));
@@ -174,7 +176,8 @@ void TestConfigManager::everySetterSavesAndReadsBack()
     QCOMPARE(store.GetLastAdShowTime(), 1620000000123LL);
     QVERIFY(!store.IsAdEnable(8));
     QVERIFY(store.IsShadowEnable());
-    const QJsonObject resolve = QJsonDocument::fromJson(QByteArray::fromStdString(store.GetResolveIp())).object();
+    const QJsonObject resolve
+        = QJsonDocument::fromJson(QByteArray::fromStdString(store.GetResolveIp())).object();
     QCOMPARE(resolve.value("api.example.test").toString(), QString("127.0.0.1"));
 
     // The styled writer: indented, one member per line, a final line end.
@@ -193,14 +196,14 @@ void TestConfigManager::muteList()
 
     store.SetMuteUser("B", 7, false);
     store.SetMuteUser("B", 8, false);
-    std::vector<int> users{1};
+    std::vector<int> users { 1 };
     store.GetMuteUser("B", users); // appends
-    QCOMPARE(users, std::vector<int>({1, 7, 8}));
+    QCOMPARE(users, std::vector<int>({ 1, 7, 8 }));
 
     store.SetMuteUser("B", 7, true);
     users.clear();
     store.GetMuteUser("B", users);
-    QCOMPARE(users, std::vector<int>({8}));
+    QCOMPARE(users, std::vector<int>({ 8 }));
 
     // A new room whose first choice is "audio on" starts with no list (null),
     // and a later mute there still lands.
@@ -223,7 +226,7 @@ void TestConfigManager::localVideoList()
     store.SetLocalVideoStatus("A", 5, false);
     std::vector<int> users;
     store.GetLocalVideoDisabledUser("A", users);
-    QCOMPARE(users, std::vector<int>({5, 6}));
+    QCOMPARE(users, std::vector<int>({ 5, 6 }));
 
     store.SetLocalVideoStatus("B", 9, false);
     QVERIFY(!store.IsLowDeviceVideoMuted("A", 5));
@@ -266,6 +269,13 @@ void TestConfigManager::badFile_data()
         "first_login": "no", "stage_animation": [1], "first_reviewNavbar": 3, "adLastShowTime": "x",
         "adConfig": {"id": "3", "enable": 1}, "shadow_enable": "on", "resolveIpList": "x",
         "web_profile": ["k"]})");
+    // Nesting beyond the reader's limit makes it throw: the file is unreadable
+    // as a whole, also what it read before the deep part.
+    QTest::newRow("2000 [") << QByteArray(2000, '[');
+    QTest::newRow("deep object") << QByteArray(R"({"a":)").repeated(2000);
+    QTest::newRow("deep member after settings")
+        << QByteArray(R"({"shadow_enable": true, "guide_video_play_count": 3, "x": )")
+            + QByteArray(3000, '[');
 }
 
 void TestConfigManager::badFile()
@@ -306,6 +316,35 @@ void TestConfigManager::badFile()
     QVERIFY(again.IsUserMuted("A", 5));
     QVERIFY(again.GetStageAnimation("1"));
     QCOMPARE(again.GetWebProfileString("k"), QString("v"));
+}
+
+void TestConfigManager::partlyParsedFileKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray head = R"({"shadow_enable": true, "guide_video_play_count": 3, )";
+    QTest::newRow("cut off") << head + R"("first_lo)";
+    QTest::newRow("bad value") << head + R"("first_login": tru, "mute_guide": 1})";
+    // Deep, but within the reader's limit: it parses and the deep member stays.
+    QTest::newRow("deep within the limit")
+        << head + R"("x": )" + QByteArray(900, '[') + QByteArray(900, ']') + "}";
+}
+
+void TestConfigManager::partlyParsedFileKeepsWhatWasRead()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeFile(file(), content));
+    CConfigManager store(file(), keyFile());
+    QVERIFY(store.IsShadowEnable());
+    QCOMPARE(store.GetGuideVideoPlayCount(), 3);
+    QVERIFY(store.IsFirstLogin());
+    store.SetFirstLogin(false);
+    bool ok = false;
+    const QJsonObject saved = fileObject(file(), &ok);
+    QVERIFY(ok);
+    QCOMPARE(saved.value("shadow_enable").toBool(), true);
+    CConfigManager again(file(), keyFile());
+    QVERIFY(!again.IsFirstLogin());
+    QCOMPARE(again.GetGuideVideoPlayCount(), 3);
 }
 
 void TestConfigManager::unwritableFolderKeepsChangesInMemory_data()
@@ -475,7 +514,8 @@ void TestConfigManager::concurrentCallers()
     worker.join();
 
     CConfigManager again(file(), keyFile());
-    const QJsonObject resolve = QJsonDocument::fromJson(QByteArray::fromStdString(again.GetResolveIp())).object();
+    const QJsonObject resolve
+        = QJsonDocument::fromJson(QByteArray::fromStdString(again.GetResolveIp())).object();
     QCOMPARE(resolve.size(), 200);
     for (int i = 0; i < 200; ++i)
         QVERIFY(again.GetStageAnimation(QString("s%1").arg(i)));
@@ -492,7 +532,7 @@ void TestConfigManager::survivesKillDuringSaves()
     auto *rng = QRandomGenerator::global();
     for (int round = 0; round < 25; ++round) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--save-loop", file(), keyFile()});
+        child.start(QCoreApplication::applicationFilePath(), { "--save-loop", file(), keyFile() });
         QVERIFY(child.waitForStarted());
         // The random moment counts from the child's first save, so a slow
         // start (sanitizer builds) does not turn every round into a no-op.
