@@ -1,7 +1,8 @@
 // Every server record reader on malformed input: truncated, byte-mutated and
 // type-mutated copies of the school server's demo replies and of small
-// fixtures, and texts nested around and beyond the parser's limit. The readers must neither crash nor let a
-// ten-minute entry name a folder outside the resource folder.
+// fixtures, and texts nested around and beyond the parser's limit. The
+// readers must neither crash nor let a ten-minute entry name a folder
+// outside the resource folder.
 
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadSource.h"
