@@ -113,16 +113,27 @@ void CConfigManager::load()
     }
 }
 
-void CConfigManager::save()
+bool CConfigManager::save()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return; // read-only folder: the change stays in memory
     Json::StyledWriter writer;
     // StyledWriter ends the document with a line end of its own.
-    file.write(QByteArray::fromStdString(writer.write(root())));
-    file.commit();
+    const QByteArray text = QByteArray::fromStdString(writer.write(root()));
+    QSaveFile file(m_filePath);
+    // The explicit flush matters: Qt's commit() flushes its write buffer
+    // without looking at the result and would put a cut-off file (a full
+    // disk) in place of the good one. Without a commit the old file stays.
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size()
+        && file.flush() && file.commit();
+    if (saved)
+        return true;
+    // The change stays in memory until the process ends. The system's reason
+    // only: the document holds the account record.
+    const QString reason = file.errorString();
+    LOG_WARN("[CLIENT] the settings could not be saved to %s: %s", m_filePath.toUtf8().constData(),
+             reason.toUtf8().constData());
+    emit saveFailed(reason);
+    return false;
 }
 
 Json::Value &CConfigManager::root()

@@ -1,5 +1,8 @@
 #include "common/CConfigManager.h"
 #include "common/CUserDataProtector.h"
+#include "common/ClientLog.h"
+
+#include "XLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,10 +11,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +63,48 @@ int runSaveLoop(const QString &file, const QString &keyFile)
         }
     }
 }
+// For the length of a scope, makes saving fail as the row asks: "read-only"
+// gives the calling thread the file-system identity of another user when it
+// runs as root (which writes into read-only folders), "size" limits the size
+// of files the process may write (as a full disk does), anything else
+// changes nothing.
+class FileSystemLimit
+{
+public:
+    explicit FileSystemLimit(const QString &kind)
+    {
+        if (kind == "read-only" && ::geteuid() == 0) {
+            // Only this thread's file access changes; the capabilities that
+            // pass every check return with the old identity.
+            ::setfsuid(65534);
+            m_fsuid = true;
+        } else if (kind == "size") {
+            m_sigxfsz = ::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &m_limit);
+            struct rlimit small = m_limit;
+            small.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            m_size = true;
+        }
+    }
+    ~FileSystemLimit()
+    {
+        if (m_fsuid)
+            ::setfsuid(0);
+        if (m_size) {
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+            ::signal(SIGXFSZ, m_sigxfsz);
+        }
+    }
+
+private:
+    bool m_fsuid = false;
+    bool m_size = false;
+    struct rlimit m_limit
+    {
+    };
+    sighandler_t m_sigxfsz = SIG_DFL;
+};
 } // namespace
 
 class TestConfigManager : public QObject
@@ -349,36 +397,68 @@ void TestConfigManager::partlyParsedFileKeepsWhatWasRead()
 
 void TestConfigManager::unwritableFolderKeepsChangesInMemory_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("parent is a file") << false;
-    QTest::newRow("read-only folder") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("parent is a file") << "file";
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("file size limit (full disk)") << "size";
 }
 
 void TestConfigManager::unwritableFolderKeepsChangesInMemory()
 {
-    QFETCH(bool, readOnlyFolder);
-    if (readOnlyFolder && ::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
-    QString path;
-    if (readOnlyFolder) {
+    QFETCH(QString, kind);
+    QTemporaryDir logs;
+    xlog::appenderClose(); // left open by a failed row
+    QVERIFY(xlog::appenderOpen(logs.filePath("log").toStdString(), "run__Student", std::string()));
+    xlog::setLevel(ClientLog::Info);
+
+    QString path = file();
+    QByteArray before;
+    if (kind == "read-only") {
         const QString dir = m_dir->filePath("ro");
         QVERIFY(QDir().mkpath(dir));
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0555) == 0);
         path = dir + "/TovrelStudent.config";
-    } else {
+    } else if (kind == "file") {
         QVERIFY(writeFile(m_dir->filePath("afile"), "x"));
         path = m_dir->filePath("afile/TovrelStudent.config");
+    } else {
+        before = R"({"guide_video_play_count": 1})";
+        QVERIFY(writeFile(path, before));
     }
+    const QString secret = "value-" + QString(8192, QLatin1Char('v'));
     {
+        // Root passes every permission check: for the read-only folder this
+        // thread's file-system identity becomes another user's. The store's
+        // last save, from its destructor, fails too.
+        FileSystemLimit limit(kind);
         CConfigManager store(path, keyFile());
+        QSignalSpy failures(&store, &CConfigManager::saveFailed);
+        // The long value first: every save is then beyond the size limit.
+        store.SetWebProfileString("k", secret);
         store.SetShadowEnable(true);
         store.SetGuideVideoPlayCount(4);
+        QCOMPARE(failures.count(), 3);
+        QVERIFY(!failures.first().first().toString().isEmpty());
         QVERIFY(store.IsShadowEnable());
+        QCOMPARE(store.GetWebProfileString("k"), secret);
         QCOMPARE(store.GetGuideVideoPlayCount(), 4);
     }
-    QVERIFY(!QFile::exists(path));
-    if (readOnlyFolder)
+    if (kind == "read-only")
         ::chmod(QFile::encodeName(m_dir->filePath("ro")).constData(), 0755);
+    // Nothing written, and an existing file kept whole.
+    if (before.isEmpty())
+        QVERIFY(!QFile::exists(path));
+    else
+        QCOMPARE(readFile(path), before);
+
+    xlog::appenderClose();
+    QByteArray log;
+    for (const QFileInfo &f : QDir(logs.filePath("log")).entryInfoList(QDir::Files))
+        log += readFile(f.filePath());
+    QVERIFY2(log.contains("[CLIENT] the settings could not be saved to " + QFile::encodeName(path)),
+             log.constData());
+    QVERIFY(!log.contains("value-"));
 }
 
 void TestConfigManager::accountIsProtected()
