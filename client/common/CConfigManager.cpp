@@ -52,6 +52,15 @@ std::string utf8(const QString &s)
     return s.toUtf8().toStdString();
 }
 
+QVariantList toVariantList(const std::vector<int> &values)
+{
+    QVariantList list;
+    list.reserve(int(values.size()));
+    for (int value : values)
+        list.append(value);
+    return list;
+}
+
 // A member that holds an object of names: nullptr when it is missing or no object.
 const Json::Value *objectMember(const Json::Value &parent, const char *name)
 {
@@ -533,6 +542,42 @@ std::string CConfigManager::GetResolveIp()
         return "{}";
     Json::StyledWriter writer;
     return writer.write(*list);
+}
+
+QString CConfigManager::GetAccountInfo()
+{
+    QString info;
+    GetAccountInfo(info);
+    return info;
+}
+
+QVariantMap CConfigManager::GetLastEquipInfo()
+{
+    QString mac, camera, speaker, microphone;
+    GetLastEquipInfo(mac, camera, speaker, microphone);
+    return { { QStringLiteral("mac"), mac },
+             { QStringLiteral("camera"), camera },
+             { QStringLiteral("speaker"), speaker },
+             { QStringLiteral("microphone"), microphone } };
+}
+
+QVariantList CConfigManager::GetMuteUser(QString sClassRoom)
+{
+    std::vector<int> users;
+    GetMuteUser(sClassRoom, users);
+    return toVariantList(users);
+}
+
+QVariantList CConfigManager::GetLocalVideoDisabledUser(QString sClassRoom)
+{
+    std::vector<int> users;
+    GetLocalVideoDisabledUser(sClassRoom, users);
+    return toVariantList(users);
+}
+
+QString CConfigManager::GetResolveIpList()
+{
+    return QString::fromStdString(GetResolveIp());
 }
 
 bool CConfigManager::isFirstInstall(int flag)

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <json/value.h>
 
@@ -15,7 +17,8 @@
 // the program, loaded once and rewritten whole (through QSaveFile, so a crash
 // leaves the old or the new file) after every change; a change that cannot
 // be written stays in memory and is reported by saveFailed. Published to QML
-// as ConfigMgr; every accessor is a public slot.
+// as ConfigMgr; every accessor is a public slot that QML can call, some
+// through a QML form beside the C++ one.
 //
 // The account record (userinfo) is stored protected for the current user
 // (CUserDataProtector); a plain record from an older file is still read and is
@@ -84,6 +87,19 @@ public slots:
     std::string GetResolveIp();
     bool isFirstInstall(int flag);
     bool isFirstInstall();
+
+    // The forms QML can call of the accessors above that hand their result
+    // through references or as std::string; each reads as its C++ form.
+public slots:
+    // The account record, "" when none.
+    QString GetAccountInfo();
+    // {"mac", "camera", "speaker", "microphone"}.
+    QVariantMap GetLastEquipInfo();
+    // The user ids, in list order.
+    QVariantList GetMuteUser(QString sClassRoom);
+    QVariantList GetLocalVideoDisabledUser(QString sClassRoom);
+    // The text of GetResolveIp.
+    QString GetResolveIpList();
 
 signals:
     // A change could not be written to the file (read-only folder, full
