@@ -88,9 +88,9 @@ public slots:
     bool isFirstInstall(int flag);
     bool isFirstInstall();
 
+public slots:
     // The forms QML can call of the accessors above that hand their result
     // through references or as std::string; each reads as its C++ form.
-public slots:
     // The account record, "" when none.
     QString GetAccountInfo();
     // {"mac", "camera", "speaker", "microphone"}.
