@@ -1,5 +1,6 @@
 #include "DownloadManager/CoursewarePackage.h"
 
+#include "DownloadManager/CoursewareChecks.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "services/Zorvan10MinutesInfo.h"
@@ -9,10 +10,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -23,12 +22,17 @@ const qint64 kMebibyte = 1048576;
 
 QString configRoot(const QString &name)
 {
-    return QStringLiteral("%1/%2/").arg(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation), name);
+    return QStringLiteral("%1/%2/").arg(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
+                                        name);
 }
 
 QString lessonName(const ZorvanCourse &course)
 {
-    return QStringLiteral("%1_%2_%3_%4").arg(course.courseType).arg(course.level).arg(course.realUnit).arg(course.lesson);
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(course.courseType)
+        .arg(course.level)
+        .arg(course.realUnit)
+        .arg(course.lesson);
 }
 
 QString cleanAbsolute(const QString &path)
@@ -38,7 +42,8 @@ QString cleanAbsolute(const QString &path)
 
 bool hasMarker(const QString &folder, const QString &md5)
 {
-    return QFileInfo(QDir(folder).filePath(PackageMarkerName(md5))).isFile();
+    const QString name = PackageMarkerName(md5);
+    return !name.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile();
 }
 
 bool isEntryPrepared(const DownloadInfo &info)
@@ -46,7 +51,8 @@ bool isEntryPrepared(const DownloadInfo &info)
     if (!QFileInfo(info.extractPath).isDir() || !hasMarker(info.extractPath, info.source.md5))
         return false;
     if (info.checkFlag
-        && !CommonFunc::isContentKeepTheCheckFileRules(info.extractPath, info.checkMd5, QStringLiteral("/check.json")))
+        && !CommonFunc::isContentKeepTheCheckFileRules(info.extractPath, info.checkMd5,
+                                                       QStringLiteral("/check.json")))
         return false;
     return true;
 }
@@ -97,84 +103,42 @@ QString ResourceZipPath(const QString &name)
     return ResourceRootPath() + name + QStringLiteral(".zip");
 }
 
+bool IsPackageMd5(const QString &md5)
+{
+    if (md5.size() != 32)
+        return false;
+    for (const QChar c : md5) {
+        const char16_t u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')))
+            return false;
+    }
+    return true;
+}
+
 QString PackageMarkerName(const QString &md5)
 {
+    // The text comes from a server: anything but a digest could name a path
+    // ("../x") or a file that is not a marker.
+    if (!IsPackageMd5(md5))
+        return QString();
     return QStringLiteral("%1.md5").arg(md5);
+}
+
+bool WritePackageMarker(const QString &folder, const QString &md5)
+{
+    const QString name = PackageMarkerName(md5);
+    if (name.isEmpty()) {
+        LOG_INFO("[Download] the package MD5 is no digest, the folder is not marked: %s",
+                 folder.toUtf8().constData());
+        return false;
+    }
+    return CommonFunc::createFile(folder, name);
 }
 
 QStringList CoursewarePreparingPaths(const ZorvanCourse &course)
 {
-    return {CoursewareZipPath(course), CoursewareFolderPath(course), CoursewareCodeZipPath()};
+    return { CoursewareZipPath(course), CoursewareFolderPath(course), CoursewareCodeZipPath() };
 }
-
-namespace CommonFunc {
-
-bool isContentKeepTheRules(const QString &dirPath, const QJsonArray &rules)
-{
-    QElapsedTimer timer;
-    timer.start();
-    LOG_INFO("[Download] start check dirpath:%s", dirPath.toUtf8().constData());
-    // A rule may name only files below the folder: its path is normalised
-    // and must still start with the folder's own.
-    const QString root = QDir::cleanPath(dirPath) + QLatin1Char('/');
-    bool result = true;
-    for (const QJsonValue &value : rules) {
-        const QJsonObject rule = value.toObject();
-        const QString file = QDir::cleanPath(dirPath + rule.value(QLatin1String("file_path")).toString());
-        const QString expected = rule.value(QLatin1String("md5")).toString().toLower();
-        if (!file.startsWith(root)) {
-            LOG_INFO("[Download] courseware content check failed,  file:%s leaves the folder",
-                             file.toUtf8().constData());
-            result = false;
-            break;
-        }
-        const QString actual = getFileMd5(file).toLower();
-        if (expected != actual) {
-            LOG_INFO("[Download] courseware content check failed,  file:%s, serverMD5:%s, calMD5:%s",
-                             file.toUtf8().constData(), expected.toUtf8().constData(), actual.toUtf8().constData());
-            result = false;
-            break;
-        }
-    }
-    LOG_INFO("[Download] stop check dirpath:%s, duration(ms):%d", dirPath.toUtf8().constData(),
-                     static_cast<int>(timer.elapsed()));
-    return result;
-}
-
-bool isContentKeepTheCheckFileRules(const QString &dirPath, const QString &serverMd5, const QString &checkFileName)
-{
-    const QString checkFile = dirPath + checkFileName;
-    if (!serverMd5.isEmpty()) {
-        const QString actual = getFileMd5(checkFile).toLower();
-        if (actual != serverMd5) {
-            LOG_INFO("[Download] content check failed, file:%s, serverMD5:%s, calMD5:%s",
-                             checkFile.toUtf8().constData(), serverMd5.toUtf8().constData(),
-                             actual.toUtf8().constData());
-            return false;
-        }
-    } else if (!QFile::exists(checkFile)) {
-        return true;
-    }
-    QFile file(checkFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        LOG_INFO("[Download] content check failed, open failed file:%s", checkFile.toUtf8().constData());
-        return false;
-    }
-    const QString content = QString::fromUtf8(file.readAll());
-    return isContentKeepTheRules(dirPath, CommonFunc::jsonArrayFromString(content));
-}
-
-bool isPackageFileMatchedMD5(const QString &filePath, const QString &fileMD5)
-{
-    const QString actual = getFileMd5(filePath);
-    const bool matched = actual == fileMD5;
-    LOG_INFO("[CLIENT] PackageFileMatchedMD5 Matched : [%d] \nfilePath:%s \ncalcMD5:%s \nfileMD5:%s",
-                     matched ? 1 : 0, filePath.toUtf8().constData(), actual.toUtf8().constData(),
-                     fileMD5.toUtf8().constData());
-    return matched;
-}
-
-} // namespace CommonFunc
 
 bool IsCoursewarePrepared(const ZorvanCourse &course)
 {
@@ -206,7 +170,8 @@ bool IsCourseZipsPresent(const ZorvanCourse &course)
 bool IsPasterPrepared(const ZorvanPaster &paster)
 {
     const QString zip = CommonFunc::getFuAssetsZipPath(paster.pasterId);
-    return CommonFunc::isFileExist(zip) && CommonFunc::isFileExist(CommonFunc::getPasterBundlePath(paster.pasterId))
+    return CommonFunc::isFileExist(zip)
+        && CommonFunc::isFileExist(CommonFunc::getPasterBundlePath(paster.pasterId))
         && CommonFunc::getFileMd5(zip) == paster.source.md5;
 }
 
@@ -242,8 +207,8 @@ QStringList ReclaimCandidates(const QString &folder, int toFreeMb, const QString
     // Oldest first, archives before folders: an archive is only the source
     // of its folder, the folder is what a class opens.
     const QDir::SortFlags oldestFirst = QDir::Time | QDir::Reversed;
-    QFileInfoList candidates
-        = dir.entryInfoList({QStringLiteral("*.zip")}, QDir::AllEntries | QDir::NoDotAndDotDot, oldestFirst);
+    QFileInfoList candidates = dir.entryInfoList({ QStringLiteral("*.zip") },
+                                                 QDir::AllEntries | QDir::NoDotAndDotDot, oldestFirst);
     candidates += dir.entryInfoList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, oldestFirst);
 
     QStringList marked;
@@ -283,8 +248,8 @@ void ReclaimCoursewareDiskSpace(const QString &folder, int neededMb, const QStri
 void CleanOutdatedCourseware(const QString &folder)
 {
     const QDir dir(folder);
-    const QFileInfoList archives
-        = dir.entryInfoList({QStringLiteral("*.zip")}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QFileInfoList archives = dir.entryInfoList({ QStringLiteral("*.zip") },
+                                                     QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Unsorted);
     if (archives.isEmpty()) {
         qDebug() << "no file";
         return;

@@ -6,10 +6,8 @@
 //
 // An extracted folder is complete when it holds the marker "<md5>.md5" of
 // each archive extracted into it (written after all checks passed) and, where
-// asked, its "check.json" and content rules hold. Content rules are a JSON
-// array of objects {"file_path": "/path/in/package", "md5": "..."}.
+// asked, its "check.json" and content rules hold (CoursewareChecks.h).
 
-#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,24 +25,19 @@ QString CoursewareZipPath(const ZorvanCourse &course);
 QString CoursewareCodeZipPath();
 QString ResourceFolderPath(const QString &name);
 QString ResourceZipPath(const QString &name);
-// "<md5>.md5"
+// True for exactly 32 hexadecimal digits: the only MD5 text from a server
+// that may become a file name.
+bool IsPackageMd5(const QString &md5);
+// "<md5>.md5"; empty when `md5` is not IsPackageMd5 (such a package is never
+// marked, so it is never prepared).
 QString PackageMarkerName(const QString &md5);
+// Writes the empty marker of `md5` into the extracted folder `folder`
+// (CommonFunc::createFile); false without writing for an MD5 that is not
+// IsPackageMd5.
+bool WritePackageMarker(const QString &folder, const QString &md5);
 // What preparing a lesson needs on disk: its archive, its folder and the
 // code package. The clean-up must leave these alone for a lesson in work.
 QStringList CoursewarePreparingPaths(const ZorvanCourse &course);
-
-namespace CommonFunc {
-// Every rule's file (the folder followed by "file_path") has the rule's MD5,
-// compared without regard to case; stops at the first mismatch. A path that
-// leaves the folder after normalisation fails. An empty array holds.
-bool isContentKeepTheRules(const QString &dirPath, const QJsonArray &rules);
-// The check file (the folder followed by `checkFileName`, "/check.json" for
-// the worker) has the MD5 `serverMd5` exactly, and the rules in it hold.
-// With `serverMd5` empty the file is not compared and may be missing.
-bool isContentKeepTheCheckFileRules(const QString &dirPath, const QString &serverMd5,
-                                    const QString &checkFileName);
-bool isPackageFileMatchedMD5(const QString &filePath, const QString &fileMD5);
-} // namespace CommonFunc
 
 // The lesson folder holds both markers and both rule sets hold.
 bool IsCoursewarePrepared(const ZorvanCourse &course);
@@ -66,10 +59,12 @@ bool HasEnoughDiskSpace(int neededMb);
 // courseware in `folder` until more than `neededMb` have been counted:
 // archives oldest first, then lesson folders oldest first. Entries named in
 // `keepPaths` (the lesson being prepared) are never touched.
-void ReclaimCoursewareDiskSpace(const QString &folder, int neededMb, const QStringList &keepPaths = QStringList());
+void ReclaimCoursewareDiskSpace(const QString &folder, int neededMb,
+                                const QStringList &keepPaths = QStringList());
 // The entries ReclaimCoursewareDiskSpace would delete to count more than
 // `toFreeMb`, in deletion order (absolute paths).
-QStringList ReclaimCandidates(const QString &folder, int toFreeMb, const QStringList &keepPaths = QStringList());
+QStringList ReclaimCandidates(const QString &folder, int toFreeMb,
+                              const QStringList &keepPaths = QStringList());
 // Deletes every archive of `folder` modified more than 5 days ago together
 // with the folder of the same base name.
 void CleanOutdatedCourseware(const QString &folder);

@@ -11,11 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 
 namespace {
 // Set when the settings hold no first_login (a new installation); read and
 // cleared by the account manager and the sign-in views.
-std::atomic<bool> g_firstInstall{false};
+std::atomic<bool> g_firstInstall { false };
 
 const char kWebProfile[] = "web_profile";
 
@@ -51,6 +52,15 @@ std::string utf8(const QString &s)
     return s.toUtf8().toStdString();
 }
 
+QVariantList toVariantList(const std::vector<int> &values)
+{
+    QVariantList list;
+    list.reserve(int(values.size()));
+    for (int value : values)
+        list.append(value);
+    return list;
+}
+
 // A member that holds an object of names: nullptr when it is missing or no object.
 const Json::Value *objectMember(const Json::Value &parent, const char *name)
 {
@@ -72,8 +82,8 @@ Json::Value &writableObjectMember(Json::Value &parent, const char *name)
 CConfigManager *CConfigManager::GetInstance()
 {
     // A function-local static: its first creation is safe on any thread.
-    static CConfigManager *instance =
-        new CConfigManager(QCoreApplication::applicationDirPath() + QStringLiteral("/TovrelStudent.config"));
+    static CConfigManager *instance = new CConfigManager(QCoreApplication::applicationDirPath()
+                                                         + QStringLiteral("/TovrelStudent.config"));
     return instance;
 }
 
@@ -101,19 +111,38 @@ void CConfigManager::load()
     // What the parser read stands even when the text does not parse; root()
     // replaces anything that is not an object.
     Json::Reader reader;
-    reader.parse(text.constData(), text.constData() + text.size(), m_root, true);
+    try {
+        reader.parse(text.constData(), text.constData() + text.size(), m_root, true);
+    } catch (const std::exception &e) {
+        // jsoncpp throws (Json::RuntimeError "Exceeded stackLimit") on nesting
+        // beyond its limit: such a text is unreadable, and the half-built
+        // document is dropped for the defaults.
+        m_root = Json::Value();
+        LOG_WARN("[CLIENT] the settings file cannot be read, the defaults are used: %s", e.what());
+    }
 }
 
-void CConfigManager::save()
+bool CConfigManager::save()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return; // read-only folder: the change stays in memory
     Json::StyledWriter writer;
     // StyledWriter ends the document with a line end of its own.
-    file.write(QByteArray::fromStdString(writer.write(root())));
-    file.commit();
+    const QByteArray text = QByteArray::fromStdString(writer.write(root()));
+    QSaveFile file(m_filePath);
+    // The explicit flush matters: Qt's commit() flushes its write buffer
+    // without looking at the result and would put a cut-off file (a full
+    // disk) in place of the good one. Without a commit the old file stays.
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Text) && file.write(text) == text.size()
+        && file.flush() && file.commit();
+    if (saved)
+        return true;
+    // The change stays in memory until the process ends. The system's reason
+    // only: the document holds the account record.
+    const QString reason = file.errorString();
+    LOG_WARN("[CLIENT] the settings could not be saved to %s: %s", m_filePath.toUtf8().constData(),
+             reason.toUtf8().constData());
+    emit saveFailed(reason);
+    return false;
 }
 
 Json::Value &CConfigManager::root()
@@ -181,7 +210,8 @@ void CConfigManager::SetLastEquipInfo(QString sMac, QString sCamera, QString sSp
     save();
 }
 
-void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &sSpeaker, QString &sMicrophone)
+void CConfigManager::GetLastEquipInfo(QString &sMac, QString &sCamera, QString &sSpeaker,
+                                      QString &sMicrophone)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     sMac = readAddedString("equip_mac");
@@ -512,6 +542,42 @@ std::string CConfigManager::GetResolveIp()
         return "{}";
     Json::StyledWriter writer;
     return writer.write(*list);
+}
+
+QString CConfigManager::GetAccountInfo()
+{
+    QString info;
+    GetAccountInfo(info);
+    return info;
+}
+
+QVariantMap CConfigManager::GetLastEquipInfo()
+{
+    QString mac, camera, speaker, microphone;
+    GetLastEquipInfo(mac, camera, speaker, microphone);
+    return { { QStringLiteral("mac"), mac },
+             { QStringLiteral("camera"), camera },
+             { QStringLiteral("speaker"), speaker },
+             { QStringLiteral("microphone"), microphone } };
+}
+
+QVariantList CConfigManager::GetMuteUser(QString sClassRoom)
+{
+    std::vector<int> users;
+    GetMuteUser(sClassRoom, users);
+    return toVariantList(users);
+}
+
+QVariantList CConfigManager::GetLocalVideoDisabledUser(QString sClassRoom)
+{
+    std::vector<int> users;
+    GetLocalVideoDisabledUser(sClassRoom, users);
+    return toVariantList(users);
+}
+
+QString CConfigManager::GetResolveIpList()
+{
+    return QString::fromStdString(GetResolveIp());
 }
 
 bool CConfigManager::isFirstInstall(int flag)

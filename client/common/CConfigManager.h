@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <json/value.h>
 
@@ -13,8 +15,10 @@
 
 // The client's settings store: one JSON object in TovrelStudent.config beside
 // the program, loaded once and rewritten whole (through QSaveFile, so a crash
-// leaves the old or the new file) after every change. Published to QML as
-// ConfigMgr; every accessor is a public slot.
+// leaves the old or the new file) after every change; a change that cannot
+// be written stays in memory and is reported by saveFailed. Published to QML
+// as ConfigMgr; every accessor is a public slot that QML can call, some
+// through a QML form beside the C++ one.
 //
 // The account record (userinfo) is stored protected for the current user
 // (CUserDataProtector); a plain record from an older file is still read and is
@@ -84,9 +88,32 @@ public slots:
     bool isFirstInstall(int flag);
     bool isFirstInstall();
 
+public slots:
+    // The forms QML can call of the accessors above that hand their result
+    // through references or as std::string; each reads as its C++ form.
+    // The account record, "" when none.
+    QString GetAccountInfo();
+    // {"mac", "camera", "speaker", "microphone"}.
+    QVariantMap GetLastEquipInfo();
+    // The user ids, in list order.
+    QVariantList GetMuteUser(QString sClassRoom);
+    QVariantList GetLocalVideoDisabledUser(QString sClassRoom);
+    // The text of GetResolveIp.
+    QString GetResolveIpList();
+
+signals:
+    // A change could not be written to the file (read-only folder, full
+    // disk): it lasts in memory until the process ends. `reason` is the
+    // system's error text, without any setting's value. Emitted on the
+    // setter's thread with the store's lock held (a receiver on another
+    // thread connects queued).
+    void saveFailed(const QString &reason);
+
 private:
     void load();
-    void save();
+    // Rewrites the file whole; false (logged, saveFailed emitted) when it
+    // could not be written.
+    bool save();
     // The root as an object (a file whose top level is something else is
     // treated as empty and rewritten whole by the next save).
     Json::Value &root();

@@ -9,12 +9,10 @@
 #include "SystemFacts.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QNetworkInterface>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cmath>
@@ -25,8 +23,7 @@ namespace {
 class CachedText
 {
 public:
-    template<typename F>
-    QString get(F compute)
+    template<typename F> QString get(F compute)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_value.isEmpty())
@@ -42,7 +39,8 @@ private:
 int userKind()
 {
     CorvaleAppBase *app = CorvaleAppBase::instance();
-    const QSharedPointer<ZorvanDataCenter> center = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
+    const QSharedPointer<ZorvanDataCenter> center
+        = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
     return center ? center->GetUserType() : -1;
 }
 
@@ -145,7 +143,8 @@ QString GetCpuFrequency()
     return cache.get([] {
         // The nominal frequency: the highest of the frequency driver (kHz),
         // else the current one that the kernel reports (MHz).
-        qint64 mhz = readFirstLine(QStringLiteral("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq")).toLongLong()
+        qint64 mhz = readFirstLine(QStringLiteral("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"))
+                         .toLongLong()
             / 1000;
         if (mhz <= 0) {
             for (const QByteArray &line : procLines(QStringLiteral("/proc/cpuinfo"))) {
@@ -250,7 +249,8 @@ QString GetUserAgent()
         const int kind = userKind();
         if (kind < 0 || kind > 3)
             return QString();
-        return QString::fromLatin1(formats[kind]).arg(GetClientVersion(), QSysInfo::prettyProductName(), GetDeviceId());
+        return QString::fromLatin1(formats[kind])
+            .arg(GetClientVersion(), QSysInfo::prettyProductName(), GetDeviceId());
     });
 }
 
@@ -258,7 +258,8 @@ QString GetDeviceInfo()
 {
     const auto build = [](const QString &size) {
         return QStringLiteral("version=%1;device_type=win;resolution=%2;os_version=%3;cpu=%4;memory=%5")
-            .arg(GetClientVersion(), size, QSysInfo::prettyProductName(), GetProcessorName(), GetMemorySize());
+            .arg(GetClientVersion(), size, QSysInfo::prettyProductName(), GetProcessorName(),
+                 GetMemorySize());
     };
     // Without a screen (no GUI application yet) the text is not kept.
     const QString size = screenSize("*");
@@ -273,16 +274,4 @@ bool SetLocalSystemTime(qint64 msecsSinceEpoch)
     LOG_INFO("[CLIENT] SetLocalSystemTime: the clock is not set (server time %lld)",
              static_cast<long long>(msecsSinceEpoch));
     return false;
-}
-
-QString CommonFunc::getUpdatePackagePath(bool exe)
-{
-    static const char *const folders[] = {"TovrelTeacher", "TovrelStudent", "TovrelSupport", "TovrelRecord"};
-    const int kind = userKind();
-    if (kind < 0 || kind > 3)
-        return QString();
-    const QString name = QStringLiteral("%1/%2").arg(QLatin1String(folders[kind]),
-                                                      exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip"));
-    return QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/')
-                                    + name);
 }

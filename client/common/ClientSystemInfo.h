@@ -51,9 +51,3 @@ QString GetDeviceInfo();
 // This client never sets the machine's clock: returns false, so the caller
 // keeps the real difference to the server.
 bool SetLocalSystemTime(qint64 msecsSinceEpoch);
-
-namespace CommonFunc {
-// The downloaded update package: <temp>/Tovrel<Role>/update.exe or
-// update.zip by the data center's user kind; empty for another kind.
-QString getUpdatePackagePath(bool exe);
-} // namespace CommonFunc

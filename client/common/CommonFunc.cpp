@@ -1,7 +1,9 @@
 #include "common/CommonFunc.h"
 
 #include "common/ClientLog.h"
+#include "common/CorvaleAppBase.h"
 #include "common/SystemHelper.h"
+#include "services/ZorvanDataCenter.h"
 
 #include "ModulePath.h"
 
@@ -14,10 +16,15 @@
 #include <QJsonDocument>
 #include <QMetaProperty>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +43,30 @@ QString applicationDir()
     if (dir.endsWith(QLatin1Char('/')) && dir.size() > 1)
         dir.chop(1);
     return dir;
+}
+
+// The data center's user kind; -1 without one.
+int userKind()
+{
+    CorvaleAppBase *app = CorvaleAppBase::instance();
+    const QSharedPointer<ZorvanDataCenter> center
+        = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
+    return center ? center->GetUserType() : -1;
+}
+
+// The folder exists afterwards as a folder (not a link) of this user with
+// mode 0700; an existing one is narrowed to it.
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
 }
 
 void insertProperties(QObject *object, QJsonObject &json, int first)
@@ -88,7 +119,11 @@ bool removeDir(const QString &dirPath)
     QDir dir(normalized(dirPath));
     if (!dir.exists())
         return true;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    // Hidden entries too, and with System the entries Qt lists only so:
+    // broken links, sockets and pipes. A folder left holding any of them
+    // would stay on disk while its space was counted as freed.
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         // A link is removed as the link: following it would delete what lies
         // outside the folder.
@@ -268,6 +303,23 @@ QString getResPath(const QString &name)
 QString getResZipPath(const QString &name)
 {
     return getResDir() + QStringLiteral("/%1.zip").arg(name);
+}
+
+QString getUpdatePackagePath(bool exe)
+{
+    static const char *const folders[]
+        = { "TovrelTeacher", "TovrelStudent", "TovrelSupport", "TovrelRecord" };
+    const int kind = userKind();
+    if (kind < 0 || kind > 3)
+        return QString();
+    // The user's own cache, not the shared temporary folder: there another
+    // local user could plant the file, or a link in its place, first.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')
+        + QLatin1String(folders[kind]);
+    if (!makePrivateFolder(folder))
+        return QString();
+    return QDir::toNativeSeparators(folder + QLatin1Char('/')
+                                    + (exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip")));
 }
 
 QString NSLookupURL(const QString &url, const QString &dnsServer)

@@ -21,8 +21,9 @@ bool isFileExist(const QString &path);
 // Creates an empty file `fileName` in `dirPath`. A missing folder is created
 // instead and the call returns false; the next call then creates the file.
 bool createFile(const QString &dirPath, const QString &fileName);
-// Removes the folder and what is inside it (hidden entries are kept, and then
-// the folder stays and the result is false). Parent folders are never removed.
+// Removes the folder and everything inside it, hidden entries, broken links,
+// sockets and pipes included; links are removed as links, never followed.
+// Parent folders are never removed.
 bool removeDir(const QString &dirPath);
 // Total size in bytes of the non-hidden files below the folder; 0 when missing.
 qint64 dirFileSize(const QString &dirPath);
@@ -64,6 +65,13 @@ QString getResDir();
 QString getResPath(const QString &name);
 // getResDir() + "/<name>.zip"
 QString getResZipPath(const QString &name);
+
+// --- update package ---
+// The downloaded update package: <user cache>/Tovrel<Role>/update.exe or
+// update.zip by the data center's user kind (QStandardPaths::CacheLocation).
+// Creates the folder with mode 0700 (narrows an existing one); empty for
+// another kind, or when the folder cannot be made this user's own.
+QString getUpdatePackagePath(bool exe);
 
 // --- system ---
 // Output of an A-record look-up of the URL's host at the DNS server; "" when the

@@ -9,6 +9,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // Properties for the JSON mapping: one inherited, two of its own (one resettable).
 class BaseRecord : public QObject
 {
@@ -127,18 +132,32 @@ private slots:
         QVERIFY(!QFileInfo::exists(tmp.filePath("X/Y")));
         QVERIFY(QDir(tmp.filePath("X")).exists());
 
-        // A hidden entry is not listed, so the folder stays.
+        // Hidden entries go too, and so the folder.
         QVERIFY(writeFile(tmp.filePath("H/.hidden"), "h"));
+        QVERIFY(writeFile(tmp.filePath("H/.hdir/x"), "x"));
         QVERIFY(writeFile(tmp.filePath("H/seen.txt"), "s"));
-        QVERIFY(!CommonFunc::removeDir(tmp.filePath("H")));
-        QVERIFY(QFileInfo::exists(tmp.filePath("H/.hidden")));
-        QVERIFY(!QFileInfo::exists(tmp.filePath("H/seen.txt")));
+        QVERIFY(CommonFunc::removeDir(tmp.filePath("H")));
+        QVERIFY(!QFileInfo::exists(tmp.filePath("H")));
 
-        // A link to a folder outside is removed as a link, its target is kept.
+        // Links to a folder and a file outside are removed as links, their
+        // targets kept; a broken link, a pipe and a socket go as well.
         QVERIFY(writeFile(tmp.filePath("outside/keep.txt"), "k"));
-        QVERIFY(QDir().mkpath(tmp.filePath("L")));
-        QVERIFY(QFile::link(tmp.filePath("outside"), tmp.filePath("L/link")));
-        QVERIFY(CommonFunc::removeDir(tmp.filePath("L")));
+        const QString l = tmp.filePath("L/");
+        QVERIFY(QDir().mkpath(l + "sub"));
+        QVERIFY(QFile::link(tmp.filePath("outside"), l + "link"));
+        QVERIFY(QFile::link(tmp.filePath("outside/keep.txt"), l + "sub/.filelink"));
+        QVERIFY(QFile::link(tmp.filePath("gone"), l + "broken"));
+        QCOMPARE(::mkfifo(QFile::encodeName(l + "pipe").constData(), 0600), 0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(l + "sub/sock");
+        QVERIFY(size_t(socketPath.size()) < sizeof(address.sun_path));
+        qstrcpy(address.sun_path, socketPath.constData());
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(CommonFunc::removeDir(l));
         QVERIFY(!QFileInfo::exists(tmp.filePath("L")));
         QCOMPARE(readFile(tmp.filePath("outside/keep.txt")), QByteArray("k"));
     }

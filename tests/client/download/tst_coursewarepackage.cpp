@@ -2,6 +2,7 @@
 // check-file tests, the prepared tests with the school server's demo
 // packages, the free-space test and the two clean-ups.
 
+#include "DownloadManager/CoursewareChecks.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "common/CommonFunc.h"
 #include "services/Zorvan10MinutesInfo.h"
@@ -85,8 +86,8 @@ bool prepareLesson(const ZorvanStudentCourse &course)
     const QString folder = CoursewareFolderPath(course);
     return copyTree(kSeed + "/package-sources/code", folder)
         && copyTree(kSeed + "/package-sources/lesson-1_1_2_3", folder)
-        && CommonFunc::createFile(folder, PackageMarkerName(course.coursewareSource.md5))
-        && CommonFunc::createFile(folder, PackageMarkerName(course.codeSource.md5));
+        && WritePackageMarker(folder, course.coursewareSource.md5)
+        && WritePackageMarker(folder, course.codeSource.md5);
 }
 
 QStringList names(const QStringList &paths)
@@ -111,6 +112,8 @@ private slots:
     void checkFile_data();
     void checkFile();
     void demoPayloadsMatchTheirArchives();
+    void markerMd5_data();
+    void markerMd5();
     void lessonPrepared_data();
     void lessonPrepared();
     void tenMinutesPrepared();
@@ -154,9 +157,11 @@ void TestCoursewarePackage::paths()
     QCOMPARE(CoursewareCodeZipPath(), config + "/courses/code.zip");
     QCOMPARE(ResourceFolderPath("wordmatch"), config + "/coursesResource/wordmatch");
     QCOMPARE(ResourceZipPath("wordmatch"), config + "/coursesResource/wordmatch.zip");
-    QCOMPARE(PackageMarkerName("ab12"), QString("ab12.md5"));
-    QCOMPARE(CoursewarePreparingPaths(course),
-             (QStringList{CoursewareZipPath(course), CoursewareFolderPath(course), CoursewareCodeZipPath()}));
+    QCOMPARE(PackageMarkerName("927c822520973219b673e91061cf0ed9"),
+             QString("927c822520973219b673e91061cf0ed9.md5"));
+    QCOMPARE(
+        CoursewarePreparingPaths(course),
+        (QStringList { CoursewareZipPath(course), CoursewareFolderPath(course), CoursewareCodeZipPath() }));
 }
 
 void TestCoursewarePackage::rules_data()
@@ -200,7 +205,7 @@ void TestCoursewarePackage::rules()
 void TestCoursewarePackage::checkFile_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no check file
-    QTest::addColumn<QString>("serverMd5");  // "*": the check file's own MD5
+    QTest::addColumn<QString>("serverMd5"); // "*": the check file's own MD5
     QTest::addColumn<bool>("holds");
     const QByteArray good = QString(R"([{"file_path":"/a.txt","md5":"%1"}])").arg(md5("alpha")).toUtf8();
     const QByteArray bad = QString(R"([{"file_path":"/a.txt","md5":"%1"}])").arg(md5("beta")).toUtf8();
@@ -266,13 +271,56 @@ void TestCoursewarePackage::demoPayloadsMatchTheirArchives()
 
     Zorvan10MinutesInfo tenMinutes;
     tenMinutes.fromJson(QString::fromUtf8(readFile(kSeed + "/tenminutes.json")));
-    QCOMPARE(tenMinutes.packages.keys(), QStringList{"wordmatch"});
-    QCOMPARE(tenMinutes.stages.keys(), QStringList{"stage-a"});
+    QCOMPARE(tenMinutes.packages.keys(), QStringList { "wordmatch" });
+    QCOMPARE(tenMinutes.stages.keys(), QStringList { "stage-a" });
     for (const DownloadInfo &info : tenMinutes.packages.values() + tenMinutes.stages.values())
         QCOMPARE(CommonFunc::getFileMd5(servedFile(info.source)), info.source.md5);
     const DownloadInfo wordmatch = tenMinutes.packages.value("wordmatch");
     QVERIFY(wordmatch.checkFlag);
-    QCOMPARE(wordmatch.checkMd5, CommonFunc::getFileMd5(kSeed + "/package-sources/tenminutes-wordmatch/check.json"));
+    QCOMPARE(wordmatch.checkMd5,
+             CommonFunc::getFileMd5(kSeed + "/package-sources/tenminutes-wordmatch/check.json"));
+}
+
+void TestCoursewarePackage::markerMd5_data()
+{
+    QTest::addColumn<QString>("md5");
+    QTest::addColumn<bool>("accepted");
+    const QString digest = md5("lesson");
+    QTest::newRow("digest") << digest << true;
+    QTest::newRow("upper-case digest") << digest.toUpper() << true;
+    QTest::newRow("short") << "ab12" << false;
+    QTest::newRow("31 digits") << digest.left(31) << false;
+    QTest::newRow("33 digits") << digest + "a" << false;
+    QTest::newRow("line end") << digest.left(31) + "\n" << false;
+    QTest::newRow("not hexadecimal") << digest.left(31) + "g" << false;
+    QTest::newRow("parent folder") << "../" + digest.left(29) << false;
+    QTest::newRow("separator") << digest.left(16) + "/" + digest.left(15) << false;
+    QTest::newRow("wide digits") << QString(32, QChar(0xFF11)) << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestCoursewarePackage::markerMd5()
+{
+    QFETCH(QString, md5);
+    QFETCH(bool, accepted);
+    QCOMPARE(IsPackageMd5(md5), accepted);
+    QCOMPARE(PackageMarkerName(md5), accepted ? md5 + ".md5" : QString());
+
+    ZorvanStudentCourse course = demoCourse();
+    QVERIFY(prepareLesson(course));
+    QVERIFY(IsCoursewarePrepared(course));
+    const QString folder = CoursewareFolderPath(course);
+    const int entries = QDir(folder).count();
+    course.coursewareSource.md5 = md5;
+    QCOMPARE(WritePackageMarker(folder, md5), accepted);
+    QCOMPARE(QDir(folder).count(), entries + (accepted ? 1 : 0));
+    QVERIFY(!QFileInfo::exists(CoursesRootPath() + "/" + md5.mid(3) + ".md5"));
+    if (!accepted && !md5.isEmpty() && !md5.contains('/')) {
+        // A file of that name planted in the folder does not count either.
+        QFile planted(folder + "/" + md5 + ".md5");
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(IsCoursewarePrepared(course), accepted);
 }
 
 void TestCoursewarePackage::lessonPrepared_data()
@@ -311,7 +359,7 @@ void TestCoursewarePackage::lessonPrepared()
     } else if (damage == "escape") {
         // A file outside the lesson folder that matches its rule.
         QVERIFY(writeFile(CoursesRootPath() + "stolen.txt", "stolen"));
-        course.codeRules.append(QJsonObject{{"file_path", "/../stolen.txt"}, {"md5", md5("stolen")}});
+        course.codeRules.append(QJsonObject { { "file_path", "/../stolen.txt" }, { "md5", md5("stolen") } });
     } else if (damage == "folder") {
         QVERIFY(QDir(folder).removeRecursively());
     }
@@ -359,13 +407,14 @@ void TestCoursewarePackage::reclaimCandidates_data()
     QTest::addColumn<QStringList>("expected");
     // Archives of 5 MiB aged 9, 7, 5, 3 and 1 days (old, in use, mid, newer,
     // newest), two lesson folders of 4 MiB aged 8 and 2 days, and "code.zip".
-    QTest::newRow("one archive is enough") << 4 << QStringList{"old.zip"};
-    QTest::newRow("oldest first, the one in use skipped") << 7 << QStringList{"old.zip", "mid.zip"};
-    QTest::newRow("exactly the need is not enough") << 10 << QStringList{"old.zip", "mid.zip", "newer.zip"};
+    QTest::newRow("one archive is enough") << 4 << QStringList { "old.zip" };
+    QTest::newRow("oldest first, the one in use skipped") << 7 << QStringList { "old.zip", "mid.zip" };
+    QTest::newRow("exactly the need is not enough")
+        << 10 << QStringList { "old.zip", "mid.zip", "newer.zip" };
     QTest::newRow("folders only after the archives")
-        << 20 << QStringList{"old.zip", "mid.zip", "newer.zip", "newest.zip", "1_1_1_1"};
+        << 20 << QStringList { "old.zip", "mid.zip", "newer.zip", "newest.zip", "1_1_1_1" };
     QTest::newRow("everything but the lesson in work")
-        << 1000 << QStringList{"old.zip", "mid.zip", "newer.zip", "newest.zip", "1_1_1_1", "1_1_1_3"};
+        << 1000 << QStringList { "old.zip", "mid.zip", "newer.zip", "newest.zip", "1_1_1_1", "1_1_1_3" };
 }
 
 void TestCoursewarePackage::reclaimCandidates()
@@ -386,7 +435,7 @@ void TestCoursewarePackage::reclaimCandidates()
     QVERIFY(setAge(f + "1_1_1_1", 8));
     QVERIFY(setAge(f + "inuse", 6));
     QVERIFY(setAge(f + "1_1_1_3", 2));
-    const QStringList keep{f + "inuse.zip", f + "inuse", f + "code.zip"};
+    const QStringList keep { f + "inuse.zip", f + "inuse", f + "code.zip" };
     QCOMPARE(names(ReclaimCandidates(dir.path(), toFree, keep)), expected);
 }
 
@@ -400,12 +449,12 @@ void TestCoursewarePackage::reclaimDiskSpace()
     QVERIFY(makeSized(f + "1_1_1_1/page.bin", 1, 2));
 
     // Enough free space: nothing is touched.
-    ReclaimCoursewareDiskSpace(dir.path(), 0, {f + "inuse.zip"});
+    ReclaimCoursewareDiskSpace(dir.path(), 0, { f + "inuse.zip" });
     QVERIFY(QFile::exists(f + "old.zip"));
     QVERIFY(QFile::exists(f + "new.zip"));
 
     // More needed than any disk has: all goes but the lesson in work.
-    ReclaimCoursewareDiskSpace(dir.path(), INT_MAX, {f + "inuse.zip"});
+    ReclaimCoursewareDiskSpace(dir.path(), INT_MAX, { f + "inuse.zip" });
     QVERIFY(!QFile::exists(f + "old.zip"));
     QVERIFY(!QFile::exists(f + "new.zip"));
     QVERIFY(!QFileInfo::exists(f + "1_1_1_1"));

@@ -1,5 +1,8 @@
 #include "common/CConfigManager.h"
 #include "common/CUserDataProtector.h"
+#include "common/ClientLog.h"
+
+#include "XLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,12 +11,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
-#include <thread>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +63,48 @@ int runSaveLoop(const QString &file, const QString &keyFile)
         }
     }
 }
+// For the length of a scope, makes saving fail as the row asks: "read-only"
+// gives the calling thread the file-system identity of another user when it
+// runs as root (which writes into read-only folders), "size" limits the size
+// of files the process may write (as a full disk does), anything else
+// changes nothing.
+class FileSystemLimit
+{
+public:
+    explicit FileSystemLimit(const QString &kind)
+    {
+        if (kind == "read-only" && ::geteuid() == 0) {
+            // Only this thread's file access changes; the capabilities that
+            // pass every check return with the old identity.
+            ::setfsuid(65534);
+            m_fsuid = true;
+        } else if (kind == "size") {
+            m_sigxfsz = ::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &m_limit);
+            struct rlimit small = m_limit;
+            small.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            m_size = true;
+        }
+    }
+    ~FileSystemLimit()
+    {
+        if (m_fsuid)
+            ::setfsuid(0);
+        if (m_size) {
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+            ::signal(SIGXFSZ, m_sigxfsz);
+        }
+    }
+
+private:
+    bool m_fsuid = false;
+    bool m_size = false;
+    struct rlimit m_limit
+    {
+    };
+    sighandler_t m_sigxfsz = SIG_DFL;
+};
 } // namespace
 
 class TestConfigManager : public QObject
@@ -72,6 +120,8 @@ private slots:
     void firstInstallFlag();
     void badFile_data();
     void badFile();
+    void partlyParsedFileKeepsWhatWasRead_data();
+    void partlyParsedFileKeepsWhatWasRead();
     void unwritableFolderKeepsChangesInMemory_data();
     void unwritableFolderKeepsChangesInMemory();
     void accountIsProtected();
@@ -159,7 +209,7 @@ void TestConfigManager::everySetterSavesAndReadsBack()
     QCOMPARE(info, QString(R"({"userId":43})"));
     QString mac, cam, spk, mic;
     store.GetLastEquipInfo(mac, cam, spk, mic);
-    QCOMPARE(QStringList({mac, cam, spk, mic}), QStringList({"AA:BB", "Cam 1", "Speaker", "Mic ;x"}));
+    QCOMPARE(QStringList({ mac, cam, spk, mic }), QStringList({ "AA:BB", "Cam 1", "Speaker", "Mic ;x" }));
     QCOMPARE(store.GetShowMuteGuide(), 1);
     QVERIFY(store.IsUserMuted("room", 5));
     QVERIFY(!store.IsUserMuted("room", 99));
@@ -174,7 +224,8 @@ void TestConfigManager::everySetterSavesAndReadsBack()
     QCOMPARE(store.GetLastAdShowTime(), 1620000000123LL);
     QVERIFY(!store.IsAdEnable(8));
     QVERIFY(store.IsShadowEnable());
-    const QJsonObject resolve = QJsonDocument::fromJson(QByteArray::fromStdString(store.GetResolveIp())).object();
+    const QJsonObject resolve
+        = QJsonDocument::fromJson(QByteArray::fromStdString(store.GetResolveIp())).object();
     QCOMPARE(resolve.value("api.example.test").toString(), QString("127.0.0.1"));
 
     // The styled writer: indented, one member per line, a final line end.
@@ -193,14 +244,14 @@ void TestConfigManager::muteList()
 
     store.SetMuteUser("B", 7, false);
     store.SetMuteUser("B", 8, false);
-    std::vector<int> users{1};
+    std::vector<int> users { 1 };
     store.GetMuteUser("B", users); // appends
-    QCOMPARE(users, std::vector<int>({1, 7, 8}));
+    QCOMPARE(users, std::vector<int>({ 1, 7, 8 }));
 
     store.SetMuteUser("B", 7, true);
     users.clear();
     store.GetMuteUser("B", users);
-    QCOMPARE(users, std::vector<int>({8}));
+    QCOMPARE(users, std::vector<int>({ 8 }));
 
     // A new room whose first choice is "audio on" starts with no list (null),
     // and a later mute there still lands.
@@ -223,7 +274,7 @@ void TestConfigManager::localVideoList()
     store.SetLocalVideoStatus("A", 5, false);
     std::vector<int> users;
     store.GetLocalVideoDisabledUser("A", users);
-    QCOMPARE(users, std::vector<int>({5, 6}));
+    QCOMPARE(users, std::vector<int>({ 5, 6 }));
 
     store.SetLocalVideoStatus("B", 9, false);
     QVERIFY(!store.IsLowDeviceVideoMuted("A", 5));
@@ -266,6 +317,13 @@ void TestConfigManager::badFile_data()
         "first_login": "no", "stage_animation": [1], "first_reviewNavbar": 3, "adLastShowTime": "x",
         "adConfig": {"id": "3", "enable": 1}, "shadow_enable": "on", "resolveIpList": "x",
         "web_profile": ["k"]})");
+    // Nesting beyond the reader's limit makes it throw: the file is unreadable
+    // as a whole, also what it read before the deep part.
+    QTest::newRow("2000 [") << QByteArray(2000, '[');
+    QTest::newRow("deep object") << QByteArray(R"({"a":)").repeated(2000);
+    QTest::newRow("deep member after settings")
+        << QByteArray(R"({"shadow_enable": true, "guide_video_play_count": 3, "x": )")
+            + QByteArray(3000, '[');
 }
 
 void TestConfigManager::badFile()
@@ -308,38 +366,99 @@ void TestConfigManager::badFile()
     QCOMPARE(again.GetWebProfileString("k"), QString("v"));
 }
 
+void TestConfigManager::partlyParsedFileKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray head = R"({"shadow_enable": true, "guide_video_play_count": 3, )";
+    QTest::newRow("cut off") << head + R"("first_lo)";
+    QTest::newRow("bad value") << head + R"("first_login": tru, "mute_guide": 1})";
+    // Deep, but within the reader's limit: it parses and the deep member stays.
+    QTest::newRow("deep within the limit")
+        << head + R"("x": )" + QByteArray(900, '[') + QByteArray(900, ']') + "}";
+}
+
+void TestConfigManager::partlyParsedFileKeepsWhatWasRead()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeFile(file(), content));
+    CConfigManager store(file(), keyFile());
+    QVERIFY(store.IsShadowEnable());
+    QCOMPARE(store.GetGuideVideoPlayCount(), 3);
+    QVERIFY(store.IsFirstLogin());
+    store.SetFirstLogin(false);
+    bool ok = false;
+    const QJsonObject saved = fileObject(file(), &ok);
+    QVERIFY(ok);
+    QCOMPARE(saved.value("shadow_enable").toBool(), true);
+    CConfigManager again(file(), keyFile());
+    QVERIFY(!again.IsFirstLogin());
+    QCOMPARE(again.GetGuideVideoPlayCount(), 3);
+}
+
 void TestConfigManager::unwritableFolderKeepsChangesInMemory_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("parent is a file") << false;
-    QTest::newRow("read-only folder") << true;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("parent is a file") << "file";
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("file size limit (full disk)") << "size";
 }
 
 void TestConfigManager::unwritableFolderKeepsChangesInMemory()
 {
-    QFETCH(bool, readOnlyFolder);
-    if (readOnlyFolder && ::geteuid() == 0)
-        QSKIP("root writes into read-only folders");
-    QString path;
-    if (readOnlyFolder) {
+    QFETCH(QString, kind);
+    QTemporaryDir logs;
+    xlog::appenderClose(); // left open by a failed row
+    QVERIFY(xlog::appenderOpen(logs.filePath("log").toStdString(), "run__Student", std::string()));
+    xlog::setLevel(ClientLog::Info);
+
+    QString path = file();
+    QByteArray before;
+    if (kind == "read-only") {
         const QString dir = m_dir->filePath("ro");
         QVERIFY(QDir().mkpath(dir));
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
         QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0555) == 0);
         path = dir + "/TovrelStudent.config";
-    } else {
+    } else if (kind == "file") {
         QVERIFY(writeFile(m_dir->filePath("afile"), "x"));
         path = m_dir->filePath("afile/TovrelStudent.config");
+    } else {
+        before = R"({"guide_video_play_count": 1})";
+        QVERIFY(writeFile(path, before));
     }
+    const QString secret = "value-" + QString(8192, QLatin1Char('v'));
     {
+        // Root passes every permission check: for the read-only folder this
+        // thread's file-system identity becomes another user's. The store's
+        // last save, from its destructor, fails too.
+        FileSystemLimit limit(kind);
         CConfigManager store(path, keyFile());
+        QSignalSpy failures(&store, &CConfigManager::saveFailed);
+        // The long value first: every save is then beyond the size limit.
+        store.SetWebProfileString("k", secret);
         store.SetShadowEnable(true);
         store.SetGuideVideoPlayCount(4);
+        QCOMPARE(failures.count(), 3);
+        QVERIFY(!failures.first().first().toString().isEmpty());
         QVERIFY(store.IsShadowEnable());
+        QCOMPARE(store.GetWebProfileString("k"), secret);
         QCOMPARE(store.GetGuideVideoPlayCount(), 4);
     }
-    QVERIFY(!QFile::exists(path));
-    if (readOnlyFolder)
+    if (kind == "read-only")
         ::chmod(QFile::encodeName(m_dir->filePath("ro")).constData(), 0755);
+    // Nothing written, and an existing file kept whole.
+    if (before.isEmpty())
+        QVERIFY(!QFile::exists(path));
+    else
+        QCOMPARE(readFile(path), before);
+
+    xlog::appenderClose();
+    QByteArray log;
+    for (const QFileInfo &f : QDir(logs.filePath("log")).entryInfoList(QDir::Files))
+        log += readFile(f.filePath());
+    QVERIFY2(log.contains("[CLIENT] the settings could not be saved to " + QFile::encodeName(path)),
+             log.constData());
+    QVERIFY(!log.contains("value-"));
 }
 
 void TestConfigManager::accountIsProtected()
@@ -475,7 +594,8 @@ void TestConfigManager::concurrentCallers()
     worker.join();
 
     CConfigManager again(file(), keyFile());
-    const QJsonObject resolve = QJsonDocument::fromJson(QByteArray::fromStdString(again.GetResolveIp())).object();
+    const QJsonObject resolve
+        = QJsonDocument::fromJson(QByteArray::fromStdString(again.GetResolveIp())).object();
     QCOMPARE(resolve.size(), 200);
     for (int i = 0; i < 200; ++i)
         QVERIFY(again.GetStageAnimation(QString("s%1").arg(i)));
@@ -492,7 +612,7 @@ void TestConfigManager::survivesKillDuringSaves()
     auto *rng = QRandomGenerator::global();
     for (int round = 0; round < 25; ++round) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--save-loop", file(), keyFile()});
+        child.start(QCoreApplication::applicationFilePath(), { "--save-loop", file(), keyFile() });
         QVERIFY(child.waitForStarted());
         // The random moment counts from the child's first save, so a slow
         // start (sanitizer builds) does not turn every round into a no-op.

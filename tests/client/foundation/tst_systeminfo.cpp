@@ -4,6 +4,7 @@
 #include "common/CSystemInfoCollector.h"
 #include "common/ClientSystemInfo.h"
 #include "common/CommonAPI.h"
+#include "common/CommonFunc.h"
 #include "common/CorvaleAppBase.h"
 #include "services/ZorvanDataCenter.h"
 
@@ -15,7 +16,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 bool matches(const QString &pattern, const QString &text)
@@ -58,11 +62,12 @@ void TestSystemInfo::deviceInformation()
 {
     const QString info = GetDeviceInfo();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QString expected = QString("version=%1;device_type=win;resolution=%2*%3;os_version=%4;cpu=%5;memory=%6")
-                                 .arg(GetClientVersion())
-                                 .arg(screen.width())
-                                 .arg(screen.height())
-                                 .arg(QSysInfo::prettyProductName(), GetProcessorName(), GetMemorySize());
+    const QString expected
+        = QString("version=%1;device_type=win;resolution=%2*%3;os_version=%4;cpu=%5;memory=%6")
+              .arg(GetClientVersion())
+              .arg(screen.width())
+              .arg(screen.height())
+              .arg(QSysInfo::prettyProductName(), GetProcessorName(), GetMemorySize());
     QCOMPARE(info, expected);
     QVERIFY2(matches("^version=[^;]+;device_type=win;resolution=\\d+\\*\\d+;os_version=[^;]+;cpu=[^;]+;"
                      "memory=\\d+\\.\\d\\d GB$",
@@ -94,7 +99,7 @@ void TestSystemInfo::deviceIdIsStableAndNotTheLoopback()
     // Another run on this machine computes the same id.
     for (int run = 0; run < 2; ++run) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--print-device-id"});
+        child.start(QCoreApplication::applicationFilePath(), { "--print-device-id" });
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), id);
     }
@@ -124,7 +129,8 @@ void TestSystemInfo::memoryRounding()
 void TestSystemInfo::valueFormats()
 {
     qInfo().noquote() << GetUserAgent() << "|" << GetDeviceInfo() << "|" << GetNetworkType() << "|"
-                      << GetCpuFrequency() << "|" << GetRamUsage() << "|" << GetDiskInfo() << "|" << GetOsProductName();
+                      << GetCpuFrequency() << "|" << GetRamUsage() << "|" << GetDiskInfo() << "|"
+                      << GetOsProductName();
     QVERIFY2(matches("^\\d+\\.\\d\\d GB$", GetMemorySize()), qPrintable(GetMemorySize()));
     QVERIFY2(matches("^RAM: \\d+\\.\\d{3}/\\d+\\.\\d{3} GB$", GetRamUsage()), qPrintable(GetRamUsage()));
     QVERIFY2(matches("^C: Total \\d+ MB, Free \\d+ MB$", GetDiskInfo()), qPrintable(GetDiskInfo()));
@@ -133,12 +139,13 @@ void TestSystemInfo::valueFormats()
     QVERIFY(!GetProcessorName().isEmpty());
     QVERIFY(!GetOsProductName().isEmpty());
     QCOMPARE(GetOsVersionName(), QString("unknown"));
-    QVERIFY(QStringList({"wire", "wireless", "unknown"}).contains(GetNetworkType()));
+    QVERIFY(QStringList({ "wire", "wireless", "unknown" }).contains(GetNetworkType()));
     QCOMPARE(GetCarrier(), QString("unknown"));
 
     const QString description = CSystemInfoCollector::description();
-    const QString head = QString("[CLIENT] collectSysInfo: \nOS:unknown \nCpuArchitecture:%1 \nkernelType:%2 ")
-                             .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::kernelType());
+    const QString head
+        = QString("[CLIENT] collectSysInfo: \nOS:unknown \nCpuArchitecture:%1 \nkernelType:%2 ")
+              .arg(QSysInfo::currentCpuArchitecture(), QSysInfo::kernelType());
     QVERIFY2(description.startsWith(head), qPrintable(description));
     QVERIFY(description.contains(" \t\t\nproductVersion:"));
     QVERIFY(description.contains("\nDiskInfo:" + GetDiskInfo() + " \nMemoryInfo:RAM: "));
@@ -153,13 +160,39 @@ void TestSystemInfo::clockIsNeverSet()
 
 void TestSystemInfo::updatePackagePath()
 {
-    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    QCOMPARE(CommonFunc::getUpdatePackagePath(true), temp + "/TovrelStudent/update.exe");
-    QCOMPARE(CommonFunc::getUpdatePackagePath(false), temp + "/TovrelStudent/update.zip");
+    QTemporaryDir cacheHome;
+    QVERIFY(cacheHome.isValid());
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toUtf8());
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY(cache.startsWith(cacheHome.path()));
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    // The user's own cache folder, made private; never the shared temporary folder.
+    QCOMPARE(CommonFunc::getUpdatePackagePath(true), cache + "/TovrelStudent/update.exe");
+    QCOMPARE(mode(cache + "/TovrelStudent"), 0700);
+    QCOMPARE(CommonFunc::getUpdatePackagePath(false), cache + "/TovrelStudent/update.zip");
     testApp()->center = QSharedPointer<ZorvanDataCenter>::create(0);
-    QCOMPARE(CommonFunc::getUpdatePackagePath(false), temp + "/TovrelTeacher/update.zip");
+    // An existing folder open to others is narrowed.
+    QVERIFY(QDir().mkpath(cache + "/TovrelTeacher"));
+    QVERIFY(::chmod(QFile::encodeName(cache + "/TovrelTeacher").constData(), 0777) == 0);
+    QCOMPARE(CommonFunc::getUpdatePackagePath(false), cache + "/TovrelTeacher/update.zip");
+    QCOMPARE(mode(cache + "/TovrelTeacher"), 0700);
+    // A link in the folder's place is not followed.
+    testApp()->center = QSharedPointer<ZorvanDataCenter>::create(2);
+    QVERIFY(QDir().mkpath(cacheHome.filePath("elsewhere")));
+    QVERIFY(QFile::link(cacheHome.filePath("elsewhere"), cache + "/TovrelSupport"));
+    QCOMPARE(CommonFunc::getUpdatePackagePath(true), QString());
     testApp()->center = QSharedPointer<ZorvanDataCenter>::create(4);
     QCOMPARE(CommonFunc::getUpdatePackagePath(true), QString());
+    testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
+    if (oldCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", oldCache);
 }
 
 int main(int argc, char **argv)

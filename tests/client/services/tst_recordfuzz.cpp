@@ -1,7 +1,8 @@
 // Every server record reader on malformed input: truncated, byte-mutated and
 // type-mutated copies of the school server's demo replies and of small
-// fixtures. The readers must neither crash nor let a ten-minute entry name a
-// folder outside the resource folder.
+// fixtures, and texts nested around and beyond the parser's limit. The
+// readers must neither crash nor let a ten-minute entry name a folder
+// outside the resource folder.
 
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadSource.h"
@@ -29,9 +30,14 @@ QList<QByteArray> fixtures()
 {
     QList<QByteArray> out;
     const QDir seed(QStringLiteral(SCHOOLSERVER_SEED_DATA));
-    const QStringList names{"timetable.json", "stagetests.json", "triggers.json", "userinfo.json",
-                            "tenminutes.json", "classroom/info.json", "courseware/resource.json",
-                            "courseware/checkinfo.json"};
+    const QStringList names { "timetable.json",
+                              "stagetests.json",
+                              "triggers.json",
+                              "userinfo.json",
+                              "tenminutes.json",
+                              "classroom/info.json",
+                              "courseware/resource.json",
+                              "courseware/checkinfo.json" };
     for (const QString &name : names) {
         QFile file(seed.filePath(name));
         if (file.open(QIODevice::ReadOnly))
@@ -49,16 +55,26 @@ QList<QByteArray> fixtures()
 QJsonValue otherValue(std::mt19937 &random)
 {
     switch (random() % 10) {
-    case 0: return QJsonObject{{"x", 1}};
-    case 1: return QJsonArray{1, "a", QJsonObject()};
-    case 2: return QString("../../x");
-    case 3: return 1e300;
-    case 4: return -2147483649.0;
-    case 5: return 3.75;
-    case 6: return true;
-    case 7: return QJsonValue(QJsonValue::Null);
-    case 8: return QString();
-    default: return QString("12");
+    case 0:
+        return QJsonObject { { "x", 1 } };
+    case 1:
+        return QJsonArray { 1, "a", QJsonObject() };
+    case 2:
+        return QString("../../x");
+    case 3:
+        return 1e300;
+    case 4:
+        return -2147483649.0;
+    case 5:
+        return 3.75;
+    case 6:
+        return true;
+    case 7:
+        return QJsonValue(QJsonValue::Null);
+    case 8:
+        return QString();
+    default:
+        return QString("12");
     }
 }
 
@@ -102,6 +118,7 @@ class TestRecordFuzz : public QObject
 private slots:
     void initTestCase();
     void malformedReplies();
+    void deepNesting();
 
 private:
     void feed(const QString &text);
@@ -132,9 +149,11 @@ void TestRecordFuzz::feed(const QString &text)
 
     // Each course kind through all of its readers; the text stands for a
     // course object and for the classroom, courseware and check replies.
-    const QList<QSharedPointer<ZorvanCourse>> courses{
+    const QList<QSharedPointer<ZorvanCourse>> courses {
         QSharedPointer<ZorvanCourse>(new ZorvanCourse), QSharedPointer<ZorvanCourse>(new ZorvanStudentCourse),
-        QSharedPointer<ZorvanCourse>(new ZorvanStudentAiCourse), QSharedPointer<ZorvanCourse>(new ZorvanTeacherCourse)};
+        QSharedPointer<ZorvanCourse>(new ZorvanStudentAiCourse),
+        QSharedPointer<ZorvanCourse>(new ZorvanTeacherCourse)
+    };
     for (const QSharedPointer<ZorvanCourse> &course : courses) {
         course->fromJson(text);
         course->ReadClassroomInfo(text);
@@ -165,7 +184,7 @@ void TestRecordFuzz::feed(const QString &text)
     DownloadSource source;
     source.fromJson(text);
 
-    for (ZorvanDataCenter *center : {m_student.data(), m_teacher.data()}) {
+    for (ZorvanDataCenter *center : { m_student.data(), m_teacher.data() }) {
         center->SetAppHostConfig(text);
         center->SetUserLoginInfo(text);
         center->SetUserInfo(text);
@@ -197,6 +216,38 @@ void TestRecordFuzz::malformedReplies()
         }
     }
     qInfo("fed %d malformed replies", m_fed);
+}
+
+void TestRecordFuzz::deepNesting()
+{
+    // Around the parser's nesting limit and far beyond it, closed and open,
+    // alone, as a member of every fixture and inside a JSON text that a
+    // record reads from a string member.
+    const auto arrays = [](int depth, bool closed) {
+        return QByteArray(depth, '[') + (closed ? QByteArray(depth, ']') : QByteArray());
+    };
+    const auto objects = [](int depth, bool closed) {
+        return QByteArray(R"({"a":)").repeated(depth) + "1"
+            + (closed ? QByteArray(depth, '}') : QByteArray());
+    };
+    const int before = m_fed;
+    QList<QByteArray> deep;
+    for (int depth : { 1000, 1023, 1024, 1025, 2000, 20000 }) {
+        deep << arrays(depth, true) << arrays(depth, false) << objects(depth, true) << objects(depth, false);
+    }
+    for (const QByteArray &text : qAsConst(deep)) {
+        feed(QString::fromUtf8(text));
+        for (const QByteArray &fixture : fixtures()) {
+            if (fixture.startsWith('{'))
+                feed(QString::fromUtf8("{\"deep\":" + text + "," + fixture.mid(1)));
+        }
+        QByteArray escaped = text;
+        escaped.replace('"', "\\\"");
+        feed(QString::fromUtf8(R"({"courses":[{"course_id":"T1","teacher":")" + escaped + R"("}]})"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("fed %d deeply nested replies", m_fed - before);
 }
 
 QTEST_GUILESS_MAIN(TestRecordFuzz)
