@@ -1,6 +1,7 @@
 #include "DownloadManager/DownloadWorker.h"
 
 #include "DownloadManager/ArchiveExtract.h"
+#include "DownloadManager/CoursewareChecks.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadTask.h"
 #include "common/ClientLog.h"
