@@ -359,19 +359,6 @@ void writeReport(int signal, const siginfo_t *info)
         ::close(fd);
 }
 
-void onCrashSignal(int signal, siginfo_t *info, void *);
-
-void setHandler(int signal)
-{
-    struct sigaction action
-    {
-    };
-    action.sa_sigaction = onCrashSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
 void endBySignal(int signal)
 {
     struct sigaction fallback
@@ -400,9 +387,6 @@ void onCrashSignal(int signal, siginfo_t *info, void *)
         for (;;)
             pause();
     }
-    // SA_RESETHAND took the handler away; a second thread that crashes the
-    // same way must come here and wait, not end the process mid-report.
-    setHandler(signal);
     const int savedErrno = errno;
     writeReport(signal, info);
     errno = savedErrno;
@@ -518,7 +502,11 @@ int install(const Settings &settings)
         {
         };
         action.sa_sigaction = onCrashSignal;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+        // No SA_RESETHAND: a second thread that crashes at the same moment
+        // would find the default action and end the process mid-report.
+        // A fault inside the handler still ends it: the signal is blocked
+        // there, and a different one is caught by the thread check.
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
         sigaction(kSignals[i], &action, &g_previous[i]);
     }

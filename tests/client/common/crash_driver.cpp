@@ -1,7 +1,8 @@
 // Test driver of the crash handler: a small client run from a temporary
 // program folder, as the entry function runs the client.
 //   crash_driver <how> [no-host] [no-app]
-// <how>: segv, abort, exception, alloc, overflow: installs the handler,
+// <how>: segv, abort, exception, alloc, overflow, two (two threads at
+// once, each with its stack, by a null write): installs the handler,
 // makes the application object (unless no-app) with a signed-in user and
 // host data (unless no-host), starts the log, then crashes that way.
 //   crash_driver next
@@ -23,6 +24,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -103,6 +105,18 @@ void crashNow(const QString &how)
             std::printf("%d\n", overflowInNamedFunction(0));
         });
         deep.join();
+    } else if (how == "two") {
+        std::atomic<int> ready { 0 };
+        auto both = [&ready] {
+            crash::prepareThread();
+            ++ready;
+            while (ready.load() < 2) { }
+            segvInNamedFunction();
+        };
+        std::thread first(both);
+        std::thread second(both);
+        first.join();
+        second.join();
     }
 }
 

@@ -112,6 +112,7 @@ private slots:
     void crashes();
     void withoutHostOrApplication_data();
     void withoutHostOrApplication();
+    void secondCrashingThreadWaits();
 };
 
 void TestCrashHandler::initTestCase()
@@ -330,6 +331,25 @@ void TestCrashHandler::withoutHostOrApplication()
     QVERIFY(report.contains("stage 20: answer 1\n"));
     QVERIFY(courierRuns(*dir, false).isEmpty());
     QCOMPARE(entries(dir->filePath("crash_events"), "*.note").size(), note ? 1 : 0);
+}
+
+void TestCrashHandler::secondCrashingThreadWaits()
+{
+    const auto dir = programDir();
+    QVERIFY(dir);
+    QTemporaryDir configHome;
+    const Run run = runDriver(*dir, configHome.path(), { "two" });
+    QCOMPARE(run.status, QProcess::CrashExit);
+    QCOMPARE(run.exitCode, int(SIGSEGV));
+    const QStringList reports = entries(dir->filePath("crash_dump"), "*");
+    QCOMPARE(reports.size(), 1);
+    const QString report
+        = QString::fromUtf8(readFile(dir->filePath("crash_dump/" + reports.first() + "/report.txt")));
+    QCOMPARE(report.count("stage 20: answer 1\n"), 1);
+    // Both threads are in the helper's part, the second one still at its fault.
+    QCOMPARE(report.count(QRegularExpression("segvInNamedFunction\\(\\) - ")), 2);
+    QCOMPARE(courierRuns(*dir, true).size(), 1);
+    QCOMPARE(entries(dir->filePath("crash_events"), "*.note").size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCrashHandler)
