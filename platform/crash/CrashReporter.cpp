@@ -220,6 +220,8 @@ void unblockAllSignals()
 void runHelper(int fd)
 {
     SafeText line;
+    if (fd < 0) // nowhere to put what it finds
+        return;
     if (g_helperPath[0] == '\0') {
         writeAll(fd, "helper: eu-stack not found\n", 27);
         return;
