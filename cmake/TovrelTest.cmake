@@ -1,12 +1,19 @@
-# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [LABELS <l...>])
+# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [LABELS <l...>] [OWN_DISPLAY])
 # Builds one QtTest executable and registers it with CTest. Every test links
 # the shared test support (school server launcher, temporary program folders).
 # Tests labelled "threads" are also run by ./test in a thread-sanitizer build.
+# OWN_DISPLAY: the suite's result depends on what the display shows (tray,
+# window searches and clicks, grabs, input focus, key grabs), so it runs on a
+# private Xvfb that cmake/own-display.sh starts and stops.
 function(tovrel_add_qtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_OWN_DISPLAY)
+    add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/own-display.sh $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

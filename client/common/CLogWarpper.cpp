@@ -3,6 +3,7 @@
 #include "common/ClientLog.h"
 #include "common/CorvaleAppBase.h"
 #include "common/ClientSystemInfo.h"
+#include "common/CrashHandler.h"
 #include "services/ZorvanDataCenter.h"
 
 #include "ModulePath.h"
@@ -82,6 +83,24 @@ void CLogWarpper::startLog()
     LOG_INFO("[CLIENT] start xInfo:%s, logPath:%s, loglevel:%d, logconsole:%d", deviceId.toUtf8().constData(),
              dir.toUtf8().constData(), level, console);
     m_xInfo = deviceId;
+    prepareCrashCourier();
+}
+
+void CLogWarpper::prepareCrashCourier() const
+{
+    CorvaleAppBase *app = CorvaleAppBase::instance();
+    const QSharedPointer<ZorvanDataCenter> center
+        = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
+    const AppHostConfig hosts = center ? center->GetAppHostConfig() : AppHostConfig();
+    // Without an API host the next run's sender takes the report.
+    if (hosts.interfaceDomain.isEmpty()) {
+        CrashHandlerSetCourier({}, QString());
+        return;
+    }
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QStringList command = courierArguments(hosts.interfaceDomain, hosts.dnsServers);
+    command.prepend(appDir + QStringLiteral("/faultcourier"));
+    CrashHandlerSetCourier(command, appDir);
 }
 
 void CLogWarpper::stopLog()

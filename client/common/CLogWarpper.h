@@ -24,6 +24,10 @@ public:
 
     void startLog();
     void stopLog();
+    // Makes the crash handler's report-sender command from the data center's
+    // host data (none without an API host). startLog calls it; so does
+    // whoever stores new host data in the data center.
+    void prepareCrashCourier() const;
     // Stops the log and, when the start-up answer gave an API host, starts
     // faultcourier beside the program with the run's details.
     void uploadLogs();

@@ -55,10 +55,11 @@ void CorvaleAppBase::runLogUpload()
 {
 }
 
-void CorvaleAppBase::recordCrash(QString reportName, QString appName)
+void CorvaleAppBase::recordCrash(QString reportName, QString appName, QString userId)
 {
     Q_UNUSED(reportName)
     Q_UNUSED(appName)
+    Q_UNUSED(userId)
 }
 
 QSharedPointer<ZorvanDataCenter> CorvaleAppBase::dataCenter()

@@ -36,8 +36,9 @@ public:
 
     // Starts the upload of this run's logs. Base: nothing.
     virtual void runLogUpload();
-    // Records a crash of this run for analytics. Base: nothing.
-    virtual void recordCrash(QString reportName, QString appName);
+    // Records a crash for analytics: at the start after it, from the note
+    // the crash left, with the user who was signed in then. Base: nothing.
+    virtual void recordCrash(QString reportName, QString appName, QString userId);
     // The program's data center. Base: null.
     virtual QSharedPointer<ZorvanDataCenter> dataCenter();
 

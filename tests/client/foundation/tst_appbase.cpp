@@ -116,7 +116,7 @@ void TestAppBase::servicesAndBaseOperations()
     // A program that overrides nothing: no data center, no upload, no crash record.
     QVERIFY(app->CorvaleAppBase::dataCenter().isNull());
     app->CorvaleAppBase::runLogUpload();
-    app->CorvaleAppBase::recordCrash("report", "TovrelStudent");
+    app->CorvaleAppBase::recordCrash("report", "TovrelStudent", "20001");
     QVERIFY(app->dataCenter()); // the override
 }
 
