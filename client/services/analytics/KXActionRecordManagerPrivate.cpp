@@ -54,9 +54,9 @@ void KXActionRecordManagerPrivate::stop()
         return;
     }
     worker->interruptUpload();
-    // Queued behind every request handed in before `stopped` was set.
-    QMetaObject::invokeMethod(
-        worker, [w = worker] { w->finish(); }, Qt::BlockingQueuedConnection);
+    // Queued behind every request handed in before `stopped` was set. By
+    // name, so that the call Qt queues carries nothing this thread made.
+    QMetaObject::invokeMethod(worker, "finish", Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
     // The log lines of the last upload and the write, which the event loop of

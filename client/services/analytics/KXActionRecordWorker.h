@@ -66,7 +66,7 @@ public:
     void interruptUpload();
     // The second half, on the analytics thread after interruptUpload: stops
     // sendTimer, frees the request object and writes the queue to the file.
-    void finish();
+    Q_INVOKABLE void finish();
 
 signals:
     void signalLoggerRecordAction(QString action);
