@@ -4,6 +4,8 @@
 #include "common/CGlobalLanguage.h"
 #include "common/CLogWarpper.h"
 #include "services/ZorvanDataCenter.h"
+#include "services/analytics/KXActionRecordCommonData.h"
+#include "services/analytics/KXActionRecordManager.h"
 
 #include "TovrelQmlResources.h"
 
@@ -17,10 +19,15 @@ CorvaleAppBase::CorvaleAppBase(int &argc, char **argv)
     m_globalLanguage = new CGlobalLanguage;
     m_themeManager = QSharedPointer<ThemeManager>::create();
     m_logWarpper = QSharedPointer<CLogWarpper>::create(1);
+    // Analytics events are built on many threads; the screen is read here.
+    KXActionRecordCommonData::readScreenFacts();
 }
 
 CorvaleAppBase::~CorvaleAppBase()
 {
+    // The exit path: the analytics queue reaches its file and the analytics
+    // thread ends while the application object still exists.
+    KXActionRecordManager::stop();
     m_logWarpper.reset();
     m_themeManager.reset();
     delete m_globalLanguage;
@@ -51,9 +58,7 @@ QSharedPointer<CLogWarpper> CorvaleAppBase::logWarpper() const
     return m_logWarpper;
 }
 
-void CorvaleAppBase::runLogUpload()
-{
-}
+void CorvaleAppBase::runLogUpload() { }
 
 void CorvaleAppBase::recordCrash(QString reportName, QString appName, QString userId)
 {

@@ -15,7 +15,8 @@ class ZorvanDataCenter;
 // three virtual operations. Shared code finds it as CorvaleAppBase::instance().
 //
 // Threads: lives on the GUI thread; the accessors only read members set in
-// the constructor, so any thread may call them.
+// the constructor, so any thread may call them. Its destruction stops the
+// analytics pipeline (KXActionRecordManager::stop) first.
 class CorvaleAppBase : public QApplication
 {
     Q_OBJECT

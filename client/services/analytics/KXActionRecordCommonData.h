@@ -7,7 +7,8 @@
 // analytics event. Each property name is the event's JSON key; the ones with
 // "$" are not C++ identifiers, so their members carry the name without it.
 // Owned by one event and filled once by the event's constructor, on the
-// thread that builds the event.
+// thread that builds the event. The screen is read on the GUI thread only:
+// readScreenFacts at start keeps what fill hands out on every thread.
 class KXActionRecordCommonData : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,14 @@ public:
 
     // Reads the system information (cached per process, except the network
     // type, which follows the current route) and the data center's user kind.
+    // The resolution is the one readScreenFacts kept; on the GUI thread a
+    // first fill reads it, on any other thread it stays empty until then.
     void fill();
+
+    // Reads the primary screen's size once, on the GUI thread of a GUI
+    // application (elsewhere it does nothing); the application base calls it
+    // at start. Any thread may call fill afterwards.
+    static void readScreenFacts();
 
     QString client;
     QString cpu;

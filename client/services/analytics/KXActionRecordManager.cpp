@@ -6,17 +6,42 @@
 
 #include <QDateTime>
 
+#include <mutex>
+
+namespace {
+// Guards the two below: whether the process stopped the pipeline, and the
+// manager once it exists, so that a stop and a first instance() on two
+// threads never leave a running thread behind.
+std::mutex g_lifeMutex;
+bool g_stopped = false;
+KXActionRecordManager *g_manager = nullptr;
+} // namespace
+
 KXActionRecordManager *KXActionRecordManager::instance()
 {
-    // Deliberately never deleted: destroying the running analytics thread at
-    // exit would abort the process.
+    // Never deleted: events and the crash path may come in until the process
+    // ends; stop() ends its thread.
     static KXActionRecordManager *const manager = new KXActionRecordManager;
     return manager;
 }
 
-KXActionRecordManager::KXActionRecordManager()
-    : d(new KXActionRecordManagerPrivate(this))
+void KXActionRecordManager::stop()
 {
+    KXActionRecordManager *manager = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_lifeMutex);
+        g_stopped = true;
+        manager = g_manager;
+    }
+    if (manager)
+        manager->d->stop();
+}
+
+KXActionRecordManager::KXActionRecordManager()
+{
+    std::lock_guard<std::mutex> lock(g_lifeMutex);
+    d = new KXActionRecordManagerPrivate(this, !g_stopped);
+    g_manager = this;
 }
 
 KXActionRecordManager::~KXActionRecordManager()
@@ -34,7 +59,8 @@ void KXActionRecordManager::addRecord(KXActionRecordModelBase *record)
 {
     if (!record)
         return;
-    emit d->signalAddRecord(serialise(record));
+    const QString text = serialise(record);
+    d->dispatch([&] { emit d->signalAddRecord(text); }, [&] { d->worker->addRecordAndWrite(text); });
 }
 
 void KXActionRecordManager::addRecord(const QSharedPointer<KXActionRecordModelBase> &record)
@@ -57,23 +83,31 @@ void KXActionRecordManager::addRecordSync(const QSharedPointer<KXActionRecordMod
 
 void KXActionRecordManager::setConfig(const QJsonObject &config)
 {
-    emit d->signalSetConfig(config);
+    d->dispatch([&] { emit d->signalSetConfig(config); }, [&] { d->worker->slotSetConfig(config); });
 }
 
 void KXActionRecordManager::loadFromLocalFile()
 {
-    emit d->signalLoadFromLocalFile();
+    // After the stop nothing would send or write back what a load took from
+    // the files: they stay as they are.
+    d->dispatch([&] { emit d->signalLoadFromLocalFile(); }, [] {});
 }
 
 void KXActionRecordManager::writeToLocalFile()
 {
-    emit d->signalWriteToLocalFile();
+    d->dispatch([&] { emit d->signalWriteToLocalFile(); }, [&] { d->worker->slotWriteToLocalFile(); });
 }
 
 void KXActionRecordManager::signOut()
 {
-    // Both are queued in this order: the write still names the signed-out
-    // user's file.
-    emit d->signalWriteToLocalFile();
-    emit d->signalSetConfig(QJsonObject());
+    // In this order: the write still names the signed-out user's file.
+    d->dispatch(
+        [&] {
+            emit d->signalWriteToLocalFile();
+            emit d->signalSetConfig(QJsonObject());
+        },
+        [&] {
+            d->worker->slotWriteToLocalFile();
+            d->worker->slotSetConfig(QJsonObject());
+        });
 }

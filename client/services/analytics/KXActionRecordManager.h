@@ -16,16 +16,29 @@ class KXActionRecordModelBase;
 //
 // Calls in the client's life: after a sign-in setConfig({"cookies": login
 // text}) then loadFromLocalFile(); at sign-out signOut(); on exit
-// writeToLocalFile(); in the crash handler addRecordSync().
+// writeToLocalFile(), then stop() from the application's exit path; in the
+// crash handler addRecordSync().
 //
 // Threads: every operation may be called from any thread. The manager is
-// never destroyed (its thread runs until the process ends); its log lines
-// are emitted on the thread that first called instance().
+// never destroyed; its thread runs until stop(). Its log lines are emitted
+// on the thread that first called instance().
 class KXActionRecordManager : public QObject
 {
     Q_OBJECT
 public:
     static KXActionRecordManager *instance();
+
+    // Ends the pipeline for the rest of the process: no upload starts any
+    // more and one under way is cut (about a second at most; its record is
+    // queued again), the queue is written to the current user's file on the
+    // analytics thread, the upload timer stops and the thread is joined;
+    // returns when all that is done. Afterwards every operation works on the
+    // calling thread straight on the file: addRecord writes the event at
+    // once, setConfig, writeToLocalFile and signOut act directly, and
+    // loadFromLocalFile does nothing, so no event is lost and none is sent.
+    // Creates no manager: without one it only makes a later one start
+    // stopped. A second call does nothing. Not for the analytics thread.
+    static void stop();
 
     void addRecord(KXActionRecordModelBase *record);
     void addRecord(const QSharedPointer<KXActionRecordModelBase> &record);

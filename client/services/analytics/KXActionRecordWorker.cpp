@@ -69,20 +69,82 @@ void readBaseProperties(KXActionRecordModelBase &model, const QJsonObject &recor
 }
 } // namespace
 
+// Every callback arrives nested inside a call of the request object, so any
+// of them shows that the object counts the call as running.
+class KXActionRecordWorker::UploadWitness : public kxHttp::IKXHttpCallback
+{
+public:
+    explicit UploadWitness(KXActionRecordWorker *worker)
+        : m_worker(worker)
+    {
+    }
+    void onHttpLog(const std::string &) override { m_worker->noteInsideRequest(); }
+    void onRequestResult(kxHttp::RequestResult) override { m_worker->noteInsideRequest(); }
+
+private:
+    KXActionRecordWorker *m_worker;
+};
+
 KXActionRecordWorker::KXActionRecordWorker()
     : sendTimer(new QTimer(this))
     , httpRequest(kxHttp::CreateObject())
     , normalInterval(intervalSetting(kSendIntervalKey, 1000))
     , retryInterval(intervalSetting(kRetryIntervalKey, 5000))
+    , witness(std::make_unique<UploadWitness>(this))
 {
     sendInterval = normalInterval;
     sendTimer->setInterval(sendInterval);
     connect(sendTimer, &QTimer::timeout, this, &KXActionRecordWorker::slotSendRecord);
+    httpRequest->SetCallback(witness.get());
 }
 
 KXActionRecordWorker::~KXActionRecordWorker()
 {
     kxHttp::FreeObject(httpRequest);
+}
+
+void KXActionRecordWorker::noteInsideRequest()
+{
+    {
+        std::lock_guard<std::mutex> lock(uploadMutex);
+        if (!uploading || insideRequest)
+            return;
+        insideRequest = true;
+    }
+    uploadChanged.notify_all();
+}
+
+void KXActionRecordWorker::interruptUpload()
+{
+    kxHttp::IKXHttpInterface *running = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(uploadMutex);
+        stopRequested = true;
+        // Freeing the object before the call has entered it would free it
+        // under that call; entering takes a moment, the call itself may not.
+        uploadChanged.wait(lock, [this] { return !uploading || insideRequest; });
+        if (uploading) {
+            running = httpRequest;
+            httpRequest = nullptr;
+        }
+    }
+    // Not under the gate: the call's own callbacks take it until it returns.
+    // Returns when the call has returned.
+    kxHttp::FreeObject(running);
+}
+
+void KXActionRecordWorker::finish()
+{
+    sendTimer->stop();
+    kxHttp::IKXHttpInterface *request = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(uploadMutex);
+        stopRequested = true;
+        request = httpRequest;
+        httpRequest = nullptr;
+    }
+    kxHttp::FreeObject(request);
+    slotWriteToLocalFile();
 }
 
 void KXActionRecordWorker::startSending()
@@ -258,7 +320,9 @@ void KXActionRecordWorker::logWriteFailure(const QString &failure, int kept)
     if (failure.isEmpty())
         return;
     emit signalLoggerRecordAction(
-        QStringLiteral("[CLIENT] Track_WriteToLocalFile failed (%1); %2 records stay queued").arg(failure).arg(kept));
+        QStringLiteral("[CLIENT] Track_WriteToLocalFile failed (%1); %2 records stay queued")
+            .arg(failure)
+            .arg(kept));
 }
 
 void KXActionRecordWorker::slotWriteToLocalFile()
@@ -282,6 +346,20 @@ void KXActionRecordWorker::slotSendRecord()
             return;
         record = recordQueue.takeFirst();
     }
+    kxHttp::IKXHttpInterface *request = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(uploadMutex);
+        if (!stopRequested && httpRequest) {
+            request = httpRequest;
+            uploading = true;
+            insideRequest = false;
+        }
+    }
+    if (!request) {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        recordQueue.prepend(record);
+        return;
+    }
     KXActionRecordModelBase model;
     readBaseProperties(model, record);
     QString login;
@@ -294,11 +372,26 @@ void KXActionRecordWorker::slotSendRecord()
     emit signalLoggerRecordAction(QStringLiteral("[SNTAPI] %1").arg(label));
     const QByteArray body = QJsonDocument(record).toJson(QJsonDocument::Indented);
     // Blocks this thread for the whole request; the queue stays open to the
-    // other threads meanwhile.
-    const int code = httpRequest->AddEvent(login.toStdString(), body.toStdString());
+    // other threads meanwhile. A stop frees the object during the call (after
+    // the call has returned from it, the object is not touched again).
+    const int code = request->AddEvent(login.toStdString(), body.toStdString());
+    bool cut = false;
+    {
+        std::lock_guard<std::mutex> lock(uploadMutex);
+        uploading = false;
+        cut = stopRequested;
+    }
+    uploadChanged.notify_all();
     emit signalLoggerRecordAction(
         QStringLiteral("[REVAPI] EventName:%1, retCode:%2").arg(model.eventName).arg(code));
 
+    if (code != 0 && cut) {
+        // Cut by the stop, not refused by the server: back to its place, to
+        // be written with the queue and sent by the next run.
+        std::lock_guard<std::mutex> lock(queueMutex);
+        recordQueue.prepend(record);
+        return;
+    }
     if (code != 0) {
         const int retried = record.value(QStringLiteral("RetriedTime")).toInt();
         if (retried < maxRetries) {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 class QTimer;
@@ -21,9 +23,19 @@ class IKXHttpInterface;
 // slotAddRecord and slotWriteToLocalFile directly from the crashing thread,
 // so the queue, the login and the queue files are guarded by one mutex that
 // every slot takes; the lock is never held across an upload, so a crash
-// write never waits for the network. The timer and httpRequest are used on
-// the analytics thread only. The worker ends only with the thread, which the
-// product never stops.
+// write never waits for the network. The timer is used on the analytics
+// thread only; httpRequest too, except that interruptUpload frees it from
+// the stopping thread while an upload is inside it.
+//
+// Stopping (KXActionRecordManager::stop, from the application's exit path):
+// interruptUpload on the stopping thread lets no further upload start and
+// ends one under way through the request object's quit (kxHttp::FreeObject),
+// which holds the stopping thread about a second at most; the cut record goes
+// back to the head of the queue unchanged. Then finish, run on the analytics
+// thread, stops sendTimer, releases the request object and writes the queue
+// to the file, after which the analytics thread is quit and joined. The
+// worker outlives its thread: addRecordAndWrite, slotSetConfig and
+// slotWriteToLocalFile stay callable from any thread afterwards.
 //
 // Intervals: sendTimer ticks every 1000 ms, and every 5000 ms after a failed
 // upload until the next success. config/interface.ini may set other values
@@ -47,6 +59,14 @@ public:
     // lock, so that no upload tick takes the record off the queue between the
     // two steps. Runs on the calling thread.
     void addRecordAndWrite(const QString &jsonString);
+
+    // The first half of the stop, on the stopping thread (never the analytics
+    // thread): no upload starts after it, and one under way is cut through
+    // the request object's quit; returns once that upload call has returned.
+    void interruptUpload();
+    // The second half, on the analytics thread after interruptUpload: stops
+    // sendTimer, frees the request object and writes the queue to the file.
+    Q_INVOKABLE void finish();
 
 signals:
     void signalLoggerRecordAction(QString action);
@@ -72,6 +92,9 @@ private:
     // Keeps the newest maxQueueSize records (by event time) in queue order;
     // returns how many were dropped.
     int trimQueue();
+    // Called by the request object's callback, inside a call of it.
+    void noteInsideRequest();
+    class UploadWitness;
 
     int maxQueueSize = 500;
     int maxRetries = 3;
@@ -86,4 +109,19 @@ private:
     int retryInterval = 5000;
     // Guards recordQueue, cookies, userId and the queue files.
     std::mutex queueMutex;
+
+    // The upload gate between the analytics thread and a stopping thread:
+    // guards httpRequest's hand-over and the three flags below.
+    std::mutex uploadMutex;
+    std::condition_variable uploadChanged;
+    bool stopRequested = false;
+    // An AddEvent call is (about to be) under way on the analytics thread.
+    bool uploading = false;
+    // The running AddEvent call has reached the request object's callback, so
+    // the object counts it as running and FreeObject waits for it to return
+    // instead of freeing the object under it.
+    bool insideRequest = false;
+    // The request object's callback; it only notes that a call is running
+    // (no log line, no request-result event comes out of it).
+    std::unique_ptr<UploadWitness> witness;
 };

@@ -10,20 +10,28 @@
 //   write | load | signout     the manager's operations
 //   crash <n>                  addRecordSync of a client_crash event (crash_guid "n")
 //                              on a thread of its own, then SIGKILL to itself
-//   quit                       leave (nothing is written)
+//   flood <n>                  n threads each addRecord anon events "<thread>-<i>"
+//                              until flood-end, which joins them and answers
+//                              with the number of events added
+//   stop                       KXActionRecordManager::stop() (the exit path
+//                              calls it again)
+//   quit                       leave the event loop and return from main; the
+//                              application base's destruction stops the pipeline
+// With the argument --without-analytics the driver returns from main without
+// ever asking for the manager.
 // Every pipeline log line is written to the client log, as the application
 // does, and to standard output as "LOG <ms since start> <line>"; every
 // command answers "OK <command> [result]".
 #include "common/CLogWarpper.h"
 #include "common/ClientLog.h"
 #include "common/CorvaleAppBase.h"
+#include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordAdTipDisable.h"
 #include "services/analytics/KXActionRecordClientCrash.h"
 #include "services/analytics/KXActionRecordHttpRequestResult.h"
 #include "services/analytics/KXActionRecordManager.h"
 #include "services/analytics/KXActionRecordRegisterRate.h"
 #include "services/analytics/KXActionRecordUserLogin.h"
-#include "services/ZorvanDataCenter.h"
 
 #include "kxHttps.h"
 
@@ -31,12 +39,15 @@
 #include <QJsonObject>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int kLoginWayPassword = 101;
@@ -66,7 +77,36 @@ public:
         : m_request(kxHttp::CreateObject())
     {
     }
-    ~Driver() { kxHttp::FreeObject(m_request); }
+    ~Driver()
+    {
+        endFlood();
+        kxHttp::FreeObject(m_request);
+    }
+
+    // Recorder threads that hand events in while the pipeline runs and stops.
+    void startFlood(int threads)
+    {
+        m_flooding = true;
+        for (int t = 0; t < threads; ++t) {
+            m_flood.emplace_back([this, t] {
+                for (int i = 0; m_flooding; ++i) {
+                    KXActionRecordRegisterRate event;
+                    event.type = QStringLiteral("%1-%2").arg(t).arg(i);
+                    KXActionRecordManager::instance()->addRecord(&event);
+                    ++m_added;
+                    QThread::msleep(5);
+                }
+            });
+        }
+    }
+    int endFlood()
+    {
+        m_flooding = false;
+        for (std::thread &t : m_flood)
+            t.join();
+        m_flood.clear();
+        return m_added;
+    }
 
     void run(const QString &line)
     {
@@ -122,6 +162,12 @@ public:
             crashing.join();
             say(QStringLiteral("OK crash"));
             ::kill(::getpid(), SIGKILL);
+        } else if (command == QLatin1String("flood")) {
+            startFlood(arg.toInt());
+        } else if (command == QLatin1String("flood-end")) {
+            result = QString::number(endFlood());
+        } else if (command == QLatin1String("stop")) {
+            KXActionRecordManager::stop();
         } else if (command == QLatin1String("quit")) {
             QCoreApplication::quit();
         } else {
@@ -132,6 +178,9 @@ public:
 
 private:
     kxHttp::IKXHttpInterface *m_request;
+    std::vector<std::thread> m_flood;
+    std::atomic<bool> m_flooding { false };
+    std::atomic<int> m_added { 0 };
 };
 } // namespace
 
@@ -140,6 +189,8 @@ int main(int argc, char **argv)
     g_clock.start();
     DriverApp app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
+    if (app.arguments().contains(QStringLiteral("--without-analytics")))
+        return 0;
     app.logWarpper()->startLog();
 
     // Discovery first, as the server-call worker does at start-up: the

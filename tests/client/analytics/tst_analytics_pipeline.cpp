@@ -3,6 +3,7 @@
 // folder against the school server. config/interface.ini names the server
 // and shortens the upload intervals through the [analytics] keys the worker
 // reads; the queue files lie under a temporary XDG configuration folder.
+#include "AnalyticsDriverRun.h"
 #include "SchoolServer.h"
 #include "TestEnv.h"
 
@@ -16,130 +17,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-namespace {
-constexpr int kSendInterval = 100;
-constexpr int kRetryInterval = 1000;
-const char kPhone[] = "13800000001";
-const char kPassword[] = "demo1234";
-const int kStudentId = 20001;
-
-// One run of the driver, fed line by line.
-class DriverRun
-{
-public:
-    DriverRun(const TempProgramDir &dir, const QString &configHome)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", configHome);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(dir.path());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(dir.program(), QStringList());
-    }
-    ~DriverRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    void send(const QString &command) { m_process.write(command.toUtf8() + '\n'); }
-    // Waits for a line that starts with `prefix` and returns it.
-    QString waitFor(const QString &prefix, int timeoutMs = 15000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        for (;;) {
-            for (int i = m_seen; i < m_lines.size(); ++i) {
-                if (m_lines.at(i).startsWith(prefix)) {
-                    m_seen = i + 1;
-                    return m_lines.at(i);
-                }
-            }
-            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
-                return QString();
-            m_process.waitForReadyRead(100);
-            readLines();
-        }
-    }
-    // Runs a command and waits for its answer.
-    QString command(const QString &command)
-    {
-        send(command);
-        return waitFor("OK " + command.section(' ', 0, 0));
-    }
-    // The pipeline's log lines so far, with the driver's clock in ms.
-    QList<QPair<qint64, QString>> logs()
-    {
-        readLines();
-        QList<QPair<qint64, QString>> out;
-        for (const QString &line : qAsConst(m_lines)) {
-            if (line.startsWith("LOG "))
-                out.append({ line.section(' ', 1, 1).toLongLong(), line.section(' ', 2) });
-        }
-        return out;
-    }
-    int countLogs(const QString &prefix)
-    {
-        int n = 0;
-        for (const auto &line : logs())
-            n += line.second.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-    bool finish(int timeoutMs = 10000)
-    {
-        if (m_process.state() != QProcess::NotRunning)
-            send("quit");
-        return m_process.waitForFinished(timeoutMs);
-    }
-    void kill9()
-    {
-        m_process.kill(); // SIGKILL
-        m_process.waitForFinished(5000);
-    }
-    QProcess &process() { return m_process; }
-
-private:
-    void readLines()
-    {
-        while (m_process.canReadLine())
-            m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
-    }
-
-    QProcess m_process;
-    QStringList m_lines;
-    int m_seen = 0;
-};
-
-QStringList fileLines(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QByteArray &l : f.readAll().split('\n')) {
-        if (!l.trimmed().isEmpty())
-            lines.append(QString::fromUtf8(l));
-    }
-    return lines;
-}
-
-// The sequence mark of a driver event: adId of "ad_disable", type of
-// "client_register_rate", crash_guid of "client_crash".
-QString markOf(const QJsonObject &event)
-{
-    const QJsonObject data = event.value("data").toObject();
-    if (data.contains("adId"))
-        return "auth" + QString::number(data.value("adId").toInt());
-    if (data.contains("crash_guid"))
-        return "crash" + data.value("crash_guid").toString();
-    return "anon" + data.value("type").toString();
-}
-} // namespace
-
-class TestAnalyticsPipeline : public QObject
+class TestAnalyticsPipeline : public QObject, public AnalyticsServerFixture
 {
     Q_OBJECT
 private slots:
@@ -153,15 +31,6 @@ private slots:
     void signOutWritesTheQueueAndDropsTheLogin();
     void logShowsOnlyNameAndTime();
     void routesRefuseBadEvents();
-
-private:
-    QJsonArray serverEvents();
-    bool waitForEvents(int count, int timeoutMs = 15000);
-    void writeIni(const TempProgramDir &dir, int sendInterval, int retryInterval);
-    QString queueFile(int userId) const;
-
-    SchoolServer m_server;
-    QScopedPointer<QTemporaryDir> m_configHome;
 };
 
 void TestAnalyticsPipeline::initTestCase()
@@ -172,39 +41,7 @@ void TestAnalyticsPipeline::initTestCase()
 
 void TestAnalyticsPipeline::init()
 {
-    QVERIFY(m_server.reset());
-    QVERIFY(!m_server.request("POST", "/__analytics/clear").isNull());
-    m_configHome.reset(new QTemporaryDir);
-    QVERIFY(m_configHome->isValid());
-}
-
-QJsonArray TestAnalyticsPipeline::serverEvents()
-{
-    return QJsonDocument::fromJson(m_server.request("GET", "/__analytics/events")).array();
-}
-
-bool TestAnalyticsPipeline::waitForEvents(int count, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (serverEvents().size() < count) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-void TestAnalyticsPipeline::writeIni(const TempProgramDir &dir, int sendInterval, int retryInterval)
-{
-    const QByteArray ini = "[region]\ndomain=" + m_server.url().toUtf8() + "\n[analytics]\nsendInterval="
-        + QByteArray::number(sendInterval) + "\nretryInterval=" + QByteArray::number(retryInterval) + "\n";
-    QVERIFY(dir.writeFile("config/interface.ini", ini));
-}
-
-QString TestAnalyticsPipeline::queueFile(int userId) const
-{
-    return m_configHome->filePath(QString("TovrelStudent/actiontemp/actionrecord_%1.dat").arg(userId));
+    resetForTest();
 }
 
 void TestAnalyticsPipeline::deliversOnceEachInOrder()
@@ -289,6 +126,8 @@ void TestAnalyticsPipeline::failuresAreRetriedAndSlowTheTimer()
     run.command("anon 3");
     run.command("anon 4");
     QVERIFY(waitForEvents(3));
+    // The server stores an event before its answer reaches the driver.
+    QTRY_COMPARE_WITH_TIMEOUT(run.countLogs("[REVAPI]"), 7, 5000);
 
     QList<qint64> sends;
     QStringList codes;

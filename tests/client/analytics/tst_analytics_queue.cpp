@@ -357,7 +357,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("TovrelStudent");
     TestAnalyticsQueue test;
-    return QTest::qExec(&test, argc, argv);
+    const int rc = QTest::qExec(&test, argc, argv);
+    // A test made the manager: its thread ends before the application does.
+    KXActionRecordManager::stop();
+    return rc;
 }
 
 #include "tst_analytics_queue.moc"
