@@ -1,16 +1,22 @@
-# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [LABELS <l...>])
+# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [COST <n>] [LABELS <l...>])
 # Builds one QtTest executable and registers it with CTest. Every test links
-# the shared test support (school server launcher, temporary program folders).
+# the shared test support (school server launcher, temporary program folders)
+# and is prepared before main with folders of its own (TestEnv.h).
 # Tests labelled "threads" are also run by ./test in a thread-sanitizer build.
+# A long suite sets COST (CTest starts the costliest first, also on a fresh
+# clone without timings) and a TIMEOUT above the default 300 s.
 function(tovrel_add_qtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport ${T_LIBS})
+  target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport tovrel_testenv_init ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 // Starts the local school server on free loopback ports for one test and
-// stops it when destroyed. Control calls go to its "/__" routes.
+// stops it when destroyed; the server also ends when the test process ends,
+// however it ends. Control calls go to its "/__" routes over a plain socket
+// (PlainHttpClient.h), so they may come from any thread.
 class SchoolServer
 {
 public:
@@ -24,7 +26,7 @@ public:
     int httpsPort() const { return m_httpsPort; }
     QString url() const;      // "http://127.0.0.1:<port>"
     QString httpsUrl() const; // "https://127.0.0.1:<httpsPort>"
-    QString caFile() const;   // the test authority's certificate (PEM)
+    QString caFile() const; // the test authority's certificate (PEM)
 
     // One scenario (see the server's Scenario): path, method, times, delayMs,
     // status, body, contentType, code, tips_message, cut, cutAfter.
@@ -33,7 +35,8 @@ public:
     QJsonArray captured(const QString &pathPrefix = QString());
     int connections();
 
-    // Blocking control request; returns the body, or a null array on failure.
+    // Blocking request on the plain HTTP port; returns the body of a reply
+    // below status 400, or a null array otherwise.
     QByteArray request(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
 
 private:

@@ -1,31 +1,55 @@
 // The local school server. Usage:
 //   schoolserver [--data DIR] [--files DIR] [--port N] [--https-port N] [--ca-out FILE] [--no-https]
+//                [--watch-stdin]
 // Listens on 127.0.0.1 only and prints one line "PORT <http> HTTPS <https>"
 // once both servers accept connections (HTTPS is 0 with --no-https).
+// Ends on SIGTERM or SIGINT, and with --watch-stdin also when its standard
+// input reaches its end. The TLS files lie in a folder of its own under
+// $TMPDIR (else /tmp), removed at the end.
 #include "Routes.h"
 #include "ServerState.h"
+#include "ServerStopper.h"
 #include "TestAuthority.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-httplib::Server *g_plain = nullptr;
-httplib::Server *g_tls = nullptr;
-
-void onSignal(int)
+// A fresh folder for the TLS files in the caller's temporary folder, removed
+// with everything in it when the server ends, whichever way main returns.
+class TlsFolder
 {
-    if (g_plain)
-        g_plain->stop();
-    if (g_tls)
-        g_tls->stop();
-}
+public:
+    bool create()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/schoolserver-tls-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            return false;
+        m_path = buffer.data();
+        return true;
+    }
+    ~TlsFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 void configure(httplib::Server &server)
 {
@@ -55,6 +79,10 @@ int main(int argc, char **argv)
     int port = 0;
     int httpsPort = 0;
     bool https = true;
+    bool watchStdin = false;
+    // Before any thread starts, so that only the stopper receives them.
+    ServerStopper::blockSignals();
+    std::signal(SIGPIPE, SIG_IGN);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -70,6 +98,8 @@ int main(int argc, char **argv)
             caOut = next();
         else if (a == "--no-https")
             https = false;
+        else if (a == "--watch-stdin")
+            watchStdin = true;
         else {
             std::cerr << "schoolserver: unknown argument " << a << "\n";
             return 2;
@@ -87,10 +117,13 @@ int main(int argc, char **argv)
 
     std::unique_ptr<httplib::SSLServer> tls;
     TestAuthority authority;
-    char tmpl[] = "/tmp/schoolserver-tls-XXXXXX";
+    TlsFolder tlsDir;
     if (https) {
-        const char *dir = mkdtemp(tmpl);
-        if (!dir || !authority.create(dir, caOut)) {
+        if (!tlsDir.create()) {
+            std::cerr << "schoolserver: cannot create a folder for the TLS files\n";
+            return 1;
+        }
+        if (!authority.create(tlsDir.path(), caOut)) {
             std::cerr << "schoolserver: " << authority.error << "\n";
             return 1;
         }
@@ -112,8 +145,8 @@ int main(int argc, char **argv)
     state.get(".*", notFound);
     state.post(".*", notFound);
 
-    const int boundPort = port ? (plain.bind_to_port("127.0.0.1", port) ? port : -1)
-                               : plain.bind_to_any_port("127.0.0.1");
+    const int boundPort
+        = port ? (plain.bind_to_port("127.0.0.1", port) ? port : -1) : plain.bind_to_any_port("127.0.0.1");
     if (boundPort <= 0) {
         std::cerr << "schoolserver: cannot listen on 127.0.0.1\n";
         return 1;
@@ -127,24 +160,24 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    g_plain = &plain;
-    g_tls = tls.get();
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<httplib::Server *> servers { &plain };
+    if (tls)
+        servers.push_back(tls.get());
+    ServerStopper stopper;
+    if (!stopper.start(servers, watchStdin)) {
+        std::cerr << "schoolserver: cannot watch for the end signals\n";
+        return 1;
+    }
 
     std::thread tlsThread;
     if (tls)
         tlsThread = std::thread([&] { tls->listen_after_bind(); });
     std::cout << "PORT " << boundPort << " HTTPS " << boundHttps << std::endl;
     plain.listen_after_bind();
-    if (tls) {
-        tls->stop();
+    // The plain server has ended: the TLS server follows.
+    stopper.requestStop();
+    if (tlsThread.joinable())
         tlsThread.join();
-        std::remove(authority.caCertPath.c_str());
-        std::remove(authority.serverCertPath.c_str());
-        std::remove(authority.serverKeyPath.c_str());
-        rmdir(tmpl);
-    }
+    stopper.finish();
     return 0;
 }
