@@ -20,9 +20,15 @@ function(tovrel_add_qtest name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # Debian's Qt is not built with the sanitizers: what happens inside it is
+  # suppressed. The programs a test starts inherit the options.
   if(ENABLE_TSAN)
-    # Debian's Qt is not built with the sanitizer: what happens inside it is suppressed.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  endif()
+  if(ENABLE_ASAN)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 endfunction()
