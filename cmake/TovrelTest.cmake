@@ -1,32 +1,34 @@
 # tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [COST <n>] [LABELS <l...>])
 # Builds one QtTest executable and registers it with CTest. Every test links
-# the shared test support (school server launcher, temporary program folders)
-# and is prepared before main with folders of its own (TestEnv.h).
+# the shared test support (school server launcher, temporary program folders).
 # Tests labelled "threads" are also run by ./test in a thread-sanitizer build.
-# A long suite sets COST (CTest starts the costliest first, also on a fresh
-# clone without timings) and a TIMEOUT above the default 300 s.
 function(tovrel_add_qtest name)
   cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport tovrel_testenv_init ${T_LIBS})
+  target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
-  if(T_COST)
-    set_tests_properties(${name} PROPERTIES COST ${T_COST})
-  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
-  # Debian's Qt is not built with the sanitizers: what happens inside it is
-  # suppressed. The programs a test starts inherit the options.
+  # A long suite sets COST, so that CTest starts it first even on a fresh
+  # clone without timings, and a TIMEOUT above the default 300 s.
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
+  endif()
+  # Folders of its own before main (TestEnv::prepareProcess).
+  target_link_libraries(${name} PRIVATE tovrel_testenv_init)
   if(ENABLE_TSAN)
+    # Debian's Qt is not built with the sanitizer: what happens inside it is suppressed.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   endif()
   if(ENABLE_ASAN)
+    # The same for the memory that Debian's Qt keeps until exit; the programs
+    # a test starts inherit the options.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1")

@@ -19,7 +19,9 @@ int tlsFolders()
 
 bool answers(int port)
 {
-    return PlainHttp::request(port, "GET", "/echo", QByteArray(), "application/json", 3000).status == 200;
+    return PlainHttp::request("127.0.0.1", port, "GET", "/echo", QByteArray(), "application/json", 3000)
+               .status
+        == 200;
 }
 } // namespace
 
@@ -98,7 +100,7 @@ private slots:
         scenario.insert("path", "/echo");
         scenario.insert("times", 1);
         QVERIFY(m_server.addScenario(scenario));
-        const PlainHttp::Reply reply = PlainHttp::request(m_server.port(), "GET", "/echo");
+        const PlainHttp::Reply reply = PlainHttp::request("127.0.0.1", m_server.port(), "GET", "/echo");
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.body, body);
         QVERIFY(!reply.body.isNull());
@@ -110,9 +112,12 @@ private slots:
         QVERIFY(server.start(false));
         const int port = server.port();
         server.stop();
-        const PlainHttp::Reply reply = PlainHttp::request(port, "GET", "/echo");
+        const PlainHttp::Reply reply = PlainHttp::request("127.0.0.1", port, "GET", "/echo");
         QCOMPARE(reply.status, 0);
         QVERIFY2(reply.error.startsWith("connect"), reply.error.constData());
+        // Nothing leaves the machine.
+        QVERIFY(
+            PlainHttp::request("192.0.2.1", port, "GET", "/echo").error.startsWith("not a loopback address"));
     }
 
     void statusAndBodyScenario()

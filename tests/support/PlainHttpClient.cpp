@@ -132,10 +132,19 @@ PlainHttp::Reply parse(const QByteArray &raw)
 }
 } // namespace
 
-PlainHttp::Reply PlainHttp::request(int port, const QByteArray &method, const QByteArray &target,
-                                    const QByteArray &body, const QByteArray &contentType, int timeoutMs)
+PlainHttp::Reply PlainHttp::request(const QByteArray &host, int port, const QByteArray &method,
+                                    const QByteArray &target, const QByteArray &body,
+                                    const QByteArray &contentType, int timeoutMs)
 {
     Reply reply;
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.constData(), &address.sin_addr) != 1
+        || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+        reply.error = "not a loopback address: " + host;
+        return reply;
+    }
     QElapsedTimer clock;
     clock.start();
     Socket socket;
@@ -143,10 +152,6 @@ PlainHttp::Reply PlainHttp::request(int port, const QByteArray &method, const QB
         reply.error = systemError("socket", errno);
         return reply;
     }
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS || !waitFor(socket.fd(), POLLOUT, clock, timeoutMs)) {
             reply.error = systemError("connect", errno);
@@ -161,7 +166,7 @@ PlainHttp::Reply PlainHttp::request(int port, const QByteArray &method, const QB
         }
     }
 
-    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+    QByteArray out = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + ':' + QByteArray::number(port)
         + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     if (!body.isEmpty())
         out += "Content-Type: " + contentType + "\r\n";

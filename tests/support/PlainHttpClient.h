@@ -14,9 +14,11 @@ struct Reply
     QByteArray error; // why there is no reply
 };
 
-// One request to 127.0.0.1:`port` on a new connection ("Connection: close").
-// `timeoutMs` bounds the whole exchange.
-Reply request(int port, const QByteArray &method, const QByteArray &target,
+// One request to `host`:`port` on a new connection ("Connection: close").
+// `host` is an IPv4 address of the loopback net 127.0.0.0/8; any other is
+// refused, as tests send nothing off the machine. `timeoutMs` bounds the
+// whole exchange.
+Reply request(const QByteArray &host, int port, const QByteArray &method, const QByteArray &target,
               const QByteArray &body = QByteArray(),
               const QByteArray &contentType = QByteArrayLiteral("application/json"), int timeoutMs = 15000);
 } // namespace PlainHttp

@@ -67,8 +67,10 @@ QString SchoolServer::caFile() const
 QByteArray SchoolServer::request(const QByteArray &method, const QString &path, const QByteArray &body)
 {
     // Encoded as a URL would be on the wire (spaces, non-ASCII text).
-    const QByteArray target = QUrl(url() + path).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    const PlainHttp::Reply reply = PlainHttp::request(m_port, method, target.isEmpty() ? "/" : target, body);
+    const QUrl full(url() + path);
+    const QByteArray target = full.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const PlainHttp::Reply reply
+        = PlainHttp::request(full.host().toLatin1(), m_port, method, target.isEmpty() ? "/" : target, body);
     if (reply.status < 200 || reply.status >= 400)
         return QByteArray();
     return reply.body;

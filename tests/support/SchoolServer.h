@@ -26,7 +26,7 @@ public:
     int httpsPort() const { return m_httpsPort; }
     QString url() const;      // "http://127.0.0.1:<port>"
     QString httpsUrl() const; // "https://127.0.0.1:<httpsPort>"
-    QString caFile() const; // the test authority's certificate (PEM)
+    QString caFile() const;   // the test authority's certificate (PEM)
 
     // One scenario (see the server's Scenario): path, method, times, delayMs,
     // status, body, contentType, code, tips_message, cut, cutAfter.

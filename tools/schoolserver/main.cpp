@@ -1,11 +1,7 @@
 // The local school server. Usage:
 //   schoolserver [--data DIR] [--files DIR] [--port N] [--https-port N] [--ca-out FILE] [--no-https]
-//                [--watch-stdin]
 // Listens on 127.0.0.1 only and prints one line "PORT <http> HTTPS <https>"
 // once both servers accept connections (HTTPS is 0 with --no-https).
-// Ends on SIGTERM or SIGINT, and with --watch-stdin also when its standard
-// input reaches its end. The TLS files lie in a folder of its own under
-// $TMPDIR (else /tmp), removed at the end.
 #include "Routes.h"
 #include "ServerState.h"
 #include "ServerStopper.h"
@@ -71,6 +67,9 @@ std::string defaultDataDir(const char *argv0)
 }
 } // namespace
 
+// Besides the options above, --watch-stdin: the server ends when its standard
+// input reaches its end, as on SIGTERM or SIGINT. The TLS files lie in a
+// folder of their own under $TMPDIR (else /tmp), removed at the end.
 int main(int argc, char **argv)
 {
     std::string dataDir;
@@ -98,7 +97,7 @@ int main(int argc, char **argv)
             caOut = next();
         else if (a == "--no-https")
             https = false;
-        else if (a == "--watch-stdin")
+        else if (a == "--watch-stdin") // the test that started it holds the other end
             watchStdin = true;
         else {
             std::cerr << "schoolserver: unknown argument " << a << "\n";
@@ -145,8 +144,8 @@ int main(int argc, char **argv)
     state.get(".*", notFound);
     state.post(".*", notFound);
 
-    const int boundPort
-        = port ? (plain.bind_to_port("127.0.0.1", port) ? port : -1) : plain.bind_to_any_port("127.0.0.1");
+    const int boundPort = port ? (plain.bind_to_port("127.0.0.1", port) ? port : -1)
+                               : plain.bind_to_any_port("127.0.0.1");
     if (boundPort <= 0) {
         std::cerr << "schoolserver: cannot listen on 127.0.0.1\n";
         return 1;

@@ -289,8 +289,8 @@ void TestAnalyticsPipeline::failuresAreRetriedAndSlowTheTimer()
     run.command("anon 3");
     run.command("anon 4");
     QVERIFY(waitForEvents(3));
-    // The server has the event before the driver logs its reply.
-    QTRY_COMPARE_WITH_TIMEOUT(run.countLogs("[REVAPI]"), 7, 10000);
+    // The server stores an event before its answer reaches the driver.
+    QTRY_COMPARE_WITH_TIMEOUT(run.countLogs("[REVAPI]"), 7, 5000);
 
     QList<qint64> sends;
     QStringList codes;
