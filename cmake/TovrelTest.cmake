@@ -1,4 +1,4 @@
-# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [LABELS <l...>] [OWN_DISPLAY])
+# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [COST <n>] [LABELS <l...>] [OWN_DISPLAY])
 # Builds one QtTest executable and registers it with CTest. Every test links
 # the shared test support (school server launcher, temporary program folders).
 # Tests labelled "threads" are also run by ./test in a thread-sanitizer build.
@@ -6,7 +6,7 @@
 # window searches and clicks, grabs, input focus, key grabs), so it runs on a
 # private Xvfb that cmake/own-display.sh starts and stops.
 function(tovrel_add_qtest name)
-  cmake_parse_arguments(T "OWN_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OWN_DISPLAY" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport ${T_LIBS})
   if(T_OWN_DISPLAY)
@@ -21,9 +21,23 @@ function(tovrel_add_qtest name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # A long suite sets COST, so that CTest starts it first even on a fresh
+  # clone without timings, and a TIMEOUT above the default 300 s.
+  if(T_COST)
+    set_tests_properties(${name} PROPERTIES COST ${T_COST})
+  endif()
+  # Folders of its own before main (TestEnv::prepareProcess).
+  target_link_libraries(${name} PRIVATE tovrel_testenv_init)
   if(ENABLE_TSAN)
     # Debian's Qt is not built with the sanitizer: what happens inside it is suppressed.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  endif()
+  if(ENABLE_ASAN)
+    # The same for the memory that Debian's Qt keeps until exit; the programs
+    # a test starts inherit the options.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
+      "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 endfunction()

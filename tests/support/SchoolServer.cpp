@@ -1,14 +1,9 @@
 #include "SchoolServer.h"
+#include "PlainHttpClient.h"
 #include "TestEnv.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include <QUrl>
 
 SchoolServer::SchoolServer(const QString &dataDir)
     : m_dataDir(dataDir.isEmpty() ? QStringLiteral(SCHOOLSERVER_DATA) : dataDir)
@@ -22,7 +17,9 @@ SchoolServer::~SchoolServer()
 
 bool SchoolServer::start(bool https)
 {
-    QStringList args { "--data", m_dataDir };
+    // The server ends when its standard input closes: the write end is ours,
+    // so a test that is killed or times out takes its server with it.
+    QStringList args { "--watch-stdin", "--data", m_dataDir };
     if (!m_filesDir.isEmpty())
         args << "--files" << m_filesDir;
     args << "--host" << m_host;
@@ -70,20 +67,14 @@ QString SchoolServer::caFile() const
 
 QByteArray SchoolServer::request(const QByteArray &method, const QString &path, const QByteArray &body)
 {
-    QNetworkAccessManager nam;
-    nam.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest req(QUrl(url() + path));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply *reply = nam.sendCustomRequest(req, method, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QByteArray out;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        out = reply->readAll();
-    reply->deleteLater();
-    return out;
+    // Encoded as a URL would be on the wire (spaces, non-ASCII text).
+    const QUrl full(url() + path);
+    const QByteArray target = full.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const PlainHttp::Reply reply
+        = PlainHttp::request(full.host().toLatin1(), m_port, method, target.isEmpty() ? "/" : target, body);
+    if (reply.status < 200 || reply.status >= 400)
+        return QByteArray();
+    return reply.body;
 }
 
 bool SchoolServer::addScenario(const QJsonObject &scenario)

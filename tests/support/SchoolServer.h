@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 
 // Starts the local school server on free loopback ports for one test and
-// stops it when destroyed. Control calls go to its "/__" routes.
+// stops it when destroyed; the server also ends when the test process ends,
+// however it ends. Control calls go to its "/__" routes over a plain socket
+// (PlainHttpClient.h), so they may come from any thread.
 class SchoolServer
 {
 public:
@@ -35,7 +37,8 @@ public:
     QJsonArray captured(const QString &pathPrefix = QString());
     int connections();
 
-    // Blocking control request; returns the body, or a null array on failure.
+    // Blocking request on the plain HTTP port; returns the body of a reply
+    // below status 400, or a null array otherwise.
     QByteArray request(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
 
 private:

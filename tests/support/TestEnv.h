@@ -7,9 +7,22 @@
 #include <QTemporaryDir>
 
 namespace TestEnv {
-// Call first in every test's initTestCase (or before QApplication): the
-// browser engine refuses to start as root with its sandbox on.
+// Prepares the test process. Every suite of tovrel_add_qtest runs it before
+// main and before any static object of the suite (TestEnvInit.cpp); a later
+// call does nothing.
+// - The browser engine refuses to start as root with its sandbox on: it is
+//   turned off then, and only then.
+// - Suites run in parallel, and the client's settings, locks, caches and
+//   temporary files are per user: the process gets XDG_CONFIG_HOME,
+//   XDG_CACHE_HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR (0700) and TMPDIR of its
+//   own, in one temporary folder that is removed when the process exits.
+//   The programs it starts inherit them, so a second copy of a program, or
+//   the suite started again as a child, shares its folders; a process whose
+//   environment already names such a folder keeps it.
 void prepareProcess();
+
+// The folder that holds the process's own XDG and temporary folders.
+QString processFolder();
 
 // Folder of the built programs and libraries.
 QString binDir();

@@ -7,6 +7,7 @@
 // (HTTPS is 0 with --no-https).
 #include "Routes.h"
 #include "ServerState.h"
+#include "ServerStopper.h"
 #include "TestAuthority.h"
 
 #include <arpa/inet.h>
@@ -14,22 +15,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-httplib::Server *g_plain = nullptr;
-httplib::Server *g_tls = nullptr;
-
-void onSignal(int)
+// A fresh folder for the TLS files in the caller's temporary folder, removed
+// with everything in it when the server ends, whichever way main returns.
+class TlsFolder
 {
-    if (g_plain)
-        g_plain->stop();
-    if (g_tls)
-        g_tls->stop();
-}
+public:
+    bool create()
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/schoolserver-tls-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data()))
+            return false;
+        m_path = buffer.data();
+        return true;
+    }
+    ~TlsFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 void configure(httplib::Server &server)
 {
@@ -58,6 +78,9 @@ bool isLoopbackAddress(const std::string &host)
 }
 } // namespace
 
+// Besides the options above, --watch-stdin: the server ends when its standard
+// input reaches its end, as on SIGTERM or SIGINT. The TLS files lie in a
+// folder of their own under $TMPDIR (else /tmp), removed at the end.
 int main(int argc, char **argv)
 {
     std::string dataDir;
@@ -67,6 +90,10 @@ int main(int argc, char **argv)
     int port = 0;
     int httpsPort = 0;
     bool https = true;
+    bool watchStdin = false;
+    // Before any thread starts, so that only the stopper receives them.
+    ServerStopper::blockSignals();
+    std::signal(SIGPIPE, SIG_IGN);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -84,6 +111,8 @@ int main(int argc, char **argv)
             caOut = next();
         else if (a == "--no-https")
             https = false;
+        else if (a == "--watch-stdin") // the test that started it holds the other end
+            watchStdin = true;
         else {
             std::cerr << "schoolserver: unknown argument " << a << "\n";
             return 2;
@@ -105,10 +134,13 @@ int main(int argc, char **argv)
 
     std::unique_ptr<httplib::SSLServer> tls;
     TestAuthority authority;
-    char tmpl[] = "/tmp/schoolserver-tls-XXXXXX";
+    TlsFolder tlsDir;
     if (https) {
-        const char *dir = mkdtemp(tmpl);
-        if (!dir || !authority.create(dir, caOut)) {
+        if (!tlsDir.create()) {
+            std::cerr << "schoolserver: cannot create a folder for the TLS files\n";
+            return 1;
+        }
+        if (!authority.create(tlsDir.path(), caOut)) {
             std::cerr << "schoolserver: " << authority.error << "\n";
             return 1;
         }
@@ -144,24 +176,24 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    g_plain = &plain;
-    g_tls = tls.get();
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<httplib::Server *> servers { &plain };
+    if (tls)
+        servers.push_back(tls.get());
+    ServerStopper stopper;
+    if (!stopper.start(servers, watchStdin)) {
+        std::cerr << "schoolserver: cannot watch for the end signals\n";
+        return 1;
+    }
 
     std::thread tlsThread;
     if (tls)
         tlsThread = std::thread([&] { tls->listen_after_bind(); });
     std::cout << "PORT " << boundPort << " HTTPS " << boundHttps << std::endl;
     plain.listen_after_bind();
-    if (tls) {
-        tls->stop();
+    // The plain server has ended: the TLS server follows.
+    stopper.requestStop();
+    if (tlsThread.joinable())
         tlsThread.join();
-        std::remove(authority.caCertPath.c_str());
-        std::remove(authority.serverCertPath.c_str());
-        std::remove(authority.serverKeyPath.c_str());
-        rmdir(tmpl);
-    }
+    stopper.finish();
     return 0;
 }
