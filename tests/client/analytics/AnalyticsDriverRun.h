@@ -2,6 +2,7 @@
 
 // Runs of the analytics driver program (analytics_driver.cpp) and the helpers
 // that read what it leaves behind, shared by the pipeline suites.
+#include "PlainHttpClient.h"
 #include "SchoolServer.h"
 #include "TestEnv.h"
 
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QScopedPointer>
 #include <QStringList>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -202,22 +202,9 @@ protected:
     // One control request; the body of a 200 answer, else a null array.
     QByteArray control(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray())
     {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_server.port()));
-        if (!socket.waitForConnected(5000))
-            return QByteArray();
-        socket.write(method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                     + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
-                     + "\r\n\r\n" + body);
-        QByteArray reply;
-        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(15000))
-            reply += socket.readAll();
-        reply += socket.readAll();
-        const int headerEnd = reply.indexOf("\r\n\r\n");
-        if (headerEnd < 0 || !reply.startsWith("HTTP/1.1 200"))
-            return QByteArray();
-        const QByteArray content = reply.mid(headerEnd + 4);
-        return content.isNull() ? QByteArray("") : content;
+        const PlainHttp::Reply reply
+            = PlainHttp::request("127.0.0.1", m_server.port(), method, path.toUtf8(), body);
+        return reply.status == 200 ? reply.body : QByteArray();
     }
 
     SchoolServer m_server;

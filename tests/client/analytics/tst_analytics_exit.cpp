@@ -124,10 +124,9 @@ void TestAnalyticsExit::exitCutsAnUploadUnderWay()
     qInfo("exit with an upload under way took %lld ms", exitMs);
     QCOMPARE(first.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.process().exitCode(), 0);
-    // The stop ends the upload through the request object's quit. The bound
-    // is the upload's own time-out with room for the exit itself, so that it
-    // holds however the library's quit is timed within it.
-    QVERIFY2(exitMs < kUploadTimeoutMs + 3000, qPrintable(QString("exit took %1 ms").arg(exitMs)));
+    // The stop ends the upload through the request object's quit, which the
+    // library sees within about a second: well inside the upload's time-out.
+    QVERIFY2(exitMs < kUploadTimeoutMs / 2, qPrintable(QString("exit took %1 ms").arg(exitMs)));
 
     // The cut upload failed and was logged, went back to the head of the
     // queue unchanged, and the queue reached the file.
