@@ -7,6 +7,11 @@ function(tovrel_add_qtest name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  # The programs' font rule (vdgui/fonts/fonts.conf, copied beside them).
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "FONTCONFIG_FILE=${CMAKE_BINARY_DIR}/bin/fonts/fonts.conf")
+  if(TARGET vdgui_fonts)
+    add_dependencies(${name} vdgui_fonts)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -16,7 +21,7 @@ function(tovrel_add_qtest name)
   endif()
   if(ENABLE_TSAN)
     # Debian's Qt is not built with the sanitizer: what happens inside it is suppressed.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   endif()
 endfunction()

@@ -6,11 +6,12 @@
 #include "services/ZorvanDataCenter.h"
 
 #include "TovrelQmlResources.h"
+#include "VdFonts.h"
 
 #include <QDateTime>
 
 CorvaleAppBase::CorvaleAppBase(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(VdFonts::withProgramFontConfig(argc), argv)
     , m_startTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")))
 {
     initTovrelQmlResources();
