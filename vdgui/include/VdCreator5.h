@@ -12,6 +12,7 @@ class QQuickItem;
 class QWindow;
 class VdApi;
 class VdBaseWindow;
+class VdQuickMenu;
 class VdToolTipManager;
 
 // The program's one QML engine and the factory of windows and objects made
@@ -36,6 +37,8 @@ public:
     VdBaseWindow *createWindowFromQML(const QUrl &url, QQmlContext *context, QWindow *parentWindow);
     QObject *createObjectFromQml(const QUrl &url);
     QQuickItem *createObjectFromQmlWidthContext(const QUrl &url, QQmlContext *context);
+    // The root must be a VdMenu; it gets the Qt parent.
+    VdQuickMenu *createMenuFromQML(const QUrl &url, QQmlContext *context, QObject *parent);
     // The nearest BaseWindow among the item's ancestors, from its parent up.
     static VdBaseWindow *getBaseWindowFromItem(QQuickItem *item);
     QString version() const;

@@ -5,6 +5,8 @@
 #include "VdApi.h"
 #include "VdApplication.h"
 #include "VdBaseWindow.h"
+#include "VdQuickMenu.h"
+#include "VdQuickMenuAction.h"
 #include "VdToolTipManager.h"
 
 #include <QDebug>
@@ -41,6 +43,8 @@ VdCreator5::VdCreator5(QObject *parent)
 
     qmlRegisterAnonymousType<FontInfo>("VdGUI", 1);
     qmlRegisterAnonymousType<MoveableStandardItemModel>("VdGUI", 1);
+    qmlRegisterType<VdQuickMenuAction>("VdMenuAction", 1, 0, "VdMenuAction");
+    qmlRegisterType<VdQuickMenu>("VdMenu", 1, 0, "VdMenu");
     qmlRegisterType<VdBaseWindow>("BaseWindow", 1, 0, "BaseWindow");
 }
 
@@ -104,6 +108,27 @@ QQuickItem *VdCreator5::createObjectFromQmlWidthContext(const QUrl &url, QQmlCon
     if (!item)
         delete object;
     return item;
+}
+
+VdQuickMenu *VdCreator5::createMenuFromQML(const QUrl &url, QQmlContext *context, QObject *parent)
+{
+    QQmlComponent component(m_engine, url);
+    if (!component.isReady()) {
+        qDebug() << "createMenuFromQML: " << component.errors();
+        return nullptr;
+    }
+    QObject *object = component.create(context);
+    if (!object) {
+        qDebug() << "createMenuFromQML: " << component.errors();
+        return nullptr;
+    }
+    auto *menu = qobject_cast<VdQuickMenu *>(object);
+    if (!menu) {
+        delete object;
+        return nullptr;
+    }
+    menu->setParent(parent);
+    return menu;
 }
 
 VdBaseWindow *VdCreator5::getBaseWindowFromItem(QQuickItem *item)
