@@ -6,10 +6,14 @@
 
 class QPainter;
 
+// Visible from the library that links the layer in (libVdGUI.so), so that a
+// test can install its host in that library's copy.
+#define FLASH_LAYER_EXPORT __attribute__((visibility("default")))
+
 // One Flash control in its hidden container window. The calls are those the
 // Flash item makes; results of the movie calls are not reported, as with the
 // control itself. GUI thread only.
-class FlashControl : public QObject
+class FLASH_LAYER_EXPORT FlashControl : public QObject
 {
     Q_OBJECT
 public:
@@ -37,7 +41,7 @@ signals:
 };
 
 // Where the control comes from: its registration and its creation.
-class FlashHost
+class FLASH_LAYER_EXPORT FlashHost
 {
 public:
     virtual ~FlashHost();
