@@ -1,13 +1,16 @@
 // The QML engine and object factory of a VdApplication.
+#include "QLayerWindow.h"
 #include "VdApplication.h"
 #include "VdBaseWindow.h"
 #include "VdCreator5.h"
 #include "VdSkin.h"
+#include "VdToolTipManager.h"
 #include "vdImageProvider.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +24,7 @@ private slots:
     void creates();
     void contextPropertiesWithoutImport();
     void enclosingWindow();
+    void layeredTipWindow();
 
 private:
     QUrl write(const QString &relative, const QByteArray &qml);
@@ -143,6 +147,38 @@ void tst_VdCreator::enclosingWindow()
     QCOMPARE(VdCreator5::getBaseWindowFromItem(&child), &window);
     QCOMPARE(VdCreator5::getBaseWindowFromItem(&grandChild), &window);
     QCOMPARE(VdCreator5::getBaseWindowFromItem(&window), nullptr);
+}
+
+void tst_VdCreator::layeredTipWindow()
+{
+    // Without per-pixel alpha the library's tip window is a layered window.
+    const bool saved = VdApplication::isSupportAlphaChannel();
+    VdApplication::setIsSupportAlphaChannel(false);
+    auto *manager = qvariant_cast<VdToolTipManager *>(
+        VdCreator5::instance()->vdGlobalEngine()->rootContext()->contextProperty(
+            QStringLiteral("ToolTipManager")));
+    QVERIFY(manager);
+    QQuickWindow window;
+    window.setFlags(Qt::FramelessWindowHint);
+    window.setGeometry(100, 100, 300, 200);
+    QQuickItem attached(window.contentItem());
+    attached.setPosition(QPointF(20, 30));
+    attached.setSize(QSizeF(50, 20));
+    QQuickItem tip(window.contentItem());
+    tip.setSize(QSizeF(80, 24));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    manager->addToolTip(&attached, &tip, QPoint(2, 3), QStringLiteral("Item"), 0);
+    auto *layered = qobject_cast<QLayerWindow *>(manager->tipWindow());
+    QVERIFY(layered);
+    QCOMPARE(int(layered->flags()), 0x4080D);
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&attached, &enter);
+    QTRY_VERIFY(layered->isVisible());
+    QCOMPARE(layered->geometry(), QRect(window.mapToGlobal(QPoint(22, 53)), QSize(80, 24)));
+    QCOMPARE(tip.window(), layered->quickWindow());
+    QTRY_COMPARE(layered->lastImage().size(), QSize(80, 24));
+    VdApplication::setIsSupportAlphaChannel(saved);
 }
 
 int main(int argc, char **argv)
