@@ -9,9 +9,11 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 class tst_VdSkin : public QObject
 {
@@ -292,27 +294,26 @@ void tst_VdSkin::requestsAgainstSetResUrl()
     const QString missing = root + QStringLiteral("/three");
     vdImageProvider provider;
     provider.setResUrl(missing, one);
-    QAtomicInt bad;
-    QThreadPool pool;
-    pool.setMaxThreadCount(4);
-    QList<QFuture<void>> futures;
+    // Standard threads: their join is visible to the thread sanitizer.
+    std::atomic<int> bad { 0 };
+    std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {
-        futures << QtConcurrent::run(&pool, [&] {
+        readers.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
                 QSize size;
                 const QImage image
                     = provider.requestImage(missing + QStringLiteral("/img/a.png"), &size, QSize());
                 const QRgb p = image.isNull() ? 0 : image.pixel(1, 1);
                 if (p != qRgb(255, 0, 0) && p != qRgb(0, 255, 0))
-                    bad.ref();
+                    ++bad;
             }
         });
     }
     for (int i = 0; i < 400; ++i)
         provider.setResUrl(missing, (i % 2) ? two : one);
-    for (QFuture<void> &f : futures)
-        f.waitForFinished();
-    QCOMPARE(bad.loadRelaxed(), 0);
+    for (std::thread &reader : readers)
+        reader.join();
+    QCOMPARE(bad.load(), 0);
 }
 
 QTEST_MAIN(tst_VdSkin)

@@ -2,10 +2,11 @@
 
 #include "VdGlobal.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QQuickImageProvider>
 #include <QString>
+
+#include <mutex>
 
 class QPixmap;
 
@@ -34,5 +35,6 @@ public:
 private:
     QString m_defaultResUrl;
     QString m_skinResUrl;
-    QMutex m_mutex;
+    // A standard mutex, so that the thread sanitizer sees the locking.
+    std::mutex m_mutex;
 };

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPixmap>
 
@@ -18,7 +17,7 @@ vdImageProvider::~vdImageProvider() = default;
 
 void vdImageProvider::setResUrl(const QString &skinResUrl, const QString &defaultResUrl)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_skinResUrl = skinResUrl;
     m_defaultResUrl = defaultResUrl;
 }
@@ -28,7 +27,7 @@ QString vdImageProvider::getAvailableImagePath(const QString &path)
     if (QFileInfo::exists(path))
         return path;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_skinResUrl.isEmpty() && path.startsWith(m_skinResUrl))
             return QString(path).replace(m_skinResUrl, m_defaultResUrl);
     }
