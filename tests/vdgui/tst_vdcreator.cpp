@@ -25,6 +25,7 @@ private slots:
     void contextPropertiesWithoutImport();
     void enclosingWindow();
     void layeredTipWindow();
+    void flashPlayerType();
 
 private:
     QUrl write(const QString &relative, const QByteArray &qml);
@@ -179,6 +180,27 @@ void tst_VdCreator::layeredTipWindow()
     QCOMPARE(tip.window(), layered->quickWindow());
     QTRY_COMPARE(layered->lastImage().size(), QSize(80, 24));
     VdApplication::setIsSupportAlphaChannel(saved);
+}
+
+void tst_VdCreator::flashPlayerType()
+{
+    // Registered by the application object; on Linux it reports the missing
+    // control once and stays invisible.
+    QFile movie(m_dir.filePath(QStringLiteral("clip.swf")));
+    QVERIFY(movie.open(QIODevice::WriteOnly));
+    movie.write("FWS");
+    movie.close();
+    const QUrl url = write(QStringLiteral("flash.qml"),
+                           "import QtQuick 2.5\nimport VdComponent 1.0\n"
+                           "VdFlashPlayer { property int lost: 0; width: 40; height: 30\n"
+                           "  onFlashPluginLost: lost += 1 }");
+    QScopedPointer<QObject> player(VdCreator5::instance()->createObjectFromQml(url));
+    QVERIFY(player);
+    player->setProperty("source", QUrl::fromLocalFile(movie.fileName()).toString());
+    QMetaObject::invokeMethod(player.data(), "play");
+    QCOMPARE(player->property("lost").toInt(), 1);
+    QCOMPARE(player->property("visible").toBool(), false);
+    QCOMPARE(player->property("source").toString(), movie.fileName());
 }
 
 int main(int argc, char **argv)
