@@ -154,6 +154,11 @@ void tst_VdBaseWindow::vetoedCloseLeavesWindowUsable()
     QVERIFY(QTest::qWaitForWindowExposed(native(w)));
     w->setProperty("fill", QColor(0, 0, 255));
     QTRY_COMPARE(grab(w).pixel(100, 60), qRgb(0, 0, 255));
+    // The margin around the box is transparent.
+    QCOMPARE(qAlpha(grab(w).pixel(3, 3)), 0);
+    if (qEnvironmentVariableIsSet("VDGUI_TEST_SHOTS"))
+        grab(w).save(qEnvironmentVariable("VDGUI_TEST_SHOTS")
+                     + QStringLiteral("/basewindow-%1.png").arg(layered));
 
     // A later close works: the first one was cleared.
     disconnect(veto);
