@@ -251,6 +251,16 @@ void tst_VdToolTipManager::attachedItemDestroyed()
     m_a = nullptr;
     QTest::qWait(100);
     QVERIFY(!tipShown());
+
+    // Destroyed while its tip is shown: the tip goes with it.
+    QQuickItem *tipB = makeTip(60, 20);
+    m_manager->addToolTip(m_b, tipB, QPoint(0, 0), QStringLiteral("Item"), 0);
+    hover(m_b, QEvent::HoverEnter);
+    QTRY_VERIFY(tipShown());
+    delete m_b;
+    m_b = nullptr;
+    QVERIFY(!tipShown());
+    QVERIFY(!tipB->parentItem());
 }
 
 void tst_VdToolTipManager::nullItemsIgnored()

@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QImage>
+#include <QPointer>
 #include <QQuickRenderControl>
 #include <QTimer>
 #include <QWindow>
@@ -93,7 +94,8 @@ private:
     SubRenderControl *m_renderControl = nullptr;
     QTimer *m_updateTimer = nullptr;
     QOpenGLFramebufferObject *m_fbo = nullptr;
-    QQuickItem *m_rootItem = nullptr;
+    // Not owned; guarded, as its owner may delete it before this window.
+    QPointer<QQuickItem> m_rootItem;
     QQuickWindow *m_quickWindow = nullptr;
     bool m_invalidated = false;
     bool m_memoryReported = false;

@@ -349,7 +349,7 @@ QObject *QLayerWindow::sceneFocusItem() const
             next += child->childItems();
         level = next;
     }
-    return candidate ? candidate : m_rootItem;
+    return candidate ? candidate : m_rootItem.data();
 }
 
 bool QLayerWindow::event(QEvent *event)

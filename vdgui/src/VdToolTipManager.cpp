@@ -82,11 +82,18 @@ void VdToolTipManager::addToolTip(QQuickItem *attachedItem, QQuickItem *tipItem)
 
 void VdToolTipManager::onItemDestroyed(QObject *obj)
 {
-    m_tipRecords.remove(static_cast<QQuickItem *>(obj));
+    auto it = m_tipRecords.find(static_cast<QQuickItem *>(obj));
     if (m_currentItem == obj) {
+        // Its tip goes too: nothing could hide a tip left shown afterwards.
+        if (it != m_tipRecords.end() && it->tipItem)
+            it->tipItem->setParentItem(nullptr);
         m_currentItem = nullptr;
         m_showTimer.stop();
+        if (m_tipWindow)
+            m_tipWindow->hide();
     }
+    if (it != m_tipRecords.end())
+        m_tipRecords.erase(it);
 }
 
 void VdToolTipManager::onTipItemDestroyed(QObject *)
