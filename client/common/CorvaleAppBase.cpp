@@ -8,11 +8,12 @@
 #include "services/analytics/KXActionRecordManager.h"
 
 #include "TovrelQmlResources.h"
+#include "VdFonts.h"
 
 #include <QDateTime>
 
 CorvaleAppBase::CorvaleAppBase(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(VdFonts::withProgramFontConfig(argc), argv)
     , m_startTime(QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")))
 {
     initTovrelQmlResources();
