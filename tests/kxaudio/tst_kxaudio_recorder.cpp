@@ -6,6 +6,7 @@
 #include "SoundRig.h"
 #include "TestEnv.h"
 
+#include <QAudioDeviceInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -15,6 +16,12 @@
 #include <limits>
 
 namespace {
+// The name of the input Qt takes as the default.
+QString kxAudioCaptureDefaultName()
+{
+    return QAudioDeviceInfo::defaultInputDevice().deviceName();
+}
+
 // Qt's coarse timers may fire up to 5 % early.
 constexpr qint64 earliest(unsigned ms)
 {
@@ -82,6 +89,7 @@ private slots:
     void recorderErrors_data();
     void recorderErrors();
     void noSoundServer();
+    void noAudioAfterStart();
     void stopWhileIdle();
     void deleteObjects();
     void deleteDuringRecording();
@@ -436,6 +444,41 @@ void tst_kxaudio_recorder::noSoundServer()
                                 + AudioEventLog::stopLine(kxAudio::Audio_ErrorCode_ResourceError, 0)
                                       .replace(QLatin1Char('\n'), QLatin1String("\\n")),
                             QStringLiteral("log result 1") }));
+}
+
+void tst_kxaudio_recorder::noAudioAfterStart()
+{
+    // A microphone that opens but never delivers (a pipe source nobody
+    // writes to): the start gives up after five seconds with a resource
+    // error, and its file is still valid.
+    const QString path = m_dir.filePath(QStringLiteral("silentpipe.wav"));
+    bool ok = false;
+    const QString module = m_rig
+                               .pactl({ QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                                        QStringLiteral("source_name=silentpipe"),
+                                        QStringLiteral("file=") + m_dir.filePath(QStringLiteral("pipe")),
+                                        QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
+                                        QStringLiteral("channels=1") },
+                                      &ok)
+                               .trimmed();
+    QVERIFY(ok);
+    m_rig.pactl({ QStringLiteral("set-default-source"), QStringLiteral("silentpipe") }, &ok);
+    QVERIFY(ok);
+    QVERIFY(QTest::qWaitFor([] { return kxAudioCaptureDefaultName() == QLatin1String("silentpipe"); }, 3000));
+    const int result = m_recorder->startRecord(shortRecord(path, true));
+    const bool stopped = waitForStops(1, 9000);
+    m_rig.pactl({ QStringLiteral("set-default-source"), QLatin1String(SoundRig::MicSource) }, &ok);
+    m_rig.pactl({ QStringLiteral("unload-module"), module }, &ok);
+    QVERIFY(QTest::qWaitFor([] { return kxAudioCaptureDefaultName() == QLatin1String(SoundRig::MicSource); },
+                            3000));
+    QCOMPARE(result, 0);
+    QVERIFY(stopped);
+    const auto stop = m_log.ofKind(AudioEventLog::Stop).at(0);
+    QCOMPARE(stop.value, unsigned(kxAudio::Audio_ErrorCode_ResourceError));
+    QCOMPARE(stop.time, 0u);
+    QVERIFY2(stop.at >= 4900 && stop.at < 7000, qPrintable(QString::number(stop.at)));
+    QVERIFY(m_log.ofKind(AudioEventLog::Start).isEmpty());
+    QCOMPARE(SoundRig::soxi(path, 's'), QStringLiteral("0"));
 }
 
 void tst_kxaudio_recorder::stopWhileIdle()
