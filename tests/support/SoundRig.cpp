@@ -28,6 +28,16 @@ QString runTool(const QString &program, const QStringList &arguments, bool *ok,
     return success ? QString::fromLocal8Bit(process.readAllStandardOutput())
                    : QString::fromLocal8Bit(process.readAllStandardError());
 }
+// Starts a helper of the rig so that it ends with the test process, even
+// when that is killed: setpriv sets the parent-death signal, then runs the
+// program in its own place (same pid).
+void startTied(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    process.start(
+        QStringLiteral("setpriv"),
+        QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("TERM"), QStringLiteral("--"), program }
+            + arguments);
+}
 } // namespace
 
 SoundRig::SoundRig() = default;
@@ -86,12 +96,11 @@ bool SoundRig::start()
     m_daemon.setProcessEnvironment(env);
     m_daemon.setStandardOutputFile(m_dir->filePath(QStringLiteral("daemon.log")));
     m_daemon.setStandardErrorFile(m_dir->filePath(QStringLiteral("daemon.log")), QIODevice::Append);
-    m_daemon.start(QStringLiteral("pulseaudio"),
-                   { QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--realtime=no"),
-                     QStringLiteral("--high-priority=no"), QStringLiteral("--log-target=stderr"),
-                     QStringLiteral("-F"), script });
+    startTied(m_daemon, QStringLiteral("pulseaudio"),
+              { QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+                QStringLiteral("--log-target=stderr"), QStringLiteral("-F"), script });
     if (!m_daemon.waitForStarted(5000) || !waitForServer(10000)) {
         QFile log(m_dir->filePath(QStringLiteral("daemon.log")));
         log.open(QIODevice::ReadOnly);
