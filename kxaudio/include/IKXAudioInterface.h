@@ -104,5 +104,6 @@ extern "C" {
 KXAUDIO_EXPORT kxAudio::IKXAudioInterface *CreateKXAudioObject();
 // Frees a recorder made by CreateKXAudioObject; null or any other object is
 // ignored. A recording under way is ended without events, its file complete.
+// Not to be called from inside one of the recorder's own events.
 KXAUDIO_EXPORT void DeleteKXAudioObject(kxAudio::IKXAudioInterface *recorder);
 }

@@ -41,6 +41,8 @@ public:
     void onStopRecord(kxAudio::ErrorCode code, unsigned int uTotalTime) override
     {
         events.append({ Stop, clock.elapsed(), {}, unsigned(code), uTotalTime });
+        if (stopAction)
+            stopAction();
     }
     void onAudioLogging(const std::string &text) override
     {
@@ -87,4 +89,6 @@ public:
     QElapsedTimer clock;
     // Run inside every onStartRecord.
     std::function<void()> startAction;
+    // Run inside every onStopRecord.
+    std::function<void()> stopAction;
 };

@@ -7,7 +7,9 @@
 #include "TestEnv.h"
 
 #include <QAudioDeviceInfo>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -90,6 +92,7 @@ private slots:
     void recorderErrors();
     void noSoundServer();
     void noAudioAfterStart();
+    void fileStopsGrowing();
     void stopWhileIdle();
     void deleteObjects();
     void deleteDuringRecording();
@@ -432,7 +435,7 @@ void tst_kxaudio_recorder::noSoundServer()
     env.insert(QStringLiteral("ALSA_CONFIG_PATH"), QString());
     QProcess child;
     child.setProcessEnvironment(env);
-    child.start(TestEnv::binDir() + QStringLiteral("/kxaudio_nosound"),
+    child.start(TestEnv::binDir() + QStringLiteral("/kxaudio_once"),
                 { runtime.filePath(QStringLiteral("x.wav")) });
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
@@ -479,6 +482,30 @@ void tst_kxaudio_recorder::noAudioAfterStart()
     QVERIFY2(stop.at >= 4900 && stop.at < 7000, qPrintable(QString::number(stop.at)));
     QVERIFY(m_log.ofKind(AudioEventLog::Start).isEmpty());
     QCOMPARE(SoundRig::soxi(path, 's'), QStringLiteral("0"));
+}
+
+void tst_kxaudio_recorder::fileStopsGrowing()
+{
+    // The file may hold its header and half a second: the write that passes
+    // it fails, the recording ends with 3, and what was written stays valid.
+    const QString path = m_dir.filePath(QStringLiteral("limited.wav"));
+    const int limit = 44 + 16000;
+    QProcess child;
+    child.setProcessEnvironment(m_rig.clientEnvironment());
+    child.start(TestEnv::binDir() + QStringLiteral("/kxaudio_once"), { path, QString::number(limit) });
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines
+        = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList stops = lines.filter(QRegularExpression(QStringLiteral("^stop ")));
+    QCOMPARE(stops.size(), 1);
+    const QStringList stop = stops.at(0).split(QLatin1Char(' '));
+    QCOMPARE(stop.at(1), QStringLiteral("3"));
+    const unsigned total = stop.at(2).toUInt();
+    QVERIFY2(total > 300 && total <= 500, qPrintable(stops.at(0)));
+    QVERIFY(lines.contains(QStringLiteral("log result 0")));
+    QVERIFY(QFileInfo(path).size() <= limit);
+    checkWav(path, 1, 16000, 16, total, false);
 }
 
 void tst_kxaudio_recorder::stopWhileIdle()
