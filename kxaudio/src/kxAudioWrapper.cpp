@@ -125,6 +125,10 @@ kxAudioWrapper::kxAudioWrapper(QObject *parent)
     connect(m_recorder, &kxAudioCapture::audioBufferProbed, this, &kxAudioWrapper::onAudioBufferProbed_Slot);
     connect(m_recorder, &kxAudioCapture::durationChanged, this, &kxAudioWrapper::onDurationChanged_Slot);
     connect(m_recorder, &kxAudioCapture::error, this, &kxAudioWrapper::onError_Slot);
+    // Qt's coarse timers on Linux may fire up to 5 % early, which would cut a
+    // 10 s recording to 9.5 s: the three stop timers keep to the millisecond.
+    for (QTimer *timer : { m_checkInputTimer, m_autoStopTimer, m_maxRecordTimer })
+        timer->setTimerType(Qt::PreciseTimer);
     connect(m_checkInputTimer, &QTimer::timeout, this, &kxAudioWrapper::onCheckInputTimeout_Slot);
     connect(m_autoStopTimer, &QTimer::timeout, this, &kxAudioWrapper::onAutoStopTimeout_Slot);
     connect(m_maxRecordTimer, &QTimer::timeout, this, &kxAudioWrapper::onRecordTimeout_Slot);
