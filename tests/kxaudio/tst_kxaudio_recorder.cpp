@@ -479,7 +479,7 @@ void tst_kxaudio_recorder::noAudioAfterStart()
     const auto stop = m_log.ofKind(AudioEventLog::Stop).at(0);
     QCOMPARE(stop.value, unsigned(kxAudio::Audio_ErrorCode_ResourceError));
     QCOMPARE(stop.time, 0u);
-    QVERIFY2(stop.at >= 4900 && stop.at < 7000, qPrintable(QString::number(stop.at)));
+    QVERIFY2(stop.at >= earliest(5000) && stop.at < 7000, qPrintable(QString::number(stop.at)));
     QVERIFY(m_log.ofKind(AudioEventLog::Start).isEmpty());
     QCOMPARE(SoundRig::soxi(path, 's'), QStringLiteral("0"));
 }
