@@ -90,6 +90,7 @@ private slots:
     void levelModeLogOrder();
     void recorderErrors_data();
     void recorderErrors();
+    void defaultRecord();
     void noSoundServer();
     void noAudioAfterStart();
     void fileStopsGrowing();
@@ -421,6 +422,31 @@ void tst_kxaudio_recorder::recorderErrors()
     QCOMPARE(m_log.logLines().last(), AudioEventLog::stopLine(code, 0));
     if (code == kxAudio::Audio_ErrorCode_FormatError)
         QVERIFY(!QFile::exists(target));
+}
+
+void tst_kxaudio_recorder::defaultRecord()
+{
+    // A default record: level mode, 2 channels at 11025 Hz into "test.wav"
+    // beside the program; silence ends it after the default 3000 ms.
+    TempProgramDir program(QStringLiteral("kxaudio_once"));
+    QVERIFY(program.isValid());
+    QProcess child;
+    child.setProcessEnvironment(m_rig.clientEnvironment());
+    child.start(program.program(), QStringList());
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QStringList lines
+        = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("log startRecord"));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("log setAduioRecordInfo:")));
+    QVERIFY(lines.contains(QStringLiteral("start 10000")));
+    const QStringList stops = lines.filter(QRegularExpression(QStringLiteral("^stop ")));
+    QCOMPARE(stops.size(), 1);
+    const QStringList stop = stops.at(0).split(QLatin1Char(' '));
+    QCOMPARE(stop.at(1), QStringLiteral("5"));
+    const unsigned total = stop.at(2).toUInt();
+    QVERIFY2(total >= 3000 && total < 4000, qPrintable(stops.at(0)));
+    checkWav(program.filePath(QStringLiteral("test.wav")), 2, 11025, 16, total, false);
 }
 
 void tst_kxaudio_recorder::noSoundServer()
