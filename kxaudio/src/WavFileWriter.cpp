@@ -40,6 +40,7 @@ int WavFileWriter::open(const QString &path, int channels, int sampleRate, int b
     m_dataBytes = 0;
 
     const int blockAlign = channels * (bitsPerSample / 8);
+    m_blockAlign = quint32(qMax(blockAlign, 1));
     char header[HeaderSize];
     memcpy(header, "RIFF", 4);
     putLe32(header + 4, 36);
@@ -78,10 +79,21 @@ int WavFileWriter::close()
     if (m_fd < 0)
         return 0;
     int rc = 0;
+    // A write cut short by a full disk may end inside a frame: the data
+    // keeps whole frames only.
+    const quint32 whole = m_dataBytes - m_dataBytes % m_blockAlign;
+    if (whole != m_dataBytes) {
+        if (ftruncate(m_fd, off_t(HeaderSize) + off_t(whole)) != 0)
+            rc = errno;
+        else
+            m_dataBytes = whole;
+    }
     // A chunk of odd size is followed by one pad byte that its size leaves out.
     if (m_dataBytes % 2 != 0) {
         const char pad = 0;
-        rc = writeAll(&pad, 1, nullptr);
+        const int padRc = lseek(m_fd, 0, SEEK_END) < 0 ? errno : writeAll(&pad, 1, nullptr);
+        if (rc == 0)
+            rc = padRc;
     }
     const int patched = patchSizes();
     if (rc == 0)

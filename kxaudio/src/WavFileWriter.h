@@ -34,4 +34,5 @@ private:
 
     int m_fd = -1;
     quint32 m_dataBytes = 0;
+    quint32 m_blockAlign = 1;
 };

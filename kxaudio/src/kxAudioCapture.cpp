@@ -95,7 +95,12 @@ void kxAudioCapture::onReadyRead()
     if (ready <= 0)
         return;
     QByteArray frames;
-    if (!writeFrames(m_io->read(ready), &frames) || frames.isEmpty())
+    const int rc = appendFrames(m_io->read(ready), &frames);
+    if (rc != 0) {
+        fail(writeError(rc));
+        return;
+    }
+    if (frames.isEmpty())
         return;
 
     const quint64 generation = m_generation;
@@ -117,25 +122,18 @@ void kxAudioCapture::onReadyRead()
     }
 }
 
-bool kxAudioCapture::writeFrames(const QByteArray &bytes, QByteArray *frames)
+int kxAudioCapture::appendFrames(const QByteArray &bytes, QByteArray *frames)
 {
     QByteArray pending = m_partialFrame + bytes;
     const int frameBytes = m_format.bytesPerFrame();
     const int whole = pending.size() - pending.size() % frameBytes;
     m_partialFrame = pending.mid(whole);
     pending.truncate(whole);
-    if (pending.isEmpty()) {
-        *frames = pending;
-        return true;
-    }
-    const int rc = m_file.write(pending.constData(), pending.size());
+    const int rc = pending.isEmpty() ? 0 : m_file.write(pending.constData(), pending.size());
     m_frames = m_file.dataBytes() / quint32(frameBytes);
-    if (rc != 0) {
-        fail(writeError(rc));
-        return false;
-    }
-    *frames = pending;
-    return true;
+    if (frames)
+        *frames = pending;
+    return rc;
 }
 
 void kxAudioCapture::onInputStateChanged(QAudio::State state)
@@ -177,17 +175,11 @@ void kxAudioCapture::finish(bool report)
         m_input->disconnect(this);
         if (m_io) {
             m_io->disconnect(this);
-            // What the server already delivered belongs to the recording.
+            // What the server already delivered belongs to the recording;
+            // a failure here changes nothing, the recording ends anyway.
             const qint64 ready = m_input->bytesReady();
-            if (ready > 0 && m_file.isOpen()) {
-                QByteArray frames;
-                const QByteArray rest = m_io->read(ready);
-                const int frameBytes = m_format.bytesPerFrame();
-                const QByteArray pending = m_partialFrame + rest;
-                const int whole = pending.size() - pending.size() % frameBytes;
-                if (whole > 0 && m_file.write(pending.constData(), whole) == 0)
-                    m_frames = m_file.dataBytes() / quint32(frameBytes);
-            }
+            if (ready > 0 && m_file.isOpen())
+                appendFrames(m_io->read(ready), nullptr);
         }
         m_input->stop();
         m_input->deleteLater();

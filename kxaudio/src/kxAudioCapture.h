@@ -70,9 +70,9 @@ private:
     void onReadyRead();
     void onInputStateChanged(QAudio::State state);
     void onStartTimeout();
-    // Writes whole frames of the pending bytes; false after a failure that
-    // ended the recording.
-    bool writeFrames(const QByteArray &bytes, QByteArray *frames);
+    // Appends the whole frames of the bytes to the file and keeps the rest
+    // for the next read; the frames written go to *frames. 0 or an errno.
+    int appendFrames(const QByteArray &bytes, QByteArray *frames);
     void fail(QMediaRecorder::Error error);
     void failLater(QMediaRecorder::Error error);
     // Stops the input and completes the file; reports Unloaded when asked.

@@ -512,10 +512,11 @@ void tst_kxaudio_recorder::noAudioAfterStart()
 
 void tst_kxaudio_recorder::fileStopsGrowing()
 {
-    // The file may hold its header and half a second: the write that passes
-    // it fails, the recording ends with 3, and what was written stays valid.
+    // The file may hold its header, half a second and one byte: the write
+    // that passes it fails, the recording ends with 3, and what was written
+    // stays valid, in whole frames.
     const QString path = m_dir.filePath(QStringLiteral("limited.wav"));
-    const int limit = 44 + 16000;
+    const int limit = 44 + 16000 + 1;
     QProcess child;
     child.setProcessEnvironment(m_rig.clientEnvironment());
     child.start(TestEnv::binDir() + QStringLiteral("/kxaudio_once"), { path, QString::number(limit) });
@@ -530,7 +531,8 @@ void tst_kxaudio_recorder::fileStopsGrowing()
     const unsigned total = stop.at(2).toUInt();
     QVERIFY2(total > 300 && total <= 500, qPrintable(stops.at(0)));
     QVERIFY(lines.contains(QStringLiteral("log result 0")));
-    QVERIFY(QFileInfo(path).size() <= limit);
+    QCOMPARE(QFileInfo(path).size(), qint64(limit - 1));
+    QCOMPARE(SoundRig::soxi(path, 's'), QStringLiteral("8000"));
     checkWav(path, 1, 16000, 16, total, false);
 }
 
