@@ -1,0 +1,20 @@
+# cmake -DLIBRARY=<libkxAudio.so> -P CheckExports.cmake
+# Fails unless the dynamic symbols the library defines are exactly its two
+# entry points.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line ${lines})
+  if(NOT line STREQUAL "")
+    string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
+    list(APPEND found "${name}")
+  endif()
+endforeach()
+list(SORT found)
+if(NOT found STREQUAL "CreateKXAudioObject;DeleteKXAudioObject")
+  message(FATAL_ERROR "exported symbols: ${found}\nexpected only CreateKXAudioObject and DeleteKXAudioObject\n${out}")
+endif()
+message(STATUS "exports: ${found}")
