@@ -425,6 +425,13 @@ void tst_VdApi::hotkeyTrial()
     XCloseDisplay(other);
     // The trial released its own grab: taking it again works.
     QVERIFY(VdApi::hotkeyRegisterTest(sequence));
+
+    // Without an X display nothing can hold a combination.
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    QVERIFY(VdApi::hotkeyRegisterTest(sequence));
+    QVERIFY(!VdApi::getCapsLockStatus());
+    qputenv("DISPLAY", display);
 }
 
 QTEST_MAIN(tst_VdApi)
