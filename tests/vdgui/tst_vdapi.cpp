@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -41,6 +42,7 @@ private slots:
     void mapping();
     void disableInputMethod();
     void hotkeyTrial();
+    void capsLock();
 };
 
 void tst_VdApi::keyNameToUint_data()
@@ -425,6 +427,28 @@ void tst_VdApi::hotkeyTrial()
     XCloseDisplay(other);
     // The trial released its own grab: taking it again works.
     QVERIFY(VdApi::hotkeyRegisterTest(sequence));
+
+    // Without an X display nothing can hold a combination.
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    QVERIFY(VdApi::hotkeyRegisterTest(sequence));
+    QVERIFY(!VdApi::getCapsLockStatus());
+    qputenv("DISPLAY", display);
+}
+
+void tst_VdApi::capsLock()
+{
+    Display *other = XOpenDisplay(nullptr);
+    if (!other)
+        QSKIP("no X display");
+    // Locking the Lock modifier is what pressing Caps Lock does.
+    XkbLockModifiers(other, XkbUseCoreKbd, LockMask, LockMask);
+    XSync(other, False);
+    QTRY_VERIFY(VdApi::getCapsLockStatus());
+    XkbLockModifiers(other, XkbUseCoreKbd, LockMask, 0);
+    XSync(other, False);
+    QTRY_VERIFY(!VdApi::getCapsLockStatus());
+    XCloseDisplay(other);
 }
 
 QTEST_MAIN(tst_VdApi)

@@ -166,18 +166,24 @@ void tst_VdRenderPolicy::alpha()
 void tst_VdRenderPolicy::childProgram_data()
 {
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("display");
     QTest::addColumn<int>("probes");
     QTest::addColumn<QString>("renderMode");
     // Xvfb's Mesa offers OpenGL 2 and no sysfs adapter: policy 0, ANGLE d3d9,
     // which renders with desktop OpenGL here.
-    QTest::newRow("automatic") << QStringList() << 1 << "renderMode= AA_UseOpenGLES";
-    QTest::newRow("explicit desktop") << QStringList { "1" } << 0 << "renderMode= AA_UseDesktopOpenGL";
-    QTest::newRow("explicit software") << QStringList { "6" } << 1 << "renderMode= AA_UseSoftwareOpenGL";
+    QTest::newRow("automatic") << QStringList() << true << 1 << "renderMode= AA_UseOpenGLES";
+    QTest::newRow("explicit desktop")
+        << QStringList { "1" } << true << 0 << "renderMode= AA_UseDesktopOpenGL";
+    QTest::newRow("explicit software")
+        << QStringList { "6" } << true << 1 << "renderMode= AA_UseSoftwareOpenGL";
+    // Without an X display the probe finds no OpenGL library: software.
+    QTest::newRow("no display") << QStringList() << false << 1 << "renderMode= AA_UseSoftwareOpenGL";
 }
 
 void tst_VdRenderPolicy::childProgram()
 {
     QFETCH(QStringList, args);
+    QFETCH(bool, display);
     QFETCH(int, probes);
     QFETCH(QString, renderMode);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -185,6 +191,13 @@ void tst_VdRenderPolicy::childProgram()
     QProcess child;
     child.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/vdgui_childapp"));
     child.setArguments(args);
+    if (!display) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        child.setProcessEnvironment(env);
+    }
     child.start();
     QVERIFY(child.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(child.readAllStandardError());
@@ -193,10 +206,13 @@ void tst_VdRenderPolicy::childProgram()
     QVERIFY2(!err.contains(QLatin1String("must be set before")), qPrintable(err));
     QCOMPARE(err.count(QLatin1String("testDesktopGL() return")), probes);
     QVERIFY2(err.contains(renderMode), qPrintable(err));
+    if (!display)
+        QVERIFY2(err.contains(QLatin1String("Failed to load opengl32.dll")), qPrintable(err));
     if (renderMode.endsWith(QLatin1String("AA_UseSoftwareOpenGL"))) {
         QVERIFY2(out.contains(QLatin1String("software=1")), qPrintable(out));
         QVERIFY2(out.contains(QLatin1String("LIBGL_ALWAYS_SOFTWARE=1")), qPrintable(out));
-        QVERIFY2(out.contains(QLatin1String("renderer=llvmpipe")), qPrintable(out));
+        if (display)
+            QVERIFY2(out.contains(QLatin1String("renderer=llvmpipe")), qPrintable(out));
     } else {
         QVERIFY2(out.contains(QLatin1String("desktop=1")), qPrintable(out));
     }
