@@ -68,14 +68,15 @@ Upload recordOf(const httplib::Request &req)
 }
 
 RouteGroup logUpload("logupload", [](ServerState &state) {
-    state.postForm(R"(/+corvale/log/upload)", [](const httplib::Request &req, httplib::Response &res) {
-        Upload upload = recordOf(req);
-        {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            g_uploads.push_back(std::move(upload));
-        }
-        res.set_content(R"({"code":0})", "application/json;charset=UTF-8");
-    });
+    state.postForm(R"(/+corvale/log/upload)",
+                   [](const httplib::Request &, httplib::Response &res) {
+                       res.set_content(R"({"code":0})", "application/json;charset=UTF-8");
+                   },
+                   [](const httplib::Request &req, httplib::Response &) {
+                       Upload upload = recordOf(req);
+                       std::lock_guard<std::mutex> lock(g_mutex);
+                       g_uploads.push_back(std::move(upload));
+                   });
     state.get("/__logupload", [](const httplib::Request &, httplib::Response &res) {
         Json::Value all(Json::arrayValue);
         std::lock_guard<std::mutex> lock(g_mutex);

@@ -51,9 +51,9 @@ void ServerState::post(const std::string &pattern, Handler handler) { registerRo
 void ServerState::put(const std::string &pattern, Handler handler) { registerRoute("PUT", pattern, std::move(handler)); }
 void ServerState::del(const std::string &pattern, Handler handler) { registerRoute("DELETE", pattern, std::move(handler)); }
 
-void ServerState::postForm(const std::string &pattern, Handler handler)
+void ServerState::postForm(const std::string &pattern, Handler handler, Handler observer)
 {
-    auto wrapped = [this, handler](const httplib::Request &req, httplib::Response &res,
+    auto wrapped = [this, handler, observer](const httplib::Request &req, httplib::Response &res,
                                    const httplib::ContentReader &reader) {
         httplib::Request full = req;
         t_formPartOrder.clear();
@@ -76,6 +76,8 @@ void ServerState::postForm(const std::string &pattern, Handler handler)
                 return true;
             });
         }
+        if (observer)
+            observer(full, res);
         handle(full, res, handler);
     };
     for (auto *server : m_servers)
