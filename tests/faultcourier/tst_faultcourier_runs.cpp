@@ -72,6 +72,7 @@ private slots:
     void names_data();
     void names();
     void trailingSlashInHost();
+    void dnsListDoesNotStopTheUpload();
     void folderNotPrivate_data();
     void folderNotPrivate();
 
@@ -250,6 +251,18 @@ void TestFaultcourierRuns::trailingSlashInHost()
     const QJsonArray uploads = Uploads::all(m_server);
     QCOMPARE(uploads.size(), 1);
     QCOMPARE(uploads.at(0).toObject().value("path").toString(), QStringLiteral("//corvale/log/upload"));
+    QVERIFY(rig->waitingArchives().isEmpty());
+}
+
+void TestFaultcourierRuns::dnsListDoesNotStopTheUpload()
+{
+    auto rig = newRig();
+    QVERIFY(rig->isValid());
+    QVERIFY(rig->writeFile("logs/a.log", "a\n"));
+    QStringList args = CourierRig::arguments(m_server.httpsUrl());
+    args.last() = QStringLiteral("-dns=127.0.0.53,127.0.0.54");
+    QCOMPARE(rig->run(args), 0);
+    QCOMPARE(Uploads::all(m_server).size(), 1);
     QVERIFY(rig->waitingArchives().isEmpty());
 }
 
