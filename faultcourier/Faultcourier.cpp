@@ -41,8 +41,12 @@ bool confirms(const std::string &reply)
     } catch (const std::exception &) {
         return false; // nested beyond the reader's limit
     }
+    // Only an integer counts: 0.0 or "0" do not; the unsigned form is read as
+    // such, since one beyond the signed range would make the reader throw.
     const Json::Value &code = root["code"];
-    return (code.type() == Json::intValue || code.type() == Json::uintValue) && code.asLargestInt() == 0;
+    if (code.type() == Json::intValue)
+        return code.asLargestInt() == 0;
+    return code.type() == Json::uintValue && code.asLargestUInt() == 0;
 }
 
 std::wstring wide(const QString &text)

@@ -125,6 +125,7 @@ void TestFaultcourierUpload::replies_data()
     QTest::newRow("code 1") << QJsonObject { { "code", 1 } } << false;
     QTest::newRow("code as the text 0") << body("{\"code\":\"0\"}") << false;
     QTest::newRow("code 0.0") << body("{\"code\":0.0}") << false;
+    QTest::newRow("code beyond the signed range") << body("{\"code\":18446744073709551615}") << false;
     QTest::newRow("no code") << body("{\"result\":{}}") << false;
     QTest::newRow("an array") << body("[0]") << false;
     QTest::newRow("empty body") << body("") << false;
