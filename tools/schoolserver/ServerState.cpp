@@ -15,6 +15,8 @@ std::vector<std::pair<const char *, RouteGroupFn>> &groups()
 
 // Handlers run synchronously on the pool thread that matched the scenario.
 thread_local Json::Value t_scenarioOptions;
+// Part names of the form being handled on this thread, in the order sent.
+thread_local std::vector<std::string> t_formPartOrder;
 
 bool startsWith(const std::string &s, const std::string &prefix)
 {
@@ -48,6 +50,44 @@ void ServerState::get(const std::string &pattern, Handler handler) { registerRou
 void ServerState::post(const std::string &pattern, Handler handler) { registerRoute("POST", pattern, std::move(handler)); }
 void ServerState::put(const std::string &pattern, Handler handler) { registerRoute("PUT", pattern, std::move(handler)); }
 void ServerState::del(const std::string &pattern, Handler handler) { registerRoute("DELETE", pattern, std::move(handler)); }
+
+void ServerState::postForm(const std::string &pattern, Handler handler, Handler observer)
+{
+    auto wrapped = [this, handler, observer](const httplib::Request &req, httplib::Response &res,
+                                   const httplib::ContentReader &reader) {
+        httplib::Request full = req;
+        t_formPartOrder.clear();
+        if (req.is_multipart_form_data()) {
+            httplib::MultipartFormDataMap::iterator current = full.files.end();
+            reader(
+                [&](const httplib::MultipartFormData &part) {
+                    t_formPartOrder.push_back(part.name);
+                    current = full.files.emplace(part.name, part);
+                    return true;
+                },
+                [&](const char *data, size_t length) {
+                    if (current != full.files.end())
+                        current->second.content.append(data, length);
+                    return true;
+                });
+        } else {
+            reader([&](const char *data, size_t length) {
+                full.body.append(data, length);
+                return true;
+            });
+        }
+        if (observer)
+            observer(full, res);
+        handle(full, res, handler);
+    };
+    for (auto *server : m_servers)
+        server->Post(pattern, wrapped);
+}
+
+const std::vector<std::string> &ServerState::formPartOrder()
+{
+    return t_formPartOrder;
+}
 
 void ServerState::registerRoute(const std::string &method, const std::string &pattern, Handler handler)
 {

@@ -56,6 +56,12 @@ public:
     void post(const std::string &pattern, Handler handler);
     void put(const std::string &pattern, Handler handler);
     void del(const std::string &pattern, Handler handler);
+    // A POST route whose multipart form is read part by part before the
+    // wrapper runs: the handler finds the parts in req.files as usual and their
+    // names in the order sent through formPartOrder(). `observer` (optional)
+    // sees every request of the route, also those a scenario answers.
+    void postForm(const std::string &pattern, Handler handler, Handler observer = nullptr);
+    static const std::vector<std::string> &formPartOrder();
 
     // Replies go out without Nagle's delay: a reply's head and body are
     // separate writes, and clients on loopback would otherwise wait for the
