@@ -157,7 +157,7 @@ bool totalSize(const std::string &archivePath, uint64_t &total)
 
 // Opens the folder `name` inside `parent`, creating it when missing; a file
 // in its place is replaced, a link refused. -1 on failure.
-int openFolder(int parent, const std::string &name, bool &refused)
+int openFolder(int parent, const std::string &name)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -171,10 +171,8 @@ int openFolder(int parent, const std::string &name, bool &refused)
         struct stat st;
         if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return -1;
-        if (S_ISLNK(st.st_mode)) {
-            refused = true;
+        if (S_ISLNK(st.st_mode))
             return -1;
-        }
         if (S_ISDIR(st.st_mode) || ::unlinkat(parent, name.c_str(), 0) != 0)
             return -1;
         if (::mkdirat(parent, name.c_str(), 0755) != 0)
@@ -194,8 +192,8 @@ public:
     }
 
     // A descriptor of the folder `path` ("" for the root); -1 on failure,
-    // with `refused` set when a link stands on the way.
-    int open(const std::string &path, bool &refused)
+    // also when a link stands on the way.
+    int open(const std::string &path)
     {
         if (path.empty())
             return m_root;
@@ -210,7 +208,7 @@ public:
             size_t end = path.find('/', start);
             if (end == std::string::npos)
                 end = path.size();
-            const int next = openFolder(at, path.substr(start, end - start), refused);
+            const int next = openFolder(at, path.substr(start, end - start));
             if (next < 0)
                 return -1;
             walked.reset(next);
@@ -371,9 +369,8 @@ int extractZip(const std::string &archivePath, const std::string &folder, IExtra
             continue; // "./": the folder itself, which exists
         if (notifier)
             notifier->setCurrentFile(fromUtf8(root + '/' + relative).c_str());
-        bool refused = false;
         if (isFolder) {
-            if (folders.open(relative, refused) < 0) {
+            if (folders.open(relative) < 0) {
                 result = FatalError;
                 break;
             }
@@ -385,7 +382,7 @@ int extractZip(const std::string &archivePath, const std::string &folder, IExtra
         std::string parent;
         std::string name;
         split(relative, parent, name);
-        const int parentFd = folders.open(parent, refused);
+        const int parentFd = folders.open(parent);
         if (parentFd < 0) {
             result = FatalError;
             break;
