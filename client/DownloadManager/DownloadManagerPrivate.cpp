@@ -5,7 +5,6 @@
 #include "common/ClientLog.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QTimer>
 
@@ -36,35 +35,54 @@ DownloadManagerPrivate::DownloadManagerPrivate(DownloadManager *front)
     : q(front)
 {
     qRegisterMetaType<DownloadTask *>("DownloadTask*");
-    for (ResourceType type : kTypes) {
-        auto *info = new WorkerInfo(this);
-        info->worker = new DownloadWorker;
-        info->worker->moveToThread(info);
-        workers.insert(type, info);
-        DownloadWorker *worker = info->worker;
-        connect(info, &QThread::finished, worker, &QObject::deleteLater);
-        connect(worker, &DownloadWorker::signalDoTask, worker, &DownloadWorker::doTask);
-        connect(worker, &DownloadWorker::workerStared, this,
-                &DownloadManagerPrivate::downloadResourceStarted);
-        // Direct: the slot is freed on the worker's thread, so a worker never
-        // waits for the main thread (which may be joining it at exit).
-        connect(worker, &DownloadWorker::workerFinished, this,
-                &DownloadManagerPrivate::downloadResourceFinished, Qt::DirectConnection);
-        info->start(QThread::InheritPriority);
+    {
+        // Held while the threads are set up: the main thread takes it before
+        // it first touches them, so the hand-over is ordered (and visible to
+        // the thread sanitizer) whichever thread constructs.
+        std::lock_guard<std::mutex> lock(mutex);
+        for (ResourceType type : kTypes) {
+            auto *info = new WorkerInfo(this);
+            info->worker = new DownloadWorker;
+            info->worker->moveToThread(info);
+            workers.insert(type, info);
+            DownloadWorker *worker = info->worker;
+            connect(info, &QThread::finished, worker, &QObject::deleteLater);
+            // By name: these cross threads, and a connection by name holds
+            // no slot object whose reference count Qt's libraries change
+            // out of the thread sanitizer's sight.
+            connect(worker, SIGNAL(signalDoTask(DownloadTask *)), worker, SLOT(doTask(DownloadTask *)));
+            connect(worker, SIGNAL(workerStared(DownloadTask *)), this,
+                    SLOT(downloadResourceStarted(DownloadTask *)));
+            // Direct: the slot is freed on the worker's thread, so a worker
+            // never waits for the main thread (which may be joining it at exit).
+            connect(worker, &DownloadWorker::workerFinished, this,
+                    &DownloadManagerPrivate::downloadResourceFinished, Qt::DirectConnection);
+            info->start(QThread::InheritPriority);
+        }
     }
-    scheduleTimer = new QTimer(this);
-    scheduleTimer->setInterval(kScheduleInterval);
-    connect(scheduleTimer, &QTimer::timeout, this, &DownloadManagerPrivate::doSchedule);
-
     // The tick must not depend on the first caller's thread: the server-call
     // worker blocks its loop in every call. The main thread runs for the
     // whole life of the application.
     QCoreApplication *app = QCoreApplication::instance();
     QThread *mainThread = app ? app->thread() : thread();
     if (mainThread != thread())
-        moveToThread(mainThread); // the timer and the thread objects move along as children
-    QMetaObject::invokeMethod(scheduleTimer, "start", Qt::QueuedConnection);
-    if (app) {
+        moveToThread(mainThread); // the thread objects move along as children
+    if (thread() == QThread::currentThread())
+        startOnMainThread();
+    else
+        QMetaObject::invokeMethod(this, "startOnMainThread", Qt::QueuedConnection);
+}
+
+void DownloadManagerPrivate::startOnMainThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+    }
+    scheduleTimer = new QTimer(this);
+    scheduleTimer->setInterval(kScheduleInterval);
+    connect(scheduleTimer, &QTimer::timeout, this, &DownloadManagerPrivate::doSchedule);
+    scheduleTimer->start();
+    if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &DownloadManagerPrivate::shutdown);
         g_private = this;
         qAddPostRoutine(shutdownAtExit);
@@ -75,7 +93,7 @@ DownloadTask *DownloadManagerPrivate::newTask(const DownloadResource &resource, 
 {
     auto *task = new DownloadTask;
     task->setResource(resource, priority);
-    connect(task, &DownloadTask::taskFinished, task, &QObject::deleteLater, Qt::DirectConnection);
+    task->setDeleteWhenFinished(true);
     return task;
 }
 
@@ -84,7 +102,7 @@ DownloadTask *DownloadManagerPrivate::downloadResource(const DownloadResource &r
 {
     LOG_INFO("[Download] request a task, resourceKey:%s; priority:%d", utf8(resource.resourceKey).constData(),
              int(priority));
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     WorkerInfo *info = workers.value(resource.resourceType);
     if (!info) {
         // A type without a worker is never scheduled; the caller still gets
@@ -143,7 +161,7 @@ QList<DownloadTask *> DownloadManagerPrivate::resetLocked(WorkerInfo &info,
 QList<DownloadTask *> DownloadManagerPrivate::resetDownloadList(ResourceType type,
                                                                 const QList<DownloadResource> &resources)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     WorkerInfo *info = workers.value(type);
     if (!info)
         return {};
@@ -161,7 +179,7 @@ void DownloadManagerPrivate::cancelTask(DownloadTask *task)
 {
     if (!task)
         return;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (WorkerInfo *info : qAsConst(workers)) {
         // Compared, not read: a dropped task may already be gone.
         if (info->task == task)
@@ -172,7 +190,7 @@ void DownloadManagerPrivate::cancelTask(DownloadTask *task)
 void DownloadManagerPrivate::cancelAllDownloadTask()
 {
     LOG_INFO("[Download] cancel all Download Task");
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (WorkerInfo *info : qAsConst(workers)) {
         resetLocked(*info, {});
         if (info->task)
@@ -188,7 +206,7 @@ void DownloadManagerPrivate::setDownloadMode(int mode)
 void DownloadManagerPrivate::startSchedule()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         scheduleEnabled = true;
     }
     LOG_INFO("[Download] schedule started");
@@ -197,7 +215,7 @@ void DownloadManagerPrivate::startSchedule()
 void DownloadManagerPrivate::stopSchedule()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         scheduleEnabled = false;
     }
     LOG_INFO("[Download] schedule stoped");
@@ -205,7 +223,7 @@ void DownloadManagerPrivate::stopSchedule()
 
 void DownloadManagerPrivate::doSchedule()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!scheduleEnabled || stopped)
         return;
     for (WorkerInfo *info : qAsConst(workers)) {
@@ -232,7 +250,7 @@ void DownloadManagerPrivate::downloadResourceStarted(DownloadTask *)
 
 void DownloadManagerPrivate::downloadResourceFinished(DownloadTask *task)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     WorkerInfo *info = workers.value(task->resourceType);
     if (info && info->task == task)
         info->task = nullptr;
@@ -241,7 +259,7 @@ void DownloadManagerPrivate::downloadResourceFinished(DownloadTask *task)
 void DownloadManagerPrivate::shutdown()
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (stopped)
             return;
         stopped = true;
@@ -251,16 +269,15 @@ void DownloadManagerPrivate::shutdown()
                 abortRunning(*info, "[Download] cancel current task:%s which is processing");
         }
     }
-    scheduleTimer->stop();
+    if (scheduleTimer)
+        scheduleTimer->stop();
     // The quit goes through each worker's queue, behind a task handed out and
     // not yet started, which then ends at once with its abort.
-    for (WorkerInfo *info : qAsConst(workers)) {
-        QMetaObject::invokeMethod(
-            info->worker, [info] { info->quit(); }, Qt::QueuedConnection);
-    }
+    for (WorkerInfo *info : qAsConst(workers))
+        info->worker->requestQuit();
     for (WorkerInfo *info : qAsConst(workers))
         info->wait();
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (WorkerInfo *info : qAsConst(workers))
         info->worker = nullptr; // deleted as its thread finished
     LOG_INFO("[Download] workers stopped");

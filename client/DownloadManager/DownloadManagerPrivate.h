@@ -4,11 +4,11 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class DownloadManager;
 class DownloadTask;
@@ -64,6 +64,7 @@ public:
     DownloadTask *findTaskNextToBeDownload(WorkerInfo &workerInfo);
 
 private:
+    Q_INVOKABLE void startOnMainThread();
     DownloadTask *newTask(const DownloadResource &resource, DownloadPriority priority);
     QList<DownloadTask *> resetLocked(WorkerInfo &info, const QList<DownloadResource> &resources);
     void abortRunning(WorkerInfo &info, const char *line);
@@ -73,6 +74,6 @@ private:
     bool scheduleEnabled = false;
     std::atomic<int> downloadMode { 0 };
     QMap<ResourceType, WorkerInfo *> workers;
-    QMutex mutex;
+    std::mutex mutex;
     bool stopped = false;
 };

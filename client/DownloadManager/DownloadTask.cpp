@@ -2,6 +2,7 @@
 
 void DownloadTask::setResource(const DownloadResource &resource, DownloadPriority taskPriority)
 {
+    std::lock_guard<std::mutex> lock(m_fieldsMutex);
     needExtract = resource.needExtract;
     cleanBeforeExtract = resource.cleanBeforeExtract;
     needRecord = resource.needRecord;
@@ -14,6 +15,7 @@ void DownloadTask::setResource(const DownloadResource &resource, DownloadPriorit
 
 DownloadResource DownloadTask::resource() const
 {
+    std::lock_guard<std::mutex> lock(m_fieldsMutex);
     DownloadResource r;
     r.needExtract = needExtract;
     r.cleanBeforeExtract = cleanBeforeExtract;
@@ -23,4 +25,24 @@ DownloadResource DownloadTask::resource() const
     r.resourceType = resourceType;
     r.downloadInfos = downloadInfos;
     return r;
+}
+
+DownloadTask::~DownloadTask()
+{
+    // Ordered after the worker's last touch in finish().
+    std::lock_guard<std::mutex> lock(m_fieldsMutex);
+}
+
+void DownloadTask::setDeleteWhenFinished(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_fieldsMutex);
+    m_deleteWhenFinished = on;
+}
+
+void DownloadTask::finish(int code)
+{
+    emit taskFinished(code);
+    std::lock_guard<std::mutex> lock(m_fieldsMutex);
+    if (m_deleteWhenFinished)
+        deleteLater();
 }

@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <mutex>
 #include <string>
 
 class KXActionRecordDownloadCourseware;
@@ -18,7 +19,8 @@ class KXActionRecordExtractCourseware;
 // Signals are emitted on the worker's thread. Receivers connect directly,
 // with the task as context object, and forward what they need to their own
 // thread; the records of recordDownload and recordExtract exist only during
-// the emission. A finished task deletes itself later on its own thread;
+// the emission. A manager's task deletes itself later on its own thread
+// once taskFinished has been emitted;
 // requesters hold it through QPointer, since a reset or a cancel-all drops
 // waiting tasks as well.
 class DownloadTask : public QObject
@@ -26,9 +28,20 @@ class DownloadTask : public QObject
     Q_OBJECT
 public:
     DownloadTask() = default;
+    ~DownloadTask() override;
 
+    // Both guarded, so that the worker's copy of the fields taken after the
+    // hand-out is ordered after the manager's last write.
     void setResource(const DownloadResource &resource, DownloadPriority taskPriority);
     DownloadResource resource() const;
+
+    // The manager's tasks delete themselves (later, on their own thread) once
+    // finished.
+    void setDeleteWhenFinished(bool on);
+    // The worker's last word: emits taskFinished, then, when asked, schedules
+    // the deletion. Deleting only after the emission has returned keeps the
+    // task's own thread from destroying it while the worker still emits.
+    void finish(int code);
 
     bool needExtract = true;
     bool cleanBeforeExtract = false;
@@ -38,6 +51,10 @@ public:
     ResourceType resourceType = ResourceCourseware;
     QList<DownloadInfo> downloadInfos;
     DownloadPriority priority = DownloadPriorityNormal;
+
+private:
+    mutable std::mutex m_fieldsMutex;
+    bool m_deleteWhenFinished = false;
 
 signals:
     void taskStarted();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -58,6 +59,7 @@ void DownloadWorker::abortTask()
 
 void DownloadWorker::clearAbort()
 {
+    std::lock_guard<std::mutex> lock(m_handOver);
     m_aborted = false;
 }
 
@@ -75,15 +77,19 @@ double DownloadWorker::networkSpeedKiBps(double bytes, qint64 milliseconds)
 
 void DownloadWorker::doTask(DownloadTask *task)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_handOver);
+    }
     m_currentTask = task;
-    LOG_INFO("[Download] worker start processing task. resourceKey: %s", utf8(task->resourceKey).constData());
+    const QByteArray key = utf8(task->resource().resourceKey);
+    LOG_INFO("[Download] worker start processing task. resourceKey: %s", key.constData());
     emit workerStared(task);
     emit task->taskStarted();
 
     int code = doDownloadStep(task);
     for (int tries = 1; code == kRangeNotSatisfiable; ++tries) {
         LOG_ERROR("[Download] worker processing task error:%d; resourceKey: %s. Try again:%d", code,
-                  utf8(task->resourceKey).constData(), tries);
+                  key.constData(), tries);
         if (tries >= 3)
             break;
         code = doDownloadStep(task);
@@ -91,16 +97,16 @@ void DownloadWorker::doTask(DownloadTask *task)
     if (code == 0)
         code = doExtractStep(task);
 
-    LOG_INFO("[Download] worker finish processing task. resourceKey: %s, result:%s, code:%d",
-             utf8(task->resourceKey).constData(), outcome(code), code);
+    LOG_INFO("[Download] worker finish processing task. resourceKey: %s, result:%s, code:%d", key.constData(),
+             outcome(code), code);
     emit workerFinished(task);
-    emit task->taskFinished(code);
+    task->finish(code);
 }
 
 int DownloadWorker::doDownloadStep(DownloadTask *task)
 {
-    LOG_INFO("[Download] worker start DownloadStep, resourceKey: %s", utf8(task->resourceKey).constData());
     const DownloadResource resource = task->resource();
+    LOG_INFO("[Download] worker start DownloadStep, resourceKey: %s", utf8(resource.resourceKey).constData());
     int code = 0;
     for (int i = 0; i < resource.downloadInfos.size(); ++i) {
         const DownloadInfo &info = resource.downloadInfos.at(i);
@@ -119,7 +125,7 @@ int DownloadWorker::doDownloadStep(DownloadTask *task)
         }
     }
     LOG_INFO("[Download] worker finish DownloadStep, resourceKey: %s, result:%s, code:%d",
-             utf8(task->resourceKey).constData(), outcome(code), code);
+             utf8(resource.resourceKey).constData(), outcome(code), code);
     emit task->downloadFinished(code);
     return code;
 }
@@ -203,12 +209,13 @@ void DownloadWorker::emitDownloadRecord(const DownloadResource &resource, int in
 
 int DownloadWorker::doExtractStep(DownloadTask *task)
 {
-    LOG_INFO("[Download] worker start ExtractStep, resourceKey: %s", utf8(task->resourceKey).constData());
-    if (!task->needExtract)
+    const DownloadResource resource = task->resource();
+    LOG_INFO("[Download] worker start ExtractStep, resourceKey: %s", utf8(resource.resourceKey).constData());
+    if (!resource.needExtract)
         return 0;
     emit task->extractStarted();
-    const QList<DownloadInfo> infos = task->downloadInfos;
-    if (task->cleanBeforeExtract && !infos.isEmpty() && !infos.first().extractPath.isEmpty()) {
+    const QList<DownloadInfo> &infos = resource.downloadInfos;
+    if (resource.cleanBeforeExtract && !infos.isEmpty() && !infos.first().extractPath.isEmpty()) {
         const bool removed = CommonFunc::removeDir(infos.first().extractPath);
         LOG_INFO(
             "%s",
@@ -234,13 +241,13 @@ int DownloadWorker::doExtractStep(DownloadTask *task)
         } else if (markerFolderExists && hasMarker) {
             continue;
         } else {
-            if (task->needRecord)
+            if (resource.needRecord)
                 m_extractTimer.restart();
             fileCode = extractFile(info);
-            if (task->needRecord) {
+            if (resource.needRecord) {
                 KXActionRecordExtractCourseware record;
                 record.duration = m_extractTimer.elapsed();
-                record.resource_type = task->resourceType;
+                record.resource_type = resource.resourceType;
                 record.file_type = i;
                 record.md5 = info.source.md5;
                 record.code = fileCode;
@@ -250,11 +257,11 @@ int DownloadWorker::doExtractStep(DownloadTask *task)
         if (fileCode != 0) {
             if (code == 0)
                 code = fileCode;
-            goOn = task->continueOnExtractError;
+            goOn = resource.continueOnExtractError;
         }
     }
     LOG_INFO("[Download] worker finish ExtractStep, resourceKey: %s, result:%s, code:%d",
-             utf8(task->resourceKey).constData(), outcome(code), code);
+             utf8(resource.resourceKey).constData(), outcome(code), code);
     emit task->extractFinished(code);
     return code;
 }
@@ -288,6 +295,20 @@ int DownloadWorker::extractFile(const DownloadInfo &info)
     LOG_INFO("[Download] extract zip finished. file:%s, result: %s, code:%d", utf8(info.savePath).constData(),
              outcome(code), code);
     return code;
+}
+
+void DownloadWorker::requestQuit()
+{
+    std::lock_guard<std::mutex> lock(m_handOver);
+    QMetaObject::invokeMethod(this, "quitThread", Qt::QueuedConnection);
+}
+
+void DownloadWorker::quitThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_handOver);
+    }
+    QThread::currentThread()->quit();
 }
 
 void DownloadWorker::cleanupHistoryCourseware()

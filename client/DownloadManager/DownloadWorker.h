@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <mutex>
 
 class DownloadTask;
 namespace kxHttp {
@@ -43,6 +44,11 @@ public:
     int downloadFile(const DownloadResource &resource, int index);
     int extractFile(const DownloadInfo &info);
 
+    // Any thread: ends the worker's thread from inside it, behind the events
+    // queued before (a task handed out and not yet started). The worker is
+    // deleted as its thread finishes.
+    void requestQuit();
+
     // The total size last reported by the transfer, in bytes.
     double downloadSize() const { return m_downloadSize; }
     // The record's figures: MiB, and KiB/s (0 for a duration of 0 ms).
@@ -68,9 +74,14 @@ public slots:
     void cleanupHistoryCourseware();
 
 private:
+    Q_INVOKABLE void quitThread();
     void emitDownloadRecord(const DownloadResource &resource, int index, const QString &url, int result);
 
     std::atomic<bool> m_aborted { false };
+    // Taken by clearAbort at hand-out and by doTask at its start, and by
+    // requestQuit and quitThread: orders the manager's last writes (to the
+    // task, or its last touch of the worker) before what this thread does next.
+    std::mutex m_handOver;
     DownloadTask *m_currentTask = nullptr;
     kxHttp::IKXHttpInterface *m_http = nullptr;
     QElapsedTimer m_downloadTimer;

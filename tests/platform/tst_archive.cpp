@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using ZipFixture::Entry;
@@ -97,6 +99,12 @@ private slots:
             << QList<Entry> { file("a.txt", "new"), file("sub/b.txt", "new b") } << QStringLiteral("existing")
             << 0 << QStringList { "a.txt=new", "sub/b.txt=new b", "keep.txt=kept" };
 
+        QTest::newRow("hard link in place replaced, not written through")
+            << QList<Entry> { file("a.txt", "new") } << QStringLiteral("hardlink") << 0
+            << QStringList { "a.txt=new" };
+        QTest::newRow("link in a file's place replaced")
+            << QList<Entry> { file("a.txt", "new") } << QStringLiteral("filelink") << 0
+            << QStringList { "a.txt=new" };
         QTest::newRow("dot-dot") << QList<Entry> { file("ok.txt", "ok"), file("../evil.txt", "x") }
                                  << QString() << 2 << QStringList();
         QTest::newRow("dot-dot inside")
@@ -148,6 +156,12 @@ private slots:
             QVERIFY(writeFile(target + "/keep.txt", "kept"));
         } else if (setup == "linked") {
             QVERIFY(QFile::link(outside, target + "/sub"));
+        } else if (setup == "hardlink") {
+            QCOMPARE(::link(QFile::encodeName(outside + "/sentinel.txt").constData(),
+                            QFile::encodeName(target + "/a.txt").constData()),
+                     0);
+        } else if (setup == "filelink") {
+            QVERIFY(QFile::link(outside + "/sentinel.txt", target + "/a.txt"));
         }
         if (setup == "garbage") {
             QVERIFY(writeFile(archive, QByteArray(4096, '\x5a')));
@@ -178,6 +192,7 @@ private slots:
         };
         QCOMPARE(outsideOf(tree(base)), outsideOf(outsideBefore));
         QCOMPARE(tree(outside), QStringList { "sentinel.txt" });
+        QCOMPARE(readFile(outside + "/sentinel.txt"), QByteArray("sentinel"));
         if (setup == "linked")
             QVERIFY(QFileInfo(target + "/sub").isSymLink());
     }
@@ -294,6 +309,8 @@ private slots:
             entries << ZipFixture::file(QByteArray("f/") + QByteArray::number(i),
                                         QByteArray(5000 + i, char('a' + i % 26)));
         QVERIFY(ZipFixture::write(base + "/a.zip", entries));
+        const mode_t umaskBefore = ::umask(022);
+        ::umask(umaskBefore);
         std::vector<std::thread> threads;
         std::vector<int> results(5, -1);
         for (int t = 0; t < 5; ++t) {
@@ -306,6 +323,9 @@ private slots:
         }
         for (auto &thread : threads)
             thread.join();
+        // The process's umask is shared by every thread: left alone.
+        const mode_t umaskAfter = ::umask(umaskBefore);
+        QCOMPARE(umaskAfter, umaskBefore);
         for (int t = 0; t < 5; ++t) {
             QCOMPARE(results[size_t(t)], 0);
             QCOMPARE(readFile(base + "/out" + QString::number(t) + "/f/49"),

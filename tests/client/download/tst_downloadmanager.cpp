@@ -8,10 +8,10 @@
 #include "DownloadManager/DownloadManager.h"
 #include "DownloadManager/DownloadTask.h"
 #include "SchoolServer.h"
+#include "services/analytics/KXActionRecordDownloadCourseware.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 using namespace DownloadFixture;
@@ -84,13 +85,12 @@ class TestDownloadManager : public QObject
         return m_events.value(name).contains(QString("finished:%1").arg(code));
     }
     bool started(const QString &name) { return m_events.value(name).contains("started"); }
-
-    int requestsTagged(const QString &tag)
+    QByteArray seen() const
     {
-        int n = 0;
-        for (const QJsonValue &r : m_server.captured("/files/"))
-            n += r.toObject().value("query").toString().contains("tag=" + tag) ? 1 : 0;
-        return n;
+        QStringList out;
+        for (auto it = m_events.cbegin(); it != m_events.cend(); ++it)
+            out << it.key() + ": " + it.value().join(',');
+        return out.join("; ").toUtf8();
     }
 
 private slots:
@@ -101,27 +101,53 @@ private slots:
         QVERIFY(makeFilesDir(m_tmp.filePath("served"), 4 * 1024 * 1024));
         m_bigMd5 = md5Of(m_tmp.filePath("served/big.bin"));
         m_server.setFilesDir(m_tmp.filePath("served"));
+        // The school server is a fixture, not under test: in the thread
+        // sanitizer build its own reports (from inside Debian's httplib, on
+        // parallel downloads) would stop it mid-suite. This process read its
+        // options at start; only the server sees the change.
+        const QByteArray sanitizer = qgetenv("TSAN_OPTIONS");
+        if (!sanitizer.isEmpty())
+            qputenv("TSAN_OPTIONS", sanitizer + " report_bugs=0");
         QVERIFY(m_server.start(false));
+        if (!sanitizer.isEmpty())
+            qputenv("TSAN_OPTIONS", sanitizer);
         m_url = m_server.url();
         m_clock.start();
+        // The records' common data caches its values behind Qt mutexes, which
+        // the thread sanitizer cannot see: filled once here, before any
+        // worker thread exists.
+        KXActionRecordDownloadCourseware warmUp;
     }
 
     // Must run first: this thread makes the manager and then blocks, as the
     // server-call worker does in its calls; the tick runs on the main thread.
     void firstUseFromBlockingThreadThenSchedule()
     {
-        QSemaphore ready;
-        QSemaphore hold;
+        // Standard promises rather than Qt's semaphores: the hand-over of the
+        // objects made on that thread is then visible to the thread sanitizer.
+        std::promise<void> ready;
+        std::promise<void> hold;
+        std::future<void> held = hold.get_future();
         std::thread caller([&] {
             DownloadManager *manager = DownloadManager::instance();
             for (int type = 0; type < 5; ++type) {
                 const QString name = QString("first-%1").arg(type);
                 watch(manager->downloadResource(quick(name, ResourceType(type))), name);
             }
-            ready.release();
-            hold.acquire();
+            ready.set_value();
+            held.wait();
         });
-        ready.acquire();
+        ready.get_future().wait();
+        struct Release
+        {
+            std::promise<void> &hold;
+            std::thread &caller;
+            ~Release()
+            {
+                hold.set_value();
+                caller.join();
+            }
+        } release { hold, caller };
         // Nothing starts before the schedule is switched on.
         QTest::qWait(2500);
         QVERIFY(m_events.isEmpty());
@@ -129,15 +155,13 @@ private slots:
         DownloadManager::instance()->startSchedule();
         QTRY_VERIFY_WITH_TIMEOUT(m_events.size() == 5, 5000);
         for (int type = 0; type < 5; ++type)
-            QTRY_VERIFY_WITH_TIMEOUT(finished(QString("first-%1").arg(type), 0), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(finished(QString("first-%1").arg(type), 0), seen().constData(), 5000);
         // All five at one tick.
         const QList<qint64> times = m_startedAt.values();
         QVERIFY2(
             *std::max_element(times.begin(), times.end()) - *std::min_element(times.begin(), times.end())
                 < 500,
             qPrintable(QStringList(m_startedAt.keys()).join(',') + " at " + QString::number(times.first())));
-        hold.release();
-        caller.join();
     }
 
     void mergeWaitingAndPriority()
@@ -239,8 +263,9 @@ private slots:
         DownloadManager *manager = DownloadManager::instance();
         std::atomic<DownloadTask *> found { nullptr };
         DownloadTask *first = manager->downloadResource(quick("handed-X", ResourceTenMinutesStage));
-        DownloadTask *second
-            = manager->downloadResource(slow("handed-Y", ResourceTenMinutesStage, 1024 * 1024));
+        const DownloadResource secondResource = slow("handed-Y", ResourceTenMinutesStage, 1024 * 1024);
+        DownloadTask *second = manager->downloadResource(secondResource);
+        // Another request for the same key, with other files.
         const DownloadResource secondAgain = slow("handed-Y", ResourceTenMinutesStage, 1024 * 1024);
         watch(first, "handed-X");
         watch(second, "handed-Y");
@@ -255,7 +280,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished("handed-Y", 42), 8000);
         QCOMPARE(found.load(), second);
         QVERIFY(finished("handed-X", 0));
-        QCOMPARE(requestsTagged("handed-Y"), 0);
+        // No transfer began: it would have left its side file beside the target.
+        const QString target = secondResource.downloadInfos.first().savePath;
+        QVERIFY(QFileInfo(QFileInfo(target).absolutePath()).isDir());
+        QVERIFY(!QFileInfo::exists(target + ".fd.cfg") && !QFileInfo::exists(target));
     }
 
     // A task with everything in place ends at once and leaves its type free.
@@ -271,6 +299,19 @@ private slots:
         watch(manager->downloadResource(quick("place-Q", ResourcePaster)), "place-Q");
         QTRY_VERIFY_WITH_TIMEOUT(started("place-Q"), 3000);
         QVERIFY(m_startedAt.value("place-Q") - asked <= 1500);
+    }
+
+    // The demo lesson as the door keeper asks for it: both packages into the
+    // lesson folder, checked, with both markers.
+    void seedLessonThroughManager()
+    {
+        const QString root = fresh();
+        DownloadResource lesson = resource("1_1_2_3", ResourceCourseware, seedLesson(m_url, root));
+        watch(DownloadManager::instance()->downloadResource(lesson, DownloadPriorityHigh), "seed");
+        QTRY_VERIFY2_WITH_TIMEOUT(finished("seed", 0), seen().constData(), 5000);
+        QVERIFY(QFileInfo::exists(root + "/1_1_2_3/eca7b9a03e199489c6d622b0d10b44e7.md5"));
+        QVERIFY(QFileInfo::exists(root + "/1_1_2_3/927c822520973219b673e91061cf0ed9.md5"));
+        QVERIFY(QFileInfo::exists(root + "/1_1_2_3/courseware/lesson.json"));
     }
 
     // Last: the exit path ends a running transfer and joins the threads.
@@ -294,5 +335,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloadManager)
+int main(int argc, char **argv)
+{
+    TestEnv::prepareProcess();
+    // Qt's own event dispatcher instead of glib's: under the thread sanitizer
+    // the wake-ups of an uninstrumented glib look unsynchronised.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    TestDownloadManager test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_downloadmanager.moc"
