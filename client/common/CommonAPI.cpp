@@ -7,12 +7,12 @@
 #include "SystemFacts.h"
 
 #include <QByteArray>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QString>
 #include <QTextCodec>
 
 #include <memory>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,9 +144,11 @@ bool DeleteRegistryKey(winapi::RegistryRoot root, const std::wstring &key, const
 
 QString GetClientVersion()
 {
-    static QMutex lock;
+    // A standard mutex, so the thread sanitizer sees the first fill guarded
+    // (Debian's Qt is not instrumented).
+    static std::mutex lock;
     static QString version;
-    QMutexLocker locker(&lock);
+    std::lock_guard<std::mutex> locker(lock);
     if (!version.isEmpty())
         return version;
     std::unique_ptr<CommonAPI::CFileVersionInfo> info(CommonAPI::GetModuleVersionInfo());
