@@ -24,6 +24,8 @@ CBaseWindow::CBaseWindow(QWindow *parent, bool transparent)
 
 CBaseWindow::~CBaseWindow()
 {
+    // The QML goes first, so that no binding reads the objects released below.
+    setSource(QUrl());
     m_context.release();
 }
 

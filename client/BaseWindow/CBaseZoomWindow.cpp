@@ -30,6 +30,8 @@ CBaseZoomWindow::CBaseZoomWindow(QWindow *parent, bool transparent, bool autoZoo
 
 CBaseZoomWindow::~CBaseZoomWindow()
 {
+    // The QML goes first, so that no binding reads the objects released below.
+    setSource(QUrl());
     m_context.release();
 }
 
