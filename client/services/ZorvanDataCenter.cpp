@@ -124,7 +124,8 @@ AppHostConfig ZorvanDataCenter::GetAppHostConfig() const
 void ZorvanDataCenter::SetAppHostConfig(const QString &hostData)
 {
     const ZorvanDataCenterPrivate::RoleKeys keys = ZorvanDataCenterPrivate::roleKeys(d->userType);
-    const QJsonObject result = CommonFunc::jsonObjectFromString(hostData).value(QLatin1String("result")).toObject();
+    const QJsonObject result
+        = CommonFunc::jsonObjectFromString(hostData).value(QLatin1String("result")).toObject();
 
     AppHostConfig config;
     config.baseConfig = hostData;
@@ -133,8 +134,9 @@ void ZorvanDataCenter::SetAppHostConfig(const QString &hostData)
     if (!keys.staticHost.isEmpty())
         config.staticHost = result.value(keys.staticHost).toString();
     // Replaces the default even when the member is missing.
-    config.deviceConfig = QString::fromUtf8(
-        QJsonDocument(result.value(QLatin1String("deviceConfig")).toObject()).toJson(QJsonDocument::Indented));
+    config.deviceConfig
+        = QString::fromUtf8(QJsonDocument(result.value(QLatin1String("deviceConfig")).toObject())
+                                .toJson(QJsonDocument::Indented));
     QStringList dns;
     const QJsonArray servers = result.value(QLatin1String("dnsServers")).toArray();
     for (const QJsonValue &server : servers)
@@ -155,9 +157,22 @@ QSharedPointer<ZorvanClassSchedule> ZorvanDataCenter::GetClassSchedule() const
 
 void ZorvanDataCenter::SetClassSchedule(const QString &courseList)
 {
+    PublishClassSchedule(ParseClassSchedule(courseList));
+}
+
+QSharedPointer<ZorvanClassSchedule> ZorvanDataCenter::ParseClassSchedule(const QString &courseList) const
+{
     // Parsed outside the lock: readers keep the previous schedule meanwhile.
     QSharedPointer<ZorvanClassSchedule> next = d->newSchedule();
     next->fromJson(courseList);
+    return next;
+}
+
+void ZorvanDataCenter::PublishClassSchedule(const QSharedPointer<ZorvanClassSchedule> &schedule)
+{
+    if (schedule.isNull())
+        return;
+    QSharedPointer<ZorvanClassSchedule> next = schedule;
     std::lock_guard<std::mutex> lock(d->mutex);
     d->schedule.swap(next);
 }
