@@ -252,6 +252,22 @@ private slots:
         QVERIFY(readLog().contains("[KXSDK] 100% of %s done %d"));
     }
 
+    void destroyedDuringACall()
+    {
+        // The worker is freed while a call runs on it for 6.5 s: it waits
+        // for the call, says so once after 5 s, and then frees.
+        auto w = std::make_unique<Worker>();
+        QVERIFY(init(*w));
+        QVERIFY(addScenario({ { "path", "/corvale-web/un/client/area/codes" }, { "delayMs", 6500 } }));
+        w->run([](AsyncTask *t) { t->getTelphonePrefix(); });
+        QTRY_COMPARE(paths("/corvale-web/un/client/area/codes").size(), 1);
+        QElapsedTimer timer;
+        timer.start();
+        w.reset();
+        QVERIFY(timer.elapsed() >= 5000);
+        QCOMPARE(readLog().count("worker still in a server call after 5000 ms"), 1);
+    }
+
     void badHostDataLeavesTheDataCenter_data()
     {
         QTest::addColumn<QJsonObject>("scenario");
