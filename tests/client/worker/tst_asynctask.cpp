@@ -16,6 +16,7 @@
 #include "common/ClientLog.h"
 #include "services/LastErrorTag.h"
 #include "services/ZorvanDataCenter.h"
+#include "services/ZorvanStudentClassSchedule.h"
 #include "services/analytics/KXActionRecordManager.h"
 
 #include <QDateTime>
@@ -662,8 +663,11 @@ private slots:
         QVERIFY(list.first().toObject().value("query").toString().contains(query));
         QCOMPARE(paths("/corvale-web/uc/stage/test/get/info").size(), type == 6 ? 1 : 0);
         if (tag.isEmpty()) {
-            const auto schedule = center()->GetClassSchedule();
-            Q_UNUSED(schedule)
+            // The stage tests join the timetable, and the intensive lessons
+            // become one level.
+            const auto schedule = center()->GetClassSchedule().staticCast<ZorvanStudentClassSchedule>();
+            QCOMPARE(schedule->GetStageTestList().isEmpty(), type != 6);
+            QCOMPARE(schedule->GetIntensiveList().size(), 1);
         }
     }
 
@@ -787,6 +791,10 @@ private slots:
         QTest::newRow("2 good") << 2 << QJsonArray() << 0 << "" << QStringList { query, record };
         QTest::newRow("2 empty") << 2 << QJsonArray { empty } << -1 << "数据解析失败"
                                  << QStringList { query };
+        const QJsonObject notObject { { "path", query }, { "body", R"({"code":0,"result":"materials"})" } };
+        // The library refuses a result that is no object: no record call.
+        QTest::newRow("2 result not an object")
+            << 2 << QJsonArray { notObject } << -5003 << "*" << QStringList { query };
         QTest::newRow("2 record fails")
             << 2 << QJsonArray { recordFails } << 31 << "*" << QStringList { query, record };
         QTest::newRow("2 review fails")
