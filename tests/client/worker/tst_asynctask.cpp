@@ -134,6 +134,17 @@ struct Worker
 {
     std::unique_ptr<AsyncTask> task { new AsyncTask };
     Recorder recorder { task.get() };
+    // Waits for the signal, then for the worker to finish the slot that
+    // emitted it: the spies are written on the worker thread, and the queued
+    // signal can arrive here before the emission has reached them.
+    bool waitFor(const QString &name, int timeoutMs = 30000)
+    {
+        if (!recorder.waitFor(name, timeoutMs))
+            return false;
+        QMetaObject::invokeMethod(
+            task.get(), [] {}, Qt::BlockingQueuedConnection);
+        return true;
+    }
     template<typename F> void run(F f)
     {
         AsyncTask *t = task.get();
@@ -157,7 +168,7 @@ class TestAsyncTask : public QObject
         w.run([](AsyncTask *t) {
             t->InitTask(UserType_Student, "tst_asynctask/1.0", "{\"device\":\"test\"}");
         });
-        return w.recorder.waitFor("responseInitTask");
+        return w.waitFor("responseInitTask");
     }
 
     // Signs in with a password and returns the login text.
@@ -165,7 +176,7 @@ class TestAsyncTask : public QObject
     {
         QSignalSpy spy(w.task.get(), &AsyncTask::responseLogIn);
         w.run([](AsyncTask *t) { t->LogIn(kPhone, kPassword, "86", "中国", LoginWay_Password); });
-        if (!w.recorder.waitFor("responseLogIn") || spy.isEmpty())
+        if (!w.waitFor("responseLogIn") || spy.isEmpty())
             return QString();
         m_tokens << spy.first().at(3).toString();
         return spy.first().at(4).toString();
@@ -186,7 +197,7 @@ class TestAsyncTask : public QObject
     {
         w.recorder.names.clear();
         w.run([](AsyncTask *t) { t->GetCourseList(false, 1); });
-        if (!w.recorder.waitFor("responseGetCourseList"))
+        if (!w.waitFor("responseGetCourseList"))
             return { "no answer" };
         return w.recorder.names;
     }
@@ -237,7 +248,7 @@ private slots:
         QCOMPARE(resolve.value(m_url).toString(), QString("127.0.0.1"));
 
         w.run([](AsyncTask *t) { t->getTelphonePrefix(); });
-        QVERIFY(w.recorder.waitFor("responseGetTelphonePrefix"));
+        QVERIFY(w.waitFor("responseGetTelphonePrefix"));
 
         // Again: no discovery, the same answer.
         const int discoveries = paths("/corvale/hosts").size();
@@ -327,7 +338,7 @@ private slots:
                 t->LogIn(kPhone, way == 101 ? kPassword : kSmsCode, "86", "中国", LoginWay(way));
             });
         const QString last = way ? "responseLogIn" : "responseAutoLogIn";
-        QVERIFY(w.recorder.waitFor(last));
+        QVERIFY(w.waitFor(last));
         // One connection for the chain (the second count is one more itself).
         QCOMPARE(m_server.connections() - connectionsBefore - 1, 1);
         // The seed lesson starts in ten minutes: no version call.
@@ -397,7 +408,7 @@ private slots:
         LastErrorTag::instance().take();
         QSignalSpy login(w.task.get(), &AsyncTask::responseLogIn);
         w.run([password](AsyncTask *t) { t->LogIn(kPhone, password, "86", "中国", LoginWay_Password); });
-        QVERIFY(w.recorder.waitFor("responseLogIn"));
+        QVERIFY(w.waitFor("responseLogIn"));
         QCOMPARE(w.recorder.names, names);
         QCOMPARE(login.first().at(0).toInt(), code);
         if (code == -3) {
@@ -431,7 +442,7 @@ private slots:
         QVERIFY(init(w));
         QSignalSpy login(w.task.get(), &AsyncTask::responseLogIn);
         w.run([](AsyncTask *t) { t->LogIn(kPhone, kPassword, "86", "中国", LoginWay_Password); });
-        QVERIFY(w.recorder.waitFor("responseLogIn"));
+        QVERIFY(w.waitFor("responseLogIn"));
         QCOMPARE(login.first().at(0).toInt(), 28);
         QCOMPARE(login.first().at(1).toString(),
                  CorvaleAppBase::instance()->globalLanguage()->GetTranslationStr("IDS_LOGIN_TIMEOUT"));
@@ -445,7 +456,7 @@ private slots:
         QVERIFY(m_server.reset());
         QSignalSpy login(w.task.get(), &AsyncTask::responseAutoLogIn);
         w.run([](AsyncTask *t) { t->AutoLogIn("not json"); });
-        QVERIFY(w.recorder.waitFor("responseAutoLogIn"));
+        QVERIFY(w.waitFor("responseAutoLogIn"));
         QCOMPARE(login.first().at(0).toInt(), -2);
         QCOMPARE(login.first().at(1).toString(),
                  CorvaleAppBase::instance()->globalLanguage()->GetTranslationStr("IDS_AUTOUSERINFO_ERROR"));
@@ -463,7 +474,7 @@ private slots:
         QSignalSpy out(w.task.get(), &AsyncTask::responseLogOut);
         QSignalSpy info(w.task.get(), &AsyncTask::responseGetUserInfo);
         w.run([](AsyncTask *t) { t->LogOut(); });
-        QVERIFY(w.recorder.waitFor("responseLogOut"));
+        QVERIFY(w.waitFor("responseLogOut"));
         QVERIFY(out.first().at(0).toInt() != 0);
         QVERIFY(out.first().at(2).toString().isEmpty());
 
@@ -475,7 +486,7 @@ private slots:
             t->LogOut();
             t->GetUserInfo();
         });
-        QVERIFY(w.recorder.waitFor("responseGetUserInfo"));
+        QVERIFY(w.waitFor("responseGetUserInfo"));
         QCOMPARE(out.size(), 2);
         QCOMPARE(out.at(1).at(0).toInt(), 0);
         QVERIFY(out.at(1).at(2).toString().isEmpty());
@@ -488,7 +499,7 @@ private slots:
         Worker w;
         QVERIFY(init(w));
         w.run([](AsyncTask *t) { t->LogIn(kPhone, kPassword, "86", "中国", LoginWay(103)); });
-        QVERIFY(w.recorder.waitFor("responseLogIn"));
+        QVERIFY(w.waitFor("responseLogIn"));
         QVERIFY(readLog().contains("Login Exception, error:103"));
     }
 
@@ -652,7 +663,7 @@ private slots:
         QSignalSpy answer(w.task.get(), &AsyncTask::responseGetCourseList);
         w.recorder.names.clear();
         w.run([type](AsyncTask *t) { t->GetCourseList(false, type, 2, 3, 4); });
-        QVERIFY(w.recorder.waitFor("responseGetCourseList"));
+        QVERIFY(w.waitFor("responseGetCourseList"));
         QCOMPARE(answer.first().at(0).toInt(), tag.isEmpty() ? 0 : -1);
         QCOMPARE(answer.first().at(2).toInt(), type);
         QCOMPARE(LastErrorTag::instance().take(), tag.isEmpty() ? QString("0") : tag);
@@ -678,12 +689,12 @@ private slots:
         QVERIFY(!signIn(w).isEmpty());
         QSignalSpy spy(w.task.get(), &AsyncTask::response10MinutesInfo);
         w.run([](AsyncTask *t) { t->Get10MinutesInfo("cls-1001"); });
-        QVERIFY(w.recorder.waitFor("response10MinutesInfo"));
+        QVERIFY(w.waitFor("response10MinutesInfo"));
         QVERIFY(
             addScenario({ { "path", "/wservice/courseware/practice/chooseGameMaterial" }, { "code", 13 } }));
         w.recorder.names.clear();
         w.run([](AsyncTask *t) { t->Get10MinutesInfo("cls-1001"); });
-        QVERIFY(w.recorder.waitFor("response10MinutesInfo"));
+        QVERIFY(w.waitFor("response10MinutesInfo"));
         QCOMPARE(spy.size(), 2);
         QCOMPARE(spy.at(0).at(0).toInt(), 0);
         const auto good = spy.at(0).at(4).value<QSharedPointer<Zorvan10MinutesInfo>>();
@@ -749,7 +760,7 @@ private slots:
         QSignalSpy answer(w.task.get(), &AsyncTask::responseGetClassroomInfo);
         w.recorder.names.clear();
         w.run([course](AsyncTask *t) { t->GetClassroomInfo(course, false); });
-        QVERIFY(w.recorder.waitFor("responseGetClassroomInfo"));
+        QVERIFY(w.waitFor("responseGetClassroomInfo"));
         QCOMPARE(w.recorder.names, names);
         QCOMPARE(answer.first().at(0).toInt(), code);
         QVERIFY(!answer.first().at(2).toBool()); // nothing downloaded yet
@@ -821,7 +832,7 @@ private slots:
             t->GetCourswareMaterials(kStudentId, 1767255000000LL, 1, 1, 2, 3, "cls-1001", "Colours",
                                      eOutlineType(type));
         });
-        QVERIFY(w.recorder.waitFor("responseGetCourswareMaterials"));
+        QVERIFY(w.waitFor("responseGetCourswareMaterials"));
         QCOMPARE(answer.first().at(0).toInt(), code);
         if (error == "*")
             QVERIFY(!answer.first().at(1).toString().isEmpty());
@@ -840,7 +851,7 @@ private slots:
         QVERIFY(!signIn(w).isEmpty());
         QSignalSpy answer(w.task.get(), &AsyncTask::responseGetReviewRecord);
         w.run([](AsyncTask *t) { t->GetReviewRecord(1, 1, 2, 3, "cls-1001"); });
-        QVERIFY(w.recorder.waitFor("responseGetReviewRecord"));
+        QVERIFY(w.waitFor("responseGetReviewRecord"));
         QCOMPARE(answer.first().at(0).toInt(), 0);
         const QJsonObject result = QJsonDocument::fromJson(answer.first().at(2).toString().toUtf8()).object();
         QVERIFY(result.value("reviewRecord").toObject().contains("recordId"));
@@ -850,7 +861,7 @@ private slots:
                           { "body", jsonText(envelope(QJsonObject { { "materials", QJsonArray() } })) } }));
         w.recorder.names.clear();
         w.run([](AsyncTask *t) { t->GetReviewRecord(1, 1, 2, 3, "cls-1001"); });
-        QVERIFY(w.recorder.waitFor("responseGetReviewRecord"));
+        QVERIFY(w.waitFor("responseGetReviewRecord"));
         QCOMPARE(answer.at(1).at(0).toInt(), 0);
         QVERIFY(answer.at(1).at(2).toString().isEmpty());
     }
@@ -869,7 +880,7 @@ private slots:
         QVERIFY(m_server.reset());
         QSignalSpy answer(w.task.get(), &AsyncTask::responseSubmitPreviewVoice);
         w.run([path](AsyncTask *t) { t->SubmitPreviewVoice(77, path); });
-        QVERIFY(w.recorder.waitFor("responseSubmitPreviewVoice"));
+        QVERIFY(w.waitFor("responseSubmitPreviewVoice"));
         QCOMPARE(answer.first().at(0).toInt(), 0);
         const QJsonArray sent = m_server.captured("/previews/v1/score/");
         QCOMPARE(sent.size(), 1);
@@ -884,7 +895,7 @@ private slots:
         QVERIFY(init(w));
         QSignalSpy answer(w.task.get(), &AsyncTask::responseDetectNetwork);
         w.run([](AsyncTask *t) { t->DetectNetwork(); });
-        QVERIFY(w.recorder.waitFor("responseDetectNetwork", 20000));
+        QVERIFY(w.waitFor("responseDetectNetwork", 20000));
         QCOMPARE(answer.first().at(0).toInt(), 0);
         const QJsonObject m = QJsonDocument::fromJson(answer.first().at(2).toString().toUtf8()).object();
         QCOMPARE(m.value("pakloss").toString(), QString("0%"));
@@ -907,7 +918,7 @@ private slots:
             QVERIFY(init(w));
             QSignalSpy answer(w.task.get(), &AsyncTask::responseDetectNetwork);
             w.run([](AsyncTask *t) { t->DetectNetwork(); });
-            QVERIFY(w.recorder.waitFor("responseDetectNetwork"));
+            QVERIFY(w.waitFor("responseDetectNetwork"));
             const QJsonObject m = QJsonDocument::fromJson(answer.first().at(2).toString().toUtf8()).object();
             QCOMPARE(m.value("pakloss").toString(), QString("100%"));
             QCOMPARE(m.value("delay").toString(), QString("--"));
@@ -954,7 +965,7 @@ private slots:
             t->GetAiCourseInfo(QSharedPointer<ZorvanCourse>::create());
             t->LogOut();
         });
-        QVERIFY(w.recorder.waitFor("responseLogOut", 60000));
+        QVERIFY(w.waitFor("responseLogOut", 60000));
         QCOMPARE(once.size(), 1);
         QCOMPARE(classToken.size(), 1);
         const QString onceToken = QJsonDocument::fromJson(once.first().at(2).toString().toUtf8())
