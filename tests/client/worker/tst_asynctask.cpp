@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -765,7 +766,12 @@ private slots:
         QCOMPARE(answer.first().at(0).toInt(), code);
         QVERIFY(!answer.first().at(2).toBool()); // nothing downloaded yet
         QCOMPARE(answer.first().at(3).value<QSharedPointer<ZorvanCourse>>().data(), course.data());
-        QCOMPARE(paths(), calls);
+        // The server calls; a sticker fetch of an earlier row may still come in.
+        QStringList api = paths();
+        api.erase(
+            std::remove_if(api.begin(), api.end(), [](const QString &p) { return p.startsWith("/files/"); }),
+            api.end());
+        QCOMPARE(api, calls);
         QCOMPARE(course->pasters.isEmpty(), code != 0);
         if (stickers) {
             QCOMPARE(course->pasters.size(), 1);
