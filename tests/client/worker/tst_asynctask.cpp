@@ -943,9 +943,17 @@ private slots:
         QSignalSpy once(w.task.get(), &AsyncTask::responseGetOnceTimeToken);
         QSignalSpy classToken(w.task.get(), &AsyncTask::responseGetUserClassRoomToken);
         QSharedPointer<ZorvanCourse> course = QSharedPointer<ZorvanCourse>::create();
-        course->courseId = "cls-1001";
-        course->courseType = 1;
-        w.run([course](AsyncTask *t) {
+        for (const QSharedPointer<ZorvanCourse> &c : center()->GetCourseList()) {
+            if (c->courseId == "cls-1001")
+                *course = *c;
+        }
+        QCOMPARE(course->courseId, QString("cls-1001"));
+        QTemporaryDir dir;
+        const QString voice = dir.filePath("voice.wav");
+        QFile f(voice);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(4000, 'v')) == 4000);
+        f.close();
+        w.run([course, voice](AsyncTask *t) {
             t->getTelphonePrefix();
             t->loginVerifyCode(kPhone, "86", "中国", VerifyCodeType_Login);
             t->LogIn(kPhone, kSmsCode, "86", "中国", LoginWay_VerifyCode);
@@ -969,6 +977,15 @@ private slots:
             t->GetPreviewScore(kStudentId, 77);
             t->SaveReviewRecord("{\"recordId\":\"r1\"}");
             t->GetAiCourseInfo(QSharedPointer<ZorvanCourse>::create());
+            t->GetTeacherStandbyAccess();
+            t->GetClassroomInfo(course, false);
+            t->Get10MinutesInfo("cls-1001");
+            t->GetCourswareMaterials(kStudentId, course->startTime, 1, 1, 2, 3, "cls-1001", "Colours",
+                                     eOutlineType_All);
+            t->GetReviewRecord(1, 1, 2, 3, "cls-1001");
+            t->SubmitPreviewVoice(77, voice);
+            t->ReviewScore("rec-1", 9001, 9101, voice);
+            t->GetClassRecordScore("cls-1001", "hello", 1, 2, voice);
             t->LogOut();
         });
         QVERIFY(w.waitFor("responseLogOut", 60000));
@@ -1003,8 +1020,8 @@ private slots:
                 everywhere += QString::fromUtf8(f.readAll());
         }
         everywhere += QString::fromUtf8(m_server.request("GET", "/__analytics/events"));
-        for (const QString &secret : secrets)
-            QVERIFY2(!everywhere.contains(secret), qPrintable(secret));
+        for (int i = 0; i < secrets.size(); ++i)
+            QVERIFY2(!everywhere.contains(secrets.at(i)), qPrintable(QString("secret %1 leaked").arg(i)));
     }
 };
 
