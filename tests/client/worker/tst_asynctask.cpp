@@ -331,7 +331,9 @@ private slots:
         w.recorder.names.clear();
         QSignalSpy login(w.task.get(), way ? &AsyncTask::responseLogIn : &AsyncTask::responseAutoLogIn);
         QSignalSpy lists(w.task.get(), &AsyncTask::responseNewCourseLists);
+        // What asking for the count costs itself (its own connection, or none).
         const int connectionsBefore = m_server.connections();
+        const int countCost = m_server.connections() - connectionsBefore;
         if (way == 0)
             w.run([stored](AsyncTask *t) { t->AutoLogIn(stored); });
         else
@@ -340,8 +342,8 @@ private slots:
             });
         const QString last = way ? "responseLogIn" : "responseAutoLogIn";
         QVERIFY(w.waitFor(last));
-        // One connection for the chain (the second count is one more itself).
-        QCOMPARE(m_server.connections() - connectionsBefore - 1, 1);
+        // One connection for the whole chain.
+        QCOMPARE(m_server.connections() - connectionsBefore - 2 * countCost, 1);
         // The seed lesson starts in ten minutes: no version call.
         QCOMPARE(w.recorder.names,
                  QStringList({ "responseGetUserInfo", "responseGetServerTriggers", "responseNewCourseLists",
