@@ -4,6 +4,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
+
 class CGlobalLanguage;
 class CLogWarpper;
 class ThemeManager;
@@ -15,8 +17,8 @@ class ZorvanDataCenter;
 // three virtual operations. Shared code finds it as CorvaleAppBase::instance().
 //
 // Threads: lives on the GUI thread; the accessors only read members set in
-// the constructor, so any thread may call them. Its destruction stops the
-// analytics pipeline (KXActionRecordManager::stop) first.
+// the constructor (and the atomic update-tip time), so any thread may call
+// them. Its destruction stops the analytics pipeline (KXActionRecordManager::stop) first.
 class CorvaleAppBase : public QApplication
 {
     Q_OBJECT
@@ -43,9 +45,16 @@ public:
     // The program's data center. Base: null.
     virtual QSharedPointer<ZorvanDataCenter> dataCenter();
 
+    // Seconds since the epoch of the update manager's last stored version
+    // check; 0 until the first store. Set on the GUI thread, read by the
+    // server-call worker's course-list work on its thread.
+    int lastUpdateTipTime() const { return m_lastUpdateTipTime.load(); }
+    void setLastUpdateTipTime(int seconds) { m_lastUpdateTipTime.store(seconds); }
+
 private:
     QString m_startTime;
     CGlobalLanguage *m_globalLanguage = nullptr;
     QSharedPointer<ThemeManager> m_themeManager;
     QSharedPointer<CLogWarpper> m_logWarpper;
+    std::atomic<int> m_lastUpdateTipTime { 0 };
 };

@@ -155,9 +155,22 @@ QSharedPointer<ZorvanClassSchedule> ZorvanDataCenter::GetClassSchedule() const
 
 void ZorvanDataCenter::SetClassSchedule(const QString &courseList)
 {
+    PublishClassSchedule(ParseClassSchedule(courseList));
+}
+
+QSharedPointer<ZorvanClassSchedule> ZorvanDataCenter::ParseClassSchedule(const QString &courseList) const
+{
     // Parsed outside the lock: readers keep the previous schedule meanwhile.
     QSharedPointer<ZorvanClassSchedule> next = d->newSchedule();
     next->fromJson(courseList);
+    return next;
+}
+
+void ZorvanDataCenter::PublishClassSchedule(const QSharedPointer<ZorvanClassSchedule> &schedule)
+{
+    if (schedule.isNull())
+        return;
+    QSharedPointer<ZorvanClassSchedule> next = schedule;
     std::lock_guard<std::mutex> lock(d->mutex);
     d->schedule.swap(next);
 }

@@ -64,6 +64,12 @@ public:
     QSharedPointer<ZorvanClassSchedule> GetClassSchedule() const;
     // The merged course-list text, parsed into a new schedule.
     void SetClassSchedule(const QString &courseList);
+    // The two halves of SetClassSchedule, for a writer that completes the
+    // records before readers see them (the course list's courseware queries):
+    // a new schedule parsed from the text and not yet published, then that
+    // schedule swapped in whole. A null schedule publishes nothing.
+    QSharedPointer<ZorvanClassSchedule> ParseClassSchedule(const QString &courseList) const;
+    void PublishClassSchedule(const QSharedPointer<ZorvanClassSchedule> &schedule);
     ZorvanCourseList GetCourseList() const;
 
     QSharedPointer<StreamTypePolicy> GetStreamPolicy() const;

@@ -310,6 +310,16 @@ void TestDataCenter::schedule()
     // The earlier schedule is whole and unchanged for whoever holds it.
     QCOMPARE(first->GetCourseList().size(), 4);
     QCOMPARE(first.staticCast<ZorvanStudentClassSchedule>()->GetCurrentLevel(), 3);
+
+    // Parsed aside, a schedule is nobody's until it is published whole; a
+    // null one publishes nothing.
+    const QSharedPointer<ZorvanClassSchedule> aside = center.ParseClassSchedule(::schedule("C", 2));
+    QCOMPARE(aside->GetCourseList().size(), 3);
+    QCOMPARE(center.GetCourseList()[0]->courseId, QString("B0"));
+    center.PublishClassSchedule(aside);
+    QCOMPARE(center.GetClassSchedule().data(), aside.data());
+    center.PublishClassSchedule(QSharedPointer<ZorvanClassSchedule>());
+    QCOMPARE(center.GetClassSchedule().data(), aside.data());
 }
 
 void TestDataCenter::streamPolicy()
