@@ -187,9 +187,14 @@ class TestAsyncTask : public QObject
 
     QStringList paths(const QString &prefix = QString())
     {
+        // Analytics uploads run on their own thread at their own tick and may
+        // fall into any window: they are not the worker's calls.
         QStringList out;
-        for (const QJsonValue &v : m_server.captured(prefix))
-            out << v.toObject().value("path").toString();
+        for (const QJsonValue &v : m_server.captured(prefix)) {
+            const QString path = v.toObject().value("path").toString();
+            if (!path.startsWith("/track/"))
+                out << path;
+        }
         return out;
     }
 
