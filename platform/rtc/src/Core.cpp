@@ -109,6 +109,18 @@ void Control::setLogFile(const std::string &path)
     m_logFile = path;
 }
 
+void Control::setLatest(std::weak_ptr<Core> core)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_latest = std::move(core);
+}
+
+std::shared_ptr<Core> Control::latest()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_latest.lock();
+}
+
 std::string quoted(const char *text)
 {
     return text ? std::string(text) : std::string("(null)");

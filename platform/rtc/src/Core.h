@@ -19,6 +19,8 @@
 
 namespace rtcsim {
 
+class Core;
+
 // The test controls and the call journal, for the whole process.
 // Callable from any thread.
 class Control
@@ -43,8 +45,13 @@ public:
     std::string journalEntry(int index);
     void clearJournal();
     void setLogFile(const std::string &path);
+    // The engine initialised last: the one raised callbacks go to when the
+    // control's own engine has no handler.
+    void setLatest(std::weak_ptr<class Core> core);
+    std::shared_ptr<class Core> latest();
 
 private:
+    std::weak_ptr<class Core> m_latest;
     std::mutex m_mutex;
     std::vector<std::string> m_journal;
     std::map<std::string, int> m_results;

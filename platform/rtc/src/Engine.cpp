@@ -115,8 +115,11 @@ public:
             return -ERR_INVALID_ARGUMENT;
         if (!validAppId(context.appId))
             return -ERR_INVALID_APP_ID;
-        std::lock_guard<std::mutex> lock(m_core->mutex);
-        m_core->handler = context.eventHandler;
+        {
+            std::lock_guard<std::mutex> lock(m_core->mutex);
+            m_core->handler = context.eventHandler;
+        }
+        Control::instance().setLatest(m_core);
         return 0;
     }
 

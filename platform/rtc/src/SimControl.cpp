@@ -232,7 +232,17 @@ public:
             return -ERR_INVALID_ARGUMENT;
         const Raiser fn = it->second;
         const Args a = doc.array();
-        m_core->raiseNow([fn, a](IRtcEngineEventHandler *h) { fn(h, a); });
+        std::shared_ptr<Core> target = m_core;
+        {
+            std::lock_guard<std::mutex> lock(m_core->mutex);
+            if (!m_core->handler)
+                target = nullptr;
+        }
+        if (!target)
+            target = Control::instance().latest();
+        if (!target)
+            return -ERR_NOT_READY;
+        target->raiseNow([fn, a](IRtcEngineEventHandler *h) { fn(h, a); });
         return 0;
     }
     int journalCount() override { return Control::instance().journalCount(); }

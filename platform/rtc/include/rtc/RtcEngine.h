@@ -589,8 +589,10 @@ public:
     // 2 video) fails; -1 clears.
     virtual void setFailingDevice(int kind, int index) = 0;
     // Raises the callback named like the handler's method with its
-    // arguments as a JSON array, now, on the event thread; returns once the
-    // callback has returned. 0 when the name and arguments are known.
+    // arguments as a JSON array, now, on the event thread of this control's
+    // engine (of the engine initialised last when this one has no handler);
+    // returns once the callback has returned. 0 when the name and arguments
+    // are known.
     virtual int raise(const char *callback, const char *jsonArguments) = 0;
     // The journal of accepted calls, one entry each: the method name, then
     // its arguments separated by single spaces (texts as they came).
