@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Agora/AgoraProcessors.h"
+
+#include <rtc/RtcEngine.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <atomic>
+
+// The RTC layer's test controls and call journal, reached through an engine
+// of the suite's own that is never initialised (the controls are
+// process-wide).
+namespace SimJournal {
+
+inline agora::rtc::ISimControl *control()
+{
+    static agora::rtc::ISimControl *c = [] {
+        void *p = nullptr;
+        createAgoraRtcEngine()->queryInterface(agora::rtc::AGORA_IID_SIM_CONTROL, &p);
+        return static_cast<agora::rtc::ISimControl *>(p);
+    }();
+    return c;
+}
+
+inline QStringList entries()
+{
+    QStringList list;
+    const int n = control()->journalCount();
+    for (int i = 0; i < n; ++i) {
+        QByteArray buffer(4096, 0);
+        control()->journalEntry(i, buffer.data(), buffer.size());
+        list << QString::fromUtf8(buffer.constData());
+    }
+    return list;
+}
+
+// Without the fetches and releases of sub-interfaces.
+inline QStringList calls()
+{
+    QStringList list;
+    for (const QString &e : entries())
+        if (!e.startsWith("queryInterface ") && !e.endsWith("::release"))
+            list << e;
+    return list;
+}
+
+inline void reset()
+{
+    control()->clearResults();
+    control()->clearJournal();
+}
+
+// A JSON text in an entry, parsed, so that entries compare by content.
+inline QString normalised(const QString &entry)
+{
+    const int brace = entry.indexOf('{');
+    if (brace < 0)
+        return entry;
+    const QJsonDocument doc = QJsonDocument::fromJson(entry.mid(brace).toUtf8());
+    return doc.isNull() ? entry : entry.left(brace) + QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+}
+
+inline QStringList normalised(const QStringList &entries)
+{
+    QStringList list;
+    for (const QString &e : entries)
+        list << normalised(e);
+    return list;
+}
+
+} // namespace SimJournal
+
+// A noise processor that counts what the engine does with it.
+struct CountingAudio : agora::media::IAudioFrameObserver, AudioFrameObserverHandler
+{
+    static std::atomic<int> starts, stops, destroyed;
+    bool enabled = false;
+    bool onRecordAudioFrame(AudioFrame &) override { return true; }
+    bool onPlaybackAudioFrame(AudioFrame &) override { return true; }
+    bool onMixedAudioFrame(AudioFrame &) override { return true; }
+    bool onPlaybackAudioFrameBeforeMixing(unsigned int, AudioFrame &) override { return true; }
+    void start() override { ++starts; }
+    void stop() override { ++stops; }
+    bool isEnabled() override { return enabled; }
+    bool setEnabled(bool e) override { return enabled = e; }
+    bool setLevel(float) override { return true; }
+    ~CountingAudio() override
+    {
+        // Destroyed only once the engine no longer calls it.
+        unregisteredFirst = SimJournal::entries().contains("IMediaEngine::registerAudioFrameObserver null")
+            || SimJournal::entries().contains("IMediaEngine::registerAudioFrameObserver observer");
+        ++destroyed;
+    }
+    static void reset() { starts = stops = destroyed = 0; }
+    static std::atomic<bool> unregisteredFirst;
+
+    static void install()
+    {
+        AgoraProcessors::audioFactory() = [](int) {
+            auto *p = new CountingAudio;
+            return AgoraProcessors::AudioProcessor { p, p };
+        };
+    }
+};
+
+#define COUNTING_AUDIO_STATICS                                                                               \
+    std::atomic<int> CountingAudio::starts { 0 }, CountingAudio::stops { 0 },                                \
+        CountingAudio::destroyed { 0 };                                                                      \
+    std::atomic<bool> CountingAudio::unregisteredFirst { false };
