@@ -10,9 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 namespace {
 const int kLoad = 30000; // the first start of the engine takes a moment
@@ -117,6 +120,7 @@ private slots:
     void pagesRoute_data();
     void pagesRoute();
     void renderProcessCrash();
+    void engineNotInitialised();
     void logTexts();
 
 private:
@@ -403,6 +407,16 @@ void TestCefWindow::renderProcessCrash()
     QCOMPARE(window.terminated.first(), pageUrl(1, "echo"));
 }
 
+void TestCefWindow::engineNotInitialised()
+{
+    // A program that skipped the set-up before its application object.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), { "--uninitialised" });
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(child.readAllStandardOutput().contains("Qt WebEngine is not initialised"));
+}
+
 void TestCefWindow::logTexts()
 {
     // Every window above logged through the client's log.
@@ -435,6 +449,14 @@ void TestCefWindow::logTexts()
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], "--uninitialised") == 0) {
+        TestApp app(argc, argv);
+        QCefWindow view("about:blank", nullptr);
+        QCefEvent event("Nothing");
+        const bool broadcast = view.broadcastEvent("Nothing", event);
+        std::printf("%s\n", view.getInitErrorString().toUtf8().constData());
+        return view.getInitErrorString().isEmpty() || broadcast ? 1 : 0;
+    }
     QCefView::initializeBeforeApplication();
     TestApp app(argc, argv);
     TestCefWindow test;
