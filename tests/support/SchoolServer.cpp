@@ -22,6 +22,8 @@ bool SchoolServer::start(bool https)
     QStringList args { "--watch-stdin", "--data", m_dataDir };
     if (!m_filesDir.isEmpty())
         args << "--files" << m_filesDir;
+    if (!m_pagesDir.isEmpty())
+        args << "--pages" << m_pagesDir;
     args << "--host" << m_host;
     if (https)
         args << "--ca-out" << caFile();

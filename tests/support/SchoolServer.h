@@ -19,6 +19,8 @@ public:
 
     // Folder served under /files/ (default: the data folder's files/). Before start().
     void setFilesDir(const QString &dir) { m_filesDir = dir; }
+    // Folder served under /pages/ (default: the data folder's pages/). Before start().
+    void setPagesDir(const QString &dir) { m_pagesDir = dir; }
     // Loopback address to listen on (default 127.0.0.1), for a second host. Before start().
     void setHost(const QString &host) { m_host = host; }
     bool start(bool https = true);
@@ -44,6 +46,7 @@ public:
 private:
     QString m_dataDir;
     QString m_filesDir;
+    QString m_pagesDir;
     QString m_host = QStringLiteral("127.0.0.1");
     QTemporaryDir m_tmp;
     QProcess m_process;

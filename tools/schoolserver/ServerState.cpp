@@ -38,6 +38,7 @@ void registerAllRouteGroups(ServerState &state)
 ServerState::ServerState(std::string dataDir)
     : m_dataDir(std::move(dataDir))
     , m_filesDir(m_dataDir + "/files")
+    , m_pagesDir(m_dataDir + "/pages")
 {
 }
 

@@ -45,6 +45,9 @@ public:
     // Folder served under /files/ (default: <data>/files).
     const std::string &filesDir() const { return m_filesDir; }
     void setFilesDir(const std::string &dir) { m_filesDir = dir; }
+    // Folder served under /pages/ (default: <data>/pages).
+    const std::string &pagesDir() const { return m_pagesDir; }
+    void setPagesDir(const std::string &dir) { m_pagesDir = dir; }
 
     // Options of the scenario that matched the request being handled on this
     // thread; null when none did.
@@ -97,6 +100,7 @@ private:
 
     std::string m_dataDir;
     std::string m_filesDir;
+    std::string m_pagesDir;
     std::vector<httplib::Server *> m_servers;
     mutable std::mutex m_mutex;
     std::vector<Scenario> m_scenarios;

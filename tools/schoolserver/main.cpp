@@ -1,5 +1,5 @@
 // The local school server. Usage:
-//   schoolserver [--data DIR] [--files DIR] [--host 127.x.y.z] [--port N] [--https-port N]
+//   schoolserver [--data DIR] [--files DIR] [--pages DIR] [--host 127.x.y.z] [--port N] [--https-port N]
 //                [--ca-out FILE] [--no-https]
 // Listens on one loopback address only (127.0.0.1 unless --host names another
 // address of 127.0.0.0/8, for tests that need a second host) and prints one
@@ -86,6 +86,7 @@ int main(int argc, char **argv)
     std::string dataDir;
     std::string caOut;
     std::string filesDir;
+    std::string pagesDir;
     std::string host = "127.0.0.1";
     int port = 0;
     int httpsPort = 0;
@@ -101,6 +102,8 @@ int main(int argc, char **argv)
             dataDir = next();
         else if (a == "--files")
             filesDir = next();
+        else if (a == "--pages")
+            pagesDir = next();
         else if (a == "--host")
             host = next();
         else if (a == "--port")
@@ -128,6 +131,8 @@ int main(int argc, char **argv)
     ServerState state(dataDir);
     if (!filesDir.empty())
         state.setFilesDir(filesDir);
+    if (!pagesDir.empty())
+        state.setPagesDir(pagesDir);
     httplib::Server plain;
     configure(plain);
     state.addServer(&plain);

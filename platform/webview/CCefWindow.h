@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QQuickView>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+class CefBridge;
+class CefViewHost;
+class QCefEvent;
+
+// The embedded web view: a Qt Quick view, made as a child window of its
+// parent, that shows a WebEngineView and carries the page-method bridge.
+// Pages call the client through window.tovrelBridge.invoke(method, ...args);
+// a call is accepted only while the page has the origin that the client's
+// own last load (with its HTTP redirects) ended on: the same scheme, host and
+// port, or for a local file its folder and below. Every signal is emitted on
+// the GUI thread.
+class CCefWindow : public QQuickView
+{
+    Q_OBJECT
+public:
+    struct cefStatusChangedDataType
+    {
+        int browserId = 0;
+        QString url;
+        bool isLoading = false;
+        bool canGoBack = false;
+        bool canGoForward = false;
+    };
+    struct cefStartLoadDataType
+    {
+        int browserId = 0;
+        bool isMainFrame = true;
+        QString url;
+        QString frameName;
+    };
+    struct cefEndLoadDataType
+    {
+        int browserId = 0;
+        bool isMainFrame = true;
+        QString url;
+        QString frameName;
+        int httpStatusCode = 0;
+    };
+    using StatusChangedDataType = cefStatusChangedDataType;
+    using LoadStartType = cefStartLoadDataType;
+    using LoadEndType = cefEndLoadDataType;
+
+    ~CCefWindow() override;
+
+    int browserId() const { return m_browserId; }
+
+signals:
+    void invokeMethodNotify(int browserId, int frameId, QString method, QList<QVariant> arguments);
+    void signalConsoleMessage(const QString &message, const QString &source, int line);
+    void loadingStateChanged(CCefWindow::StatusChangedDataType state);
+    void loadStart(CCefWindow::LoadStartType start);
+    void loadEnd(CCefWindow::LoadEndType end);
+    void loadError(int errorCode, const QString &errorMsg, const QString &failedUrl);
+    void RenderProcessTerminated(const QString &url);
+    void afterBrowserCreated(int browserId);
+    void beforeBrowserClosed(int browserId);
+    // A page call refused by the origin rule (method, the page's URL).
+    void invokeMethodRefused(const QString &method, const QString &pageUrl);
+
+protected:
+    CCefWindow(const QString &url, QWindow *parent);
+
+    QString initErrorString() const { return m_initError; }
+    bool broadcast(const QString &name, const QCefEvent &event);
+    void navigate(const QString &url);
+
+private:
+    friend class CefViewHost;
+    void onBridgeCall(const QString &method, const QVariantList &arguments);
+    bool pageHasTrustedOrigin() const;
+
+    int m_browserId = 0;
+    QString m_initError;
+    CefBridge *m_bridge = nullptr;
+    CefViewHost *m_host = nullptr;
+    QUrl m_trusted; // where the client's own load chain leads
+    bool m_clientChain = false; // the client's load (and its redirects) is under way
+    bool m_awaitingClientNavigation = false; // its first navigation is still to come
+    QString m_lastLoadedUrl;
+};
+
+Q_DECLARE_METATYPE(CCefWindow::StatusChangedDataType)
+Q_DECLARE_METATYPE(CCefWindow::LoadStartType)
+Q_DECLARE_METATYPE(CCefWindow::LoadEndType)

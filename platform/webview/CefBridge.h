@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+// The object the page reaches over the web channel as `tovrelBridge`: page
+// calls come in through invoke, client events go out through eventBroadcast.
+// Lives on the GUI thread; the channel calls it there.
+class CefBridge : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CefBridge(QObject *parent = nullptr);
+
+    // The page's JSON argument list as Qt values: whole numbers in int range
+    // become Int, other numbers Double; then String, Bool, maps and lists.
+    // A text that is no JSON array gives an empty list.
+    static QVariantList argumentsFromJson(const QString &json);
+
+public slots:
+    void invoke(const QString &method, const QString &argumentsJson);
+
+signals:
+    void called(const QString &method, const QVariantList &arguments);
+    // Received by the bridge script, which dispatches CustomEvent(name).
+    void eventBroadcast(const QString &name, const QString &detailJson);
+};

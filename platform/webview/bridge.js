@@ -1,0 +1,34 @@
+// Gives the page window.tovrelBridge.invoke(method, ...args). Runs after
+// qwebchannel.js at document creation, in the main world of the top frame
+// only. Calls made before the channel is up wait in order; arguments cross as
+// JSON. Client events arrive as CustomEvent(name) on window, with detail.
+(function () {
+    if (window.tovrelBridge)
+        return;
+    var queue = [];
+    var remote = null;
+    function send(method, args) {
+        remote.invoke(String(method), JSON.stringify(args));
+    }
+    window.tovrelBridge = {
+        invoke: function (method) {
+            var args = Array.prototype.slice.call(arguments, 1);
+            if (remote)
+                send(method, args);
+            else
+                queue.push([method, args]);
+        }
+    };
+    if (typeof qt === "undefined" || !qt.webChannelTransport)
+        return;
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        remote = channel.objects.tovrelBridge;
+        remote.eventBroadcast.connect(function (name, detail) {
+            window.dispatchEvent(new CustomEvent(name, { detail: JSON.parse(detail) }));
+        });
+        while (queue.length) {
+            var call = queue.shift();
+            send(call[0], call[1]);
+        }
+    });
+})();
