@@ -6,6 +6,7 @@
 #include "BaseWindow/CFontConfig.h"
 #include "BaseWindow/ExternalImageProvider.h"
 #include "BaseWindow/WindowContext.h"
+#include "MoveableStandardItemModel.h"
 #include "TovrelQmlResources.h"
 #include "VdApi.h"
 #include "VdToolTipManager.h"
@@ -65,6 +66,20 @@ public slots:
         const QString copy = QStringLiteral("%1_%2").arg(++m_copies).arg(name);
         QFile::copy(m_folder + QLatin1Char('/') + name, m_folder + QLatin1Char('/') + copy);
         return copy;
+    }
+    // A list of rows "item 0" .. "item n-1" with the roles "display" and
+    // "moveable" (true for every row but those listed in fixedRows).
+    QObject *moveableModel(int rows, const QVariantList &fixedRows)
+    {
+        auto *model = new MoveableStandardItemModel;
+        model->setItemRoleNames({ { Qt::DisplayRole, "display" }, { Qt::UserRole + 1, "moveable" } });
+        for (int i = 0; i < rows; ++i) {
+            auto *item = new QStandardItem(QStringLiteral("item %1").arg(i));
+            item->setData(!fixedRows.contains(i), Qt::UserRole + 1);
+            model->appendRow(item);
+        }
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
+        return model;
     }
     // Blocks the GUI thread, as a busy screen would.
     void busyWait(int ms) { QThread::msleep(static_cast<unsigned long>(ms)); }

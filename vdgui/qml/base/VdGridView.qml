@@ -1,4 +1,4 @@
-import QtQuick 2.12
+import QtQuick 2.13
 
 // A grid of cells that report presses, clicks and context menus, and whose
 // moveable entries can be dragged onto other moveable cells: the model's own
