@@ -1,8 +1,8 @@
 // Qt Quick Test runner of the shared QML components (qrc:/qml/base). The set-up
 // publishes what a client window publishes: VdApi, ToolTipManager, FontConfig
 // on the shipped font table, the "external" image provider (recording every
-// id it is asked for), Zoom, ResourceUrl and OutlineUrl. The test images are
-// strips with one colour per slice, made in a temporary folder.
+// id it is asked for), Zoom, ResourceUrl and OutlineUrl. The test images
+// (TestImages) are strips with one colour per slice, made in a temporary folder.
 #include "BaseWindow/CFontConfig.h"
 #include "BaseWindow/ExternalImageProvider.h"
 #include "BaseWindow/WindowContext.h"
@@ -196,9 +196,15 @@ public slots:
         context->setContextProperty(QStringLiteral("FontConfig"), m_fontConfig);
         context->setContextProperty(QStringLiteral("ImageLog"), &m_log);
         context->setContextProperty(QStringLiteral("Zoom"), 1.0);
-        context->setContextProperty(QStringLiteral("ResourceUrl"), images);
-        context->setContextProperty(QStringLiteral("OutlineUrl"), images);
+        // The client's own prefixes, on the built-in artwork; the test strips
+        // come from TestImages.
+        context->setContextProperty(QStringLiteral("ResourceUrl"), QStringLiteral("image://external/:Res/"));
+        context->setContextProperty(QStringLiteral("OutlineUrl"), QStringLiteral("image://external/:Res/Outline/"));
+        context->setContextProperty(QStringLiteral("TestImages"), images);
         context->setContextProperty(QStringLiteral("TestFolder"), m_dir.path());
+        // Grabs for review go to QMLBASE_SHOT_DIR when set, else the test's folder.
+        const QString shots = qEnvironmentVariable("QMLBASE_SHOT_DIR");
+        context->setContextProperty(QStringLiteral("ShotFolder"), shots.isEmpty() ? m_dir.path() : shots);
         context->setContextProperty(QStringLiteral("ToneUrl"),
                                     QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/tone.wav")));
     }

@@ -15,7 +15,7 @@ Item {
             y: 20
             width: 0
             height: 0
-            buttonImage: ResourceUrl + "button.png"
+            buttonImage: TestImages + "button.png"
         }
     }
     Component {
@@ -48,7 +48,7 @@ Item {
 
         function test_hoverAndPressSlices() {
             var name = ImageLog.freshCopy("button.png")
-            var button = createTemporaryObject(buttonComponent, top, { buttonImage: ResourceUrl + name })
+            var button = createTemporaryObject(buttonComponent, top, { buttonImage: TestImages + name })
             tryCompare(button, "width", 60)
             verify(ImageLog.requested(name + "/4,0"))
             compare(pixelAt(button, 30, 15), Qt.rgba(1, 0, 0, 1))
@@ -144,8 +144,8 @@ Item {
             var image = ImageLog.freshCopy(data.image2 === "" ? "check8.png" : "check4a.png")
             var image2 = data.image2 === "" ? "" : ImageLog.freshCopy(data.image2)
             var box = createTemporaryObject(checkComponent, top, {
-                buttonImage: ResourceUrl + image,
-                buttonImage2: image2 === "" ? "" : ResourceUrl + image2,
+                buttonImage: TestImages + image,
+                buttonImage2: image2 === "" ? "" : TestImages + image2,
                 checked: true
             })
             tryCompare(box.boxItem, "status", Image.Ready)
@@ -158,7 +158,7 @@ Item {
         }
 
         function test_checkBoxToggled() {
-            var box = createTemporaryObject(checkComponent, top, { buttonImage: ResourceUrl + "check8.png" })
+            var box = createTemporaryObject(checkComponent, top, { buttonImage: TestImages + "check8.png" })
             tryCompare(box.boxItem, "status", Image.Ready)
             var seen = []
             box.toggled.connect(function(c) { seen.push(c) })

@@ -79,6 +79,19 @@ Item {
             compare(top.clicks, 1)
         }
 
+        // The box's animation and the remote image's placeholder are artwork
+        // rows rendered into the client's resources.
+        function test_artwork() {
+            var plane = findChild(unlockMediaPlayerLoading, "loadingPlane")
+            tryCompare(plane, "status", Image.Ready)
+            compare(plane.sourceSize.width, 80)
+            var remote = createTemporaryQmlObject("import \"qrc:/qml/base\"; CvRemoteImage { width: 20; height: 20 }", top)
+            verify(remote.showingPlaceholder)
+            var placeholder = findChild(remote, "placeholderImage")
+            tryCompare(placeholder, "status", Image.Ready)
+            compare(placeholder.sourceSize.width, 200)
+        }
+
         function test_realPlayer() {
             var player = createTemporaryObject(playerComponent, top, { muted: true })
             var statuses = []

@@ -17,6 +17,7 @@ Item {
     }
     Image {
         id: placeholderImage
+        objectName: "placeholderImage"
         anchors.fill: parent
         source: root.placeholder
         visible: image.status !== Image.Ready

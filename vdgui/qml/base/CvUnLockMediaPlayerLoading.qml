@@ -76,6 +76,7 @@ Item {
             clip: true
             Image {
                 id: plane
+                objectName: "loadingPlane"
                 source: ResourceUrl + "loading/plane.png"
                 width: 80 * Zoom
                 height: 60 * Zoom
