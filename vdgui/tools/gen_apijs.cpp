@@ -12,13 +12,14 @@
 #include <QTextStream>
 #include <cstdio>
 
-static QByteArray keyTable(int *count)
+static QByteArray keyTable(int *count, int *constants)
 {
     const QMetaEnum keys = QMetaEnum::fromType<Qt::Key>();
     QByteArray out = "var keyNames = {\n";
     QSet<int> seen;
     bool inRange = false;
     *count = 0;
+    *constants = 0;
     for (int i = 0; i < keys.keyCount(); ++i) {
         const QByteArray name = keys.key(i);
         if (name == "Key_Escape")
@@ -26,6 +27,7 @@ static QByteArray keyTable(int *count)
         if (!inRange)
             continue;
         const int value = keys.value(i);
+        ++*constants;
         // Aliases (Key_Any is Key_Space): the first name in the enumeration wins.
         if (!seen.contains(value)) {
             seen.insert(value);
@@ -52,7 +54,8 @@ int main(int argc, char **argv)
     }
     QByteArray text = in.readAll();
     int count = 0;
-    const QByteArray table = keyTable(&count);
+    int constants = 0;
+    const QByteArray table = keyTable(&count, &constants);
     if (!text.contains("//@KEY_TABLE@\n") || count == 0) {
         std::fprintf(stderr, "gen_apijs: no table marker or no keys\n");
         return 1;
@@ -63,6 +66,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "gen_apijs: cannot write %s\n", argv[2]);
         return 1;
     }
-    std::printf("api.js: %d key names\n", count);
+    std::printf("api.js: %d key constants, %d distinct codes\n", constants, count);
     return 0;
 }

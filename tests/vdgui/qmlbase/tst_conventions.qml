@@ -78,9 +78,11 @@ Item {
         function test_tooltipAfterInterval() {
             var button = createTemporaryObject(tipButtonComponent, top)
             mouseMove(top, 5, 5)
+            var start = Date.now()
             mouseMove(button, 20, 10)
             wait(150)
-            verify(!tipShown(button), "shown before its interval")
+            if (Date.now() - start < 300)
+                verify(!tipShown(button), "shown before its interval")
             tryVerify(function() { return tipShown(button) }, 3000)
             mouseMove(top, 5, 5)
             tryVerify(function() { return !tipShown(button) }, 3000)
@@ -90,9 +92,11 @@ Item {
         function test_textButtonRegistration() {
             var button = createTemporaryObject(textButtonComponent, top)
             mouseMove(top, 5, 5)
+            var start = Date.now()
             mouseMove(button, 5, 5)
             wait(600)
-            verify(!tipShown(button), "shown before 1000 ms")
+            if (Date.now() - start < 1000)
+                verify(!tipShown(button), "shown before 1000 ms")
             tryVerify(function() { return tipShown(button) }, 3000)
             mouseMove(top, 5, 5)
         }

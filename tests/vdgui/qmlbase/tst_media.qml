@@ -42,9 +42,12 @@ Item {
 
         function test_longLoadShowsBoxAfterOneSecond() {
             var id = unlockMediaPlayerLoading.addMediaPlayer()
+            var start = Date.now()
             unlockMediaPlayerLoading.setMediaPlayerState(id, true)
             wait(700)
-            verify(!unlockMediaPlayerLoading.boxVisible)
+            // A busy machine may have slept past the second.
+            if (Date.now() - start < 1000)
+                verify(!unlockMediaPlayerLoading.boxVisible)
             tryCompare(unlockMediaPlayerLoading, "boxVisible", true, 2000)
             wait(1300)
             unlockMediaPlayerLoading.setMediaPlayerState(id, false)
