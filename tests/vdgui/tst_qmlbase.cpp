@@ -26,9 +26,10 @@
 #include <QtMath>
 #include <QtQuickTest>
 
-// The ids that the providers were asked for. The engine may ask on its
-// image-reading thread, so the list is guarded.
-class ImageRequestLog : public QObject
+// What the QML tests need of C++: the ids that the image providers were
+// asked for (the engine may ask on its image-reading thread, so the list is
+// guarded), fresh image copies, movable models and a blocked event loop.
+class TestHelper : public QObject
 {
     Q_OBJECT
 public:
@@ -96,19 +97,19 @@ private:
 class RecordingImageProvider : public ExternalImageProvider
 {
 public:
-    explicit RecordingImageProvider(ImageRequestLog *log)
+    explicit RecordingImageProvider(TestHelper *log)
         : ExternalImageProvider(nullptr)
-        , m_log(log)
+        , m_helper(log)
     {
     }
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
-        m_log->record(id);
+        m_helper->record(id);
         return ExternalImageProvider::requestImage(id, size, requestedSize);
     }
 
 private:
-    ImageRequestLog *m_log;
+    TestHelper *m_helper;
 };
 
 namespace {
@@ -180,7 +181,7 @@ public slots:
         writeStrip(dir + "/plain.png", 40, 20, { QColor("#123456") });
         writeStrip(dir + "/placeholder.png", 20, 20, { QColor("#654321") });
         writeWav(dir + "/tone.wav");
-        m_log.m_folder = dir;
+        m_helper.m_folder = dir;
         m_fontConfig = new CFontConfig(1.0);
         m_api = new VdApi;
         m_toolTips = new VdToolTipManager;
@@ -189,17 +190,18 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         const QString images = QStringLiteral("image://external/") + m_dir.path() + QLatin1Char('/');
-        engine->addImageProvider(QStringLiteral("external"), new RecordingImageProvider(&m_log));
+        engine->addImageProvider(QStringLiteral("external"), new RecordingImageProvider(&m_helper));
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("VdApi"), m_api);
         context->setContextProperty(QStringLiteral("ToolTipManager"), m_toolTips);
         context->setContextProperty(QStringLiteral("FontConfig"), m_fontConfig);
-        context->setContextProperty(QStringLiteral("ImageLog"), &m_log);
+        context->setContextProperty(QStringLiteral("TestHelper"), &m_helper);
         context->setContextProperty(QStringLiteral("Zoom"), 1.0);
         // The client's own prefixes, on the built-in artwork; the test strips
         // come from TestImages.
         context->setContextProperty(QStringLiteral("ResourceUrl"), QStringLiteral("image://external/:Res/"));
-        context->setContextProperty(QStringLiteral("OutlineUrl"), QStringLiteral("image://external/:Res/Outline/"));
+        context->setContextProperty(QStringLiteral("OutlineUrl"),
+                                    QStringLiteral("image://external/:Res/Outline/"));
         context->setContextProperty(QStringLiteral("TestImages"), images);
         context->setContextProperty(QStringLiteral("TestFolder"), m_dir.path());
         // Grabs for review go to QMLBASE_SHOT_DIR when set, else the test's folder.
@@ -219,7 +221,7 @@ public slots:
 
 private:
     QTemporaryDir m_dir;
-    ImageRequestLog m_log;
+    TestHelper m_helper;
     VdApi *m_api = nullptr;
     VdToolTipManager *m_toolTips = nullptr;
     CFontConfig *m_fontConfig = nullptr;

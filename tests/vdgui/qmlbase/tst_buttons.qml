@@ -32,7 +32,7 @@ Item {
         when: windowShown
 
         function init() {
-            ImageLog.clear()
+            TestHelper.clear()
         }
 
         function pixelAt(item, x, y) {
@@ -47,20 +47,20 @@ Item {
         }
 
         function test_hoverAndPressSlices() {
-            var name = ImageLog.freshCopy("button.png")
+            var name = TestHelper.freshCopy("button.png")
             var button = createTemporaryObject(buttonComponent, top, { buttonImage: TestImages + name })
             tryCompare(button, "width", 60)
-            verify(ImageLog.requested(name + "/4,0"))
+            verify(TestHelper.requested(name + "/4,0"))
             compare(pixelAt(button, 30, 15), Qt.rgba(1, 0, 0, 1))
             mouseMove(button, 30, 15)
-            tryVerify(function() { return ImageLog.requested(name + "/4,1") })
+            tryVerify(function() { return TestHelper.requested(name + "/4,1") })
             tryVerify(function() { return Qt.colorEqual(pixelAt(button, 30, 15), "#00ff00") })
             mousePress(button, 30, 15)
-            tryVerify(function() { return ImageLog.requested(name + "/4,2") })
+            tryVerify(function() { return TestHelper.requested(name + "/4,2") })
             tryVerify(function() { return Qt.colorEqual(pixelAt(button, 30, 15), "#0000ff") })
             mouseRelease(button, 30, 15)
             button.enabled = false
-            tryVerify(function() { return ImageLog.requested(name + "/4,3") })
+            tryVerify(function() { return TestHelper.requested(name + "/4,3") })
         }
 
         function test_statePrecedence_data() {
@@ -91,15 +91,15 @@ Item {
             mouseMove(button, 30, 15)
             mousePress(button, 30, 15)
             mouseRelease(button, 30, 15)
-            verify(!ImageLog.requested("/4,1"))
-            verify(!ImageLog.requested("/4,2"))
+            verify(!TestHelper.requested("/4,1"))
+            verify(!TestHelper.requested("/4,2"))
         }
 
         function test_emptyImageRequestsNothing() {
             var button = createTemporaryObject(buttonComponent, top, { buttonImage: "", width: 50, height: 20 })
             mouseMove(button, 10, 10)
             wait(50)
-            compare(ImageLog.ids().length, 0)
+            compare(TestHelper.ids().length, 0)
         }
 
         function test_repeatSchedule_data() {
@@ -141,8 +141,8 @@ Item {
             ]
         }
         function test_checkBoxSlices(data) {
-            var image = ImageLog.freshCopy(data.image2 === "" ? "check8.png" : "check4a.png")
-            var image2 = data.image2 === "" ? "" : ImageLog.freshCopy(data.image2)
+            var image = TestHelper.freshCopy(data.image2 === "" ? "check8.png" : "check4a.png")
+            var image2 = data.image2 === "" ? "" : TestHelper.freshCopy(data.image2)
             var box = createTemporaryObject(checkComponent, top, {
                 buttonImage: TestImages + image,
                 buttonImage2: image2 === "" ? "" : TestImages + image2,
@@ -152,7 +152,7 @@ Item {
             var expect = (data.second ? image2 : image) + data.slice
             if (data.press)
                 mousePress(box, 8, 8)
-            tryVerify(function() { return ImageLog.requested(expect) }, 2000, expect)
+            tryVerify(function() { return TestHelper.requested(expect) }, 2000, expect)
             if (data.press)
                 mouseRelease(box, 8, 8)
         }

@@ -62,7 +62,7 @@ Item {
             var timer = createTemporaryObject(timerComponent, top, { interval: 100, repeat: true })
             var times = firings(timer)
             timer.start()
-            ImageLog.busyWait(650)
+            TestHelper.busyWait(650)
             wait(40)
             compare(times.length, 1)
             timer.stop()

@@ -107,7 +107,7 @@ Item {
         }
 
         function test_gridDragMoves() {
-            var model = ImageLog.moveableModel(3, [])
+            var model = TestHelper.moveableModel(3, [])
             var grid = createTemporaryObject(gridComponent, top, { moveableViewModel: model })
             var moved = []
             grid.itemMoved.connect(function(items) { moved.push(items) })
@@ -124,7 +124,7 @@ Item {
         }
 
         function test_gridFixedCellDoesNotMove() {
-            var model = ImageLog.moveableModel(3, [1])
+            var model = TestHelper.moveableModel(3, [1])
             var grid = createTemporaryObject(gridComponent, top, { moveableViewModel: model })
             mousePress(grid, 50, 50)
             mouseMove(grid, 60, 50)
@@ -135,7 +135,7 @@ Item {
         }
 
         function test_gridSignals() {
-            var model = ImageLog.moveableModel(3, [])
+            var model = TestHelper.moveableModel(3, [])
             var grid = createTemporaryObject(gridComponent, top, { moveableViewModel: model })
             var seen = []
             grid.itemClicked.connect(function(i) { seen.push("click " + i) })

@@ -31,6 +31,7 @@ Item {
         id: label
         y: mouse.pressed && mouse.containsMouse ? root.pressedOffset : 0
         width: root.maxTextWidth > 0 ? Math.min(implicitWidth, root.maxTextWidth) : implicitWidth
+        clip: root.maxTextWidth > 0
         textFormat: Text.StyledText
         color: root.color
         linkColor: root.linkColor
