@@ -52,6 +52,30 @@ QSet<QString> literalImagePaths(const QString &root, const QStringList &filters)
     }
     return paths;
 }
+
+// Paths that the shared components name through the client's prefixes
+// ("ResourceUrl + ..." under Res/, "OutlineUrl + ..." under Res/Outline/).
+QSet<QString> prefixedImagePaths(const QString &root)
+{
+    static const QRegularExpression resource(
+        QStringLiteral("\\b(?:ResourceUrl|ResourceLocal)\\s*\\+\\s*\"([^\"]+\\.(?:png|jpg|gif))\""));
+    static const QRegularExpression outline(
+        QStringLiteral("\\bOutlineUrl\\)?\\s*\\+\\s*\"([^\"]+\\.(?:png|jpg|gif))\""));
+    QSet<QString> paths;
+    QDirIterator it(root, { QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.js.in") },
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = resource.globalMatch(text); m.hasNext();)
+            paths.insert(m.next().captured(1));
+        for (auto m = outline.globalMatch(text); m.hasNext();)
+            paths.insert(QStringLiteral("Outline/") + m.next().captured(1));
+    }
+    return paths;
+}
 } // namespace
 
 class TestArtwork : public QObject
@@ -92,7 +116,11 @@ void TestArtwork::everyNamedImageHasARow()
     QSet<QString> named = literalImagePaths(QStringLiteral(TOVREL_QML_SOURCE), { "*.qml", "*.js" });
     // The owners of the windows name images too (SetBtnOkPath and the like).
     named += literalImagePaths(QStringLiteral(TOVREL_CLIENT_SOURCE), { "*.cpp" });
+    // The shared components (vdgui/qml) name theirs through the prefixes.
+    named += prefixedImagePaths(QStringLiteral(TOVREL_VDGUI_QML_SOURCE));
     QVERIFY(named.contains("ClassWindow/CommonPopup/popup_box_big.png"));
+    QVERIFY(named.contains("loading/plane.png"));
+    QVERIFY(named.contains("Outline/placeholder.png"));
     QStringList missing;
     for (const QString &path : named) {
         if (!rows.contains(path))
