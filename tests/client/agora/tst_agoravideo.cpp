@@ -18,7 +18,19 @@ class tst_agoravideo : public QObject
 private slots:
     void initTestCase();
     void remoteUserPattern();
+    void cameraTestDrawsIntoView();
 };
+
+namespace {
+QImage grab(QWidget &w, const QString &name)
+{
+    const QPoint origin = w.mapToGlobal(QPoint(0, 0));
+    const QImage shot = w.screen()->grabWindow(0, origin.x(), origin.y(), w.width(), w.height()).toImage();
+    // TOVREL_SHOT_DIR keeps the grab for a look.
+    shot.save(QDir(qEnvironmentVariable("TOVREL_SHOT_DIR", QDir::tempPath())).filePath(name));
+    return shot;
+}
+} // namespace
 
 void tst_agoravideo::initTestCase()
 {
@@ -76,6 +88,36 @@ void tst_agoravideo::remoteUserPattern()
     QTRY_VERIFY_WITH_TIMEOUT(!stats.isEmpty(), 5000);
     QCOMPARE(stats.last().first().value<agora::rtc::RemoteVideoStats>().decoderOutputFrameRate, 0);
     QCOMPARE(engine.leaveChannel(), 0);
+    engine.release();
+}
+
+// The pattern camera's test picture (colour bars) in the view, not black.
+void tst_agoravideo::cameraTestDrawsIntoView()
+{
+    QFile ini(ProgramCopy::folder() + "/config/interface.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[RtcSim]\nPatternCamera=1\n");
+    ini.close();
+    QWidget view;
+    view.setAttribute(Qt::WA_NativeWindow);
+    view.setStyleSheet("background: black");
+    view.setGeometry(500, 100, 320, 240);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    AgoraEngine engine;
+    QCOMPARE(engine.getVideoDeviceList().value("guid").toStringList().value(0), QString("pattern"));
+    QCOMPARE(engine.testCamera(true, view.winId()), 0);
+    QSet<QRgb> colours;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QImage shot = grab(view, "tst_agoravideo_camera.png");
+            colours.clear();
+            for (int x = 5; x < shot.width(); x += 20)
+                colours.insert(shot.pixel(x, shot.height() / 3) & 0xf0f0f0);
+            return colours.size() >= 5;
+        }(),
+        10000);
+    QCOMPARE(engine.testCamera(false, 0), 0);
     engine.release();
 }
 
