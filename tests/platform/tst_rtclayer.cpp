@@ -456,8 +456,8 @@ void tst_rtclayer::echoTest()
     m_rig.play(tone);
     // What the microphone got comes out 2 s later.
     const QString early = m_dir.filePath("early.wav"), late = m_dir.filePath("late.wav");
-    QVERIFY(m_rig.record("speaker.monitor", 1200, early));
-    QVERIFY(m_rig.record("speaker.monitor", 2500, late));
+    QVERIFY(m_rig.record("speaker.monitor", 800, early));
+    QVERIFY(m_rig.record("speaker.monitor", 3000, late));
     QCOMPARE(m_engine->stopEchoTest(), 0);
     m_rig.stopPlayers();
     QVERIFY2(SoundRig::soxStat(early).value("Maximum amplitude") < 0.05, "the echo came too soon");

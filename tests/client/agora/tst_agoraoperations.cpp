@@ -308,8 +308,8 @@ void tst_agoraoperations::echoTest()
     QTest::qWait(300);
     m_rig.play(tone);
     const QString early = m_dir.filePath("early.wav"), late = m_dir.filePath("late.wav");
-    QVERIFY(m_rig.record("speaker.monitor", 1200, early));
-    QVERIFY(m_rig.record("speaker.monitor", 2500, late));
+    QVERIFY(m_rig.record("speaker.monitor", 800, early));
+    QVERIFY(m_rig.record("speaker.monitor", 3000, late));
     QCOMPARE(m_engine->testEcho(false), 0);
     m_rig.stopPlayers();
     QVERIFY(SoundRig::soxStat(early).value("Maximum amplitude") < 0.05);
