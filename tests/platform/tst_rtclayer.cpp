@@ -172,6 +172,7 @@ private slots:
     void initializeChecksTheAppId();
     void noSoundServer();
     void audioDevices();
+    void currentFollowsServerDefault();
     void volumes_data();
     void volumes();
     void parameters();
@@ -296,6 +297,24 @@ void tst_rtclayer::audioDevices()
     QVERIFY(adm->setRecordingDevice("speaker.monitor") != 0);
     QCOMPARE(adm->getRecordingDevice(id), 0);
     QCOMPARE(QString(id), QString("mic"));
+    adm->release();
+}
+
+// Until a device is chosen the current one is the server's default, also
+// after the default changes.
+void tst_rtclayer::currentFollowsServerDefault()
+{
+    bool ok = false;
+    m_rig.pactl({ "set-default-sink", "micfeed" }, &ok);
+    QVERIFY(ok);
+    auto *adm = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    char id[MAX_DEVICE_ID_LENGTH];
+    const int rc = adm->getPlaybackDevice(id);
+    m_rig.pactl({ "set-default-sink", "speaker" });
+    QCOMPARE(rc, 0);
+    QCOMPARE(QString(id), QString("micfeed"));
+    QCOMPARE(adm->getPlaybackDevice(id), 0);
+    QCOMPARE(QString(id), QString("speaker"));
     adm->release();
 }
 
