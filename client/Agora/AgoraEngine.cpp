@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -106,8 +107,11 @@ AgoraEngine::AgoraEngine(QObject *parent)
     construct();
 }
 
+// An owner that deletes the object without release gets the release first,
+// so that no callback reaches the deleted handler.
 AgoraEngine::~AgoraEngine()
 {
+    release();
     delete m_eventHandler;
 }
 
@@ -289,8 +293,14 @@ void AgoraEngine::release()
         m_audioProcessor = {};
     }
     m_speakerTest.reset();
-    QMutexLocker lock(&m_engineLock);
-    if (m_engine)
-        m_engine->release(false);
-    m_engine = nullptr;
+    // The lock only covers the hand-over: the engine's release waits for the
+    // callback in flight, which may itself be waiting for this lock.
+    IRtcEngine *engine;
+    {
+        std::lock_guard<std::mutex> lock(m_engineLock);
+        engine = m_engine;
+        m_engine = nullptr;
+    }
+    if (engine)
+        engine->release(false);
 }

@@ -5,7 +5,6 @@
 #include <rtc/RtcEngine.h>
 
 #include <QDateTime>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -13,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class AgoraEngineEvent;
 
@@ -160,7 +160,8 @@ private:
     int m_renderType = 9;
     int m_captureType = 0;
     // Taken by release and by the one call that also runs on the event thread.
-    QMutex m_engineLock;
+    // A standard mutex, so that the thread sanitizer sees it.
+    std::mutex m_engineLock;
 
     static std::atomic<AgoraEngine *> s_instance;
 };

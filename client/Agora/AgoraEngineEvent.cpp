@@ -4,7 +4,6 @@
 #include "common/ClientLog.h"
 
 #include <QElapsedTimer>
-#include <QMutexLocker>
 
 using namespace agora::rtc;
 
@@ -68,7 +67,7 @@ void AgoraEngineEvent::onJoinChannelSuccess(const char *channel, uid_t uid, int 
 void AgoraEngineEvent::onLeaveChannel(const RtcStats &stats)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_leaveStats = stats;
     }
     emit m_engine->leavedChannelSuccess(stats);
@@ -103,7 +102,7 @@ void AgoraEngineEvent::onRtcStats(const RtcStats &s)
 {
     bool log;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         log = m_rtcStatsTimer.due(clock()(), StatsLogIntervalMs);
     }
     if (log) {
@@ -130,7 +129,7 @@ void AgoraEngineEvent::onNetworkQuality(uid_t uid, int txQuality, int rxQuality)
         return;
     bool log;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         log = m_networkQualityTimer.due(clock()(), StatsLogIntervalMs);
     }
     if (log)
@@ -143,7 +142,7 @@ void AgoraEngineEvent::onLocalVideoStats(const LocalVideoStats &s)
 {
     bool log;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_localVideoStats = s;
         log = m_localVideoStatsTimer.due(clock()(), StatsLogIntervalMs);
     }
@@ -164,7 +163,7 @@ void AgoraEngineEvent::onRemoteVideoStats(const RemoteVideoStats &stats)
 {
     std::map<uid_t, RemoteVideoStats> burst;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_remoteVideoStats[stats.uid] = stats;
         if (m_remoteVideoStatsTimer.due(clock()(), StatsLogIntervalMs))
             burst = m_remoteVideoStats;
@@ -185,7 +184,7 @@ void AgoraEngineEvent::onRemoteAudioStats(const RemoteAudioStats &s)
 {
     bool log;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_remoteAudioStats = s;
         log = m_remoteAudioStatsTimer.due(clock()(), RemoteAudioStatsLogIntervalMs);
     }
@@ -295,7 +294,7 @@ void AgoraEngineEvent::onRemoteAudioTransportStats(uid_t uid, unsigned short del
 {
     bool log;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         log = m_remoteAudioTransportTimer.due(clock()(), StatsLogIntervalMs);
     }
     if (log)
@@ -310,7 +309,7 @@ void AgoraEngineEvent::onRemoteVideoTransportStats(uid_t uid, unsigned short del
 {
     bool log;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         log = m_remoteVideoTransportTimer.due(clock()(), StatsLogIntervalMs);
     }
     if (log)

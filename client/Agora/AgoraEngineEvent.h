@@ -2,10 +2,11 @@
 
 #include <rtc/RtcEngine.h>
 
-#include <QMutex>
+#include <QtGlobal>
 
 #include <functional>
 #include <map>
+#include <mutex>
 
 class AgoraEngine;
 
@@ -82,7 +83,7 @@ private:
 
     // Guards the throttles and the kept records: the engine may call from
     // more than one thread.
-    QMutex m_mutex;
+    std::mutex m_mutex;
     agora::rtc::RtcStats m_leaveStats;
     agora::rtc::LocalVideoStats m_localVideoStats;
     agora::rtc::RemoteAudioStats m_remoteAudioStats;

@@ -290,7 +290,7 @@ int AgoraEngine::setRecordingDevice(QString guid)
 // engine pointer is read under the lock that release takes.
 int AgoraEngine::getRecordingDeviceVolume()
 {
-    QMutexLocker lock(&m_engineLock);
+    std::lock_guard<std::mutex> lock(m_engineLock);
     Released<IAudioDeviceManager> audio { query<IAudioDeviceManager>(m_engine,
                                                                      AGORA_IID_AUDIO_DEVICE_MANAGER) };
     int volume = 0;

@@ -4,11 +4,10 @@
 
 #include <rtc/RtcEngine.h>
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <atomic>
+#include <mutex>
 
 namespace AgoraProcessors {
 namespace {
@@ -56,17 +55,17 @@ public:
     void detach(agora::rtc::IRtcEngine *engine) override { registerSelf(engine, nullptr); }
     void enableBundle(int id) override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_enabled.insert(id);
     }
     void disableBundle(int id) override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_enabled.remove(id);
     }
     void disableAllBundles() override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_enabled.clear();
     }
     void logCurrentRegisteredBundle() override { LOG_INFO("[CLIENT] registered bundles: none"); }
@@ -83,7 +82,7 @@ private:
         media->registerVideoFrameObserver(observer);
         media->release();
     }
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QSet<int> m_enabled;
 };
 

@@ -5,7 +5,7 @@
 
 void StreamTypePolicy::Reset()
 {
-    m_videoProfile.reset(new StreamVideoProfile{640, 480, 15, 1000});
+    m_videoProfile.reset(new StreamVideoProfile { 640, 480, 15, 1000 });
     m_localTeacherLevel = 0;
     m_localStudentLevel = 0;
     m_serverTeacherUpLevel = 0;

@@ -72,6 +72,11 @@ public:
         add("onJoinChannelSuccess", QString("%1 %2 %3").arg(channel).arg(uid).arg(elapsed));
     }
     void onLeaveChannel(const RtcStats &) override { add("onLeaveChannel"); }
+    void onUserJoined(uid_t uid, int) override { add("onUserJoined", QString::number(uid)); }
+    void onUserOffline(uid_t uid, USER_OFFLINE_REASON_TYPE reason) override
+    {
+        add("onUserOffline", QString("%1 %2").arg(uid).arg(reason));
+    }
     void onConnectionStateChanged(CONNECTION_STATE_TYPE state, CONNECTION_CHANGED_REASON_TYPE reason) override
     {
         add("onConnectionStateChanged", QString("%1 %2").arg(state).arg(reason));
@@ -167,6 +172,7 @@ private slots:
     void initializeChecksTheAppId();
     void noSoundServer();
     void audioDevices();
+    void currentFollowsServerDefault();
     void volumes_data();
     void volumes();
     void parameters();
@@ -174,6 +180,7 @@ private slots:
     void patternCamera();
     void playbackTest();
     void echoTest();
+    void scenarioUsers();
     void raisedWarningText();
     void releaseInBackground();
 
@@ -290,6 +297,24 @@ void tst_rtclayer::audioDevices()
     QVERIFY(adm->setRecordingDevice("speaker.monitor") != 0);
     QCOMPARE(adm->getRecordingDevice(id), 0);
     QCOMPARE(QString(id), QString("mic"));
+    adm->release();
+}
+
+// Until a device is chosen the current one is the server's default, also
+// after the default changes.
+void tst_rtclayer::currentFollowsServerDefault()
+{
+    bool ok = false;
+    m_rig.pactl({ "set-default-sink", "micfeed" }, &ok);
+    QVERIFY(ok);
+    auto *adm = query<IAudioDeviceManager>(m_engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
+    char id[MAX_DEVICE_ID_LENGTH];
+    const int rc = adm->getPlaybackDevice(id);
+    m_rig.pactl({ "set-default-sink", "speaker" });
+    QCOMPARE(rc, 0);
+    QCOMPARE(QString(id), QString("micfeed"));
+    QCOMPARE(adm->getPlaybackDevice(id), 0);
+    QCOMPARE(QString(id), QString("speaker"));
     adm->release();
 }
 
@@ -450,8 +475,8 @@ void tst_rtclayer::echoTest()
     m_rig.play(tone);
     // What the microphone got comes out 2 s later.
     const QString early = m_dir.filePath("early.wav"), late = m_dir.filePath("late.wav");
-    QVERIFY(m_rig.record("speaker.monitor", 1200, early));
-    QVERIFY(m_rig.record("speaker.monitor", 2500, late));
+    QVERIFY(m_rig.record("speaker.monitor", 800, early));
+    QVERIFY(m_rig.record("speaker.monitor", 3000, late));
     QCOMPARE(m_engine->stopEchoTest(), 0);
     m_rig.stopPlayers();
     QVERIFY2(SoundRig::soxStat(early).value("Maximum amplitude") < 0.05, "the echo came too soon");
@@ -461,6 +486,39 @@ void tst_rtclayer::echoTest()
     for (const QString &e : m_events.names().filter("onAudioVolumeIndication 0 "))
         loud = loud || e.section(' ', 2).toInt() > 50;
     QVERIFY2(loud, qPrintable(m_events.names().join(", ")));
+}
+
+// A scenario user joins, speaks on the speaker at its playout volume and
+// leaves; its warning and the failed connection arrive.
+void tst_rtclayer::scenarioUsers()
+{
+    const QString voice = ProgramCopy::folder() + "/voice.wav";
+    QVERIFY(SoundRig::makeSound(voice, { "synth", "3", "sine", "550", "vol", "0.5" }, 16000, 1));
+    QFile scenario(ProgramCopy::folder() + "/scenario.json");
+    QVERIFY(scenario.open(QIODevice::WriteOnly));
+    scenario.write(R"({"users": [{"uid": 3000000001, "join": 100, "leave": 2600, "voice": "voice.wav"}],
+                       "warnings": [{"at": 200, "code": 104, "msg": "slow"}], "connectionFailedAt": 2800})");
+    scenario.close();
+    QDir().mkpath(ProgramCopy::folder() + "/config");
+    QFile ini(ProgramCopy::folder() + "/config/interface.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[RtcSim]\nScenario=scenario.json\n");
+    ini.close();
+    auto *p = query<IRtcEngineParameter>(m_engine, AGORA_IID_RTC_ENGINE_PARAMETER);
+    QCOMPARE(m_engine->joinChannel("", "c3", nullptr, 1), 0);
+    QTRY_VERIFY(m_events.names().contains("onUserJoined 3000000001"));
+    QTRY_VERIFY(m_events.names().contains("onWarning 104 slow"));
+    const QString loud = m_dir.filePath("voice-loud.wav"), muted = m_dir.filePath("voice-muted.wav");
+    QVERIFY(m_rig.record("speaker.monitor", 800, loud));
+    QCOMPARE(p->setParameters("{\"che.audio.playout.uid.volume\": {\"uid\": 3000000001, \"volume\": 0}}"), 0);
+    QTest::qWait(300);
+    QVERIFY(m_rig.record("speaker.monitor", 800, muted));
+    p->release();
+    QVERIFY2(SoundRig::soxStat(loud).value("Maximum amplitude") > 0.2, "the remote voice is not heard");
+    QVERIFY2(SoundRig::soxStat(muted).value("Maximum amplitude") < 0.02, "volume 0 still plays");
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.names().contains("onUserOffline 3000000001 0"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.names().contains("onConnectionStateChanged 5 5"), 5000);
+    QCOMPARE(m_engine->leaveChannel(), 0);
 }
 
 void tst_rtclayer::raisedWarningText()

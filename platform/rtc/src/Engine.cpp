@@ -127,6 +127,8 @@ public:
     {
         Control::instance().journal(args("release", sync ? 1 : 0));
         m_core->released = true;
+        // No callback runs once this returns: the handler may go.
+        m_core->events.waitIdle();
         std::shared_ptr<Core> core = m_core;
         if (sync) {
             core->stopThreads();

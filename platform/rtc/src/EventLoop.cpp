@@ -56,6 +56,13 @@ void EventLoop::stop()
         m_thread.join();
 }
 
+void EventLoop::waitIdle()
+{
+    if (onLoopThread())
+        return;
+    std::lock_guard<std::mutex> running(m_taskMutex);
+}
+
 void EventLoop::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -74,7 +81,10 @@ void EventLoop::run()
         Task task = std::move(first->second);
         m_tasks.erase(first);
         lock.unlock();
-        task();
+        {
+            std::lock_guard<std::mutex> running(m_taskMutex);
+            task();
+        }
         lock.lock();
     }
     // Tasks still queued are dropped; a runNow caller waiting on one is

@@ -28,12 +28,15 @@ public:
     void postAfter(int ms, Task task);
     void runNow(Task task);
     void stop();
+    // Returns once no task is running (at once on the loop's own thread).
+    void waitIdle();
     bool onLoopThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
     void run();
 
     std::mutex m_mutex;
+    std::mutex m_taskMutex; // held while a task runs
     std::condition_variable m_wake;
     std::multimap<Clock::time_point, Task> m_tasks;
     bool m_stopping = false;

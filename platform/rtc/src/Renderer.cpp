@@ -17,9 +17,12 @@ public:
         : QRasterWindow(parent)
     {
     }
-    void setFrame(const QImage &image)
+    // `drawn` runs once the frame is painted.
+    void setFrame(const QImage &image, std::function<void()> drawn)
     {
         m_image = image;
+        if (drawn)
+            m_drawn = std::move(drawn);
         update();
     }
 
@@ -31,17 +34,38 @@ protected:
             p.fillRect(QRect(QPoint(), size()), Qt::black);
         else
             p.drawImage(QRect(QPoint(), size()), m_image);
+        if (!m_image.isNull() && m_drawn) {
+            std::function<void()> drawn = std::move(m_drawn);
+            m_drawn = nullptr;
+            drawn();
+        }
     }
 
 private:
     QImage m_image;
+    std::function<void()> m_drawn;
 };
 
 struct Binding
 {
-    QWindow *foreign = nullptr;
+    QPointer<QWindow> parent;
+    bool foreign = false; // a wrapper of ours, deleted with the binding
     QPointer<FrameWindow> window;
 };
+
+// The view as a window: one of this process's own when it has it, else a
+// wrapper of the foreign native window.
+QWindow *windowOf(WId view, bool *foreign)
+{
+    for (QWindow *w : QGuiApplication::allWindows()) {
+        if (w->handle() && w->winId() == view) {
+            *foreign = false;
+            return w;
+        }
+    }
+    *foreign = true;
+    return QWindow::fromWinId(view);
+}
 
 // GUI thread only.
 std::map<WId, Binding> &bindings()
@@ -56,7 +80,8 @@ void dropBinding(WId view)
     if (it == bindings().end())
         return;
     delete it->second.window.data();
-    delete it->second.foreign;
+    if (it->second.foreign)
+        delete it->second.parent.data();
     bindings().erase(it);
 }
 
@@ -71,20 +96,20 @@ void renderFrame(WId view, const QImage &image, std::function<void()> drawn)
         app,
         [view, image, drawn] {
             Binding &b = bindings()[view];
-            if (!b.foreign)
-                b.foreign = QWindow::fromWinId(view);
-            if (!b.foreign)
+            if (!b.parent) {
+                delete b.window.data();
+                b.parent = windowOf(view, &b.foreign);
+            }
+            if (!b.parent)
                 return;
             if (!b.window) {
-                b.window = new FrameWindow(b.foreign);
-                b.window->setGeometry(QRect(QPoint(0, 0), b.foreign->size()));
+                b.window = new FrameWindow(b.parent);
+                b.window->setGeometry(QRect(QPoint(0, 0), b.parent->size()));
                 b.window->show();
-            } else if (b.window->size() != b.foreign->size()) {
-                b.window->setGeometry(QRect(QPoint(0, 0), b.foreign->size()));
+            } else if (b.window->size() != b.parent->size()) {
+                b.window->setGeometry(QRect(QPoint(0, 0), b.parent->size()));
             }
-            b.window->setFrame(image);
-            if (drawn && b.window->isExposed())
-                drawn();
+            b.window->setFrame(image, drawn);
         },
         Qt::QueuedConnection);
 }

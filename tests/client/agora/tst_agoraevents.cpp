@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <thread>
+
 COUNTING_AUDIO_STATICS
 
 namespace {
@@ -38,6 +40,7 @@ private slots:
     void stateLevels();
     void warningTextIsCopied();
     void statsByValue();
+    void releaseDuringStatsLog();
 
 private:
     void raise(const char *callback, const QByteArray &args)
@@ -280,6 +283,26 @@ void tst_agoraevents::statsByValue()
         QCOMPARE(local.at(i).first().value<agora::rtc::LocalVideoStats>().sentFrameRate, i + 1);
     QTRY_COMPARE(left.count(), 1);
     QCOMPARE(left.first().first().value<agora::rtc::RtcStats>().duration, 61u);
+}
+
+// The statistics log asks for the microphone volume on the event thread
+// while the GUI thread releases the engine.
+void tst_agoraevents::releaseDuringStatsLog()
+{
+    std::atomic<bool> run { true };
+    std::atomic<int> raised { 0 };
+    std::thread raiser([&] {
+        for (qint64 i = 1; run && i < 400; ++i) {
+            fakeNow = i * 31000;
+            if (SimJournal::control()->raise("onRtcStats", "[{}]") == 0)
+                ++raised;
+        }
+    });
+    QTRY_VERIFY(raised > 5);
+    m_engine->release();
+    run = false;
+    raiser.join();
+    QCOMPARE(m_engine->getRecordingDeviceVolume(), 0);
 }
 
 QTEST_MAIN(tst_agoraevents)

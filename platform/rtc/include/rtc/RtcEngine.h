@@ -545,7 +545,8 @@ class IRtcEngine
 {
 public:
     virtual int initialize(const RtcEngineContext &context) = 0;
-    // With sync false the engine's threads end in the background.
+    // Returns once no event handler callback runs (none follows); with sync
+    // false the engine's threads end in the background.
     virtual void release(bool sync = false) = 0;
     virtual int setChannelProfile(CHANNEL_PROFILE_TYPE profile) = 0;
     virtual int setClientRole(CLIENT_ROLE_TYPE role) = 0;
