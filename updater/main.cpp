@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     VdFonts::useProgramFontConfig();
     QCoreApplication::setApplicationName(QStringLiteral("TovrelUpdater"));
     QGuiApplication app(argc, argv);
+    Q_INIT_RESOURCE(updater);
 
     // One updater per copied folder for the whole run.
     QLockFile lock(QCoreApplication::applicationDirPath() + QStringLiteral("/updater.lock"));

@@ -127,6 +127,8 @@ void updater::init()
     context->setContextProperty(QStringLiteral("ToolTipManager"), m_toolTipManager);
     setSource(QUrl(QStringLiteral("qrc:/qml/updater.qml")));
     connect(this, &updater::showView, this, &updater::onShowView);
+    connect(this, &updater::intallFailed, this,
+            [](int code) { ulog(QStringLiteral("updater::intallFailed code:%1").arg(code)); });
 
     m_record = new HttpRecord(m_userAgent, m_deviceInfo, analyticsBase());
     connect(this, &updater::signalAddRecord, m_record, &HttpRecord::onAddRecord);
