@@ -61,6 +61,6 @@ QImage ExternalImageProvider::requestImage(const QString &id, QSize *size, const
         }
     }
     if (size)
-        *size = result.size();
+        *size = result.isNull() ? QSize() : result.size();
     return result;
 }
