@@ -12,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-bool copyTree(const QString &from, const QString &to)
+bool UpdaterRig::copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     for (const QFileInfo &info :
@@ -28,7 +27,12 @@ bool copyTree(const QString &from, const QString &to)
     }
     return true;
 }
-} // namespace
+
+bool UpdaterRig::resetInstallDir(const QString &from) const
+{
+    QDir(installDir()).removeRecursively();
+    return copyTree(from, installDir());
+}
 
 UpdaterRig::UpdaterRig()
 {
@@ -128,7 +132,9 @@ void UpdaterRig::setAnalyticsHost(const QString &host) const
 QProcessEnvironment UpdaterRig::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // No display and no OpenGL needed: the window renders in software.
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     if (!m_caFile.isEmpty())
         env.insert(QStringLiteral("CURL_CA_BUNDLE"), m_caFile);
     env.insert(QStringLiteral("STANDIN_LOG"), standinLog());

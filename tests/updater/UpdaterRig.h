@@ -55,6 +55,10 @@ public:
     void setCaFile(const QString &ca) { m_caFile = ca; }
     void setAnalyticsHost(const QString &host) const;
 
+    // Replaces the install folder with a copy of `from`.
+    bool resetInstallDir(const QString &from) const;
+    static bool copyTree(const QString &from, const QString &to);
+
     // relative path -> content hash of every entry below `folder` (links by
     // target, folders by name); logs/ left out.
     static QMap<QString, QByteArray> tree(const QString &folder);
