@@ -105,9 +105,8 @@ QString updater::analyticsBase() const
     return m_apiHost.contains(QLatin1String("staging")) ? staging : production;
 }
 
-void updater::init()
+void updater::buildWindow()
 {
-    ulog(QStringLiteral("updater::Initialized init"));
     setResizeMode(QQuickView::SizeRootObjectToView);
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     setColor(Qt::transparent);
@@ -129,7 +128,14 @@ void updater::init()
     connect(this, &updater::showView, this, &updater::onShowView);
     connect(this, &updater::intallFailed, this,
             [](int code) { ulog(QStringLiteral("updater::intallFailed code:%1").arg(code)); });
+    if (m_programFile.toLower().contains(QLatin1String("teacher")) && rootObject())
+        rootObject()->setProperty("bTeacher", true);
+}
 
+void updater::init()
+{
+    ulog(QStringLiteral("updater::Initialized init"));
+    buildWindow();
     m_record = new HttpRecord(m_userAgent, m_deviceInfo, analyticsBase());
     connect(this, &updater::signalAddRecord, m_record, &HttpRecord::onAddRecord);
     recordAction(QStringLiteral("updater"), QStringLiteral("begin"), QStringLiteral("success"), m_runType);
@@ -139,8 +145,6 @@ void updater::init()
          + QStringLiteral("\ndir:\t") + m_installDir + QStringLiteral("\nexe:\t") + m_programFile
          + QStringLiteral("\nsum:\t") + m_strMD5 + QStringLiteral("\ndns:\t") + m_dnsServers
          + QStringLiteral("\nhost:\t") + m_apiHost);
-    if (m_programFile.toLower().contains(QLatin1String("teacher")) && rootObject())
-        rootObject()->setProperty("bTeacher", true);
 
     // A stage left by a killed run holds either the new version before the
     // swap or the previous one after it; the install folder is whole either way.

@@ -32,6 +32,8 @@ public:
 
     bool parseArgs();
     void init();
+    // The window part of init: the view, its context and its QML.
+    void buildWindow();
     bool isReady() const { return m_ready; }
 
     void recordAction(const QString &type, const QString &process, const QString &result,
