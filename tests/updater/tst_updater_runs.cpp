@@ -25,6 +25,7 @@ private slots:
     void refusedPackages_data();
     void refusedPackages();
     void stageCopyFailsUnderSizeLimit();
+    void installerPackageIsNeverRun();
     void onlyRecover_data();
     void onlyRecover();
     void ending();
@@ -187,6 +188,10 @@ void TestUpdaterRuns::refusedPackages_data()
                                   << "update.zip?cutAfter=4000" << 0;
     QTest::newRow("no signature") << "update.zip"
                                   << "update.zip" << 2;
+    QTest::newRow("plain http") << "update.zip"
+                                << "plain:update.zip" << 0;
+    QTest::newRow("package folder is a link") << "update.zip"
+                                              << "link:update.zip" << 0;
 }
 
 void TestUpdaterRuns::refusedPackages()
@@ -199,12 +204,25 @@ void TestUpdaterRuns::refusedPackages()
     rig.setCaFile(m_server.caFile());
     const auto before = UpdaterRig::tree(rig.installDir());
     const QByteArray signature = sig == 0 ? m_goodSig : sig == 1 ? m_otherSig : QByteArray();
-    const auto r = rig.run(rig.arguments(url(path), md5(QDir(m_files.path()).filePath(file)), signature));
+    QString address = url(path);
+    if (path.startsWith("plain:"))
+        address = m_server.url() + "/files/" + path.mid(6);
+    if (path.startsWith("link:")) {
+        // A package folder that is a link to a folder others could reach.
+        address = url(path.mid(5));
+        const QString elsewhere = QDir(rig.root()).filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::link(elsewhere, QFileInfo(rig.packagePath()).absolutePath()));
+    }
+    const auto r = rig.run(rig.arguments(address, md5(QDir(m_files.path()).filePath(file)), signature));
     QCOMPARE(r.failCode, 1);
     QVERIFY(!r.exited);
     QCOMPARE(UpdaterRig::tree(rig.installDir()), before);
     QVERIFY(!QFileInfo::exists(rig.packagePath()));
     QVERIFY(!QFileInfo::exists(unpackFolder()));
+    if (path.startsWith("plain:") || path.startsWith("link:"))
+        QCOMPARE(m_server.captured("/files").size(), 0);
     QVERIFY(!QFileInfo::exists(updater::stagePath(rig.installDir())));
     QVERIFY(standinStarts(rig).isEmpty());
 }
@@ -229,6 +247,22 @@ void TestUpdaterRuns::stageCopyFailsUnderSizeLimit()
     QCOMPARE(r.failCode, 2);
     QCOMPARE(UpdaterRig::tree(rig.installDir()), before);
     QVERIFY(!QFileInfo::exists(updater::stagePath(rig.installDir())));
+}
+
+void TestUpdaterRuns::installerPackageIsNeverRun()
+{
+    UpdaterRig rig;
+    QVERIFY(rig.isValid());
+    rig.setCaFile(m_server.caFile());
+    const auto before = UpdaterRig::tree(rig.installDir());
+    const QString good = QDir(m_files.path()).filePath(QStringLiteral("update.zip"));
+    QStringList args = rig.arguments(url(QStringLiteral("update.zip")), md5(good), m_goodSig);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^-path=.*$")),
+                          QStringLiteral("-path=") + rig.root() + QStringLiteral("/pkg/update.exe"));
+    const auto r = rig.run(args);
+    QCOMPARE(r.failCode, 2);
+    QCOMPARE(UpdaterRig::tree(rig.installDir()), before);
+    QVERIFY(standinStarts(rig).isEmpty());
 }
 
 void TestUpdaterRuns::onlyRecover_data()
