@@ -1,4 +1,6 @@
 // The updater window's reactions to the run's signals, offscreen.
+#include "SchoolServer.h"
+#include "UpdaterRig.h"
 #include "updater.h"
 
 #include <QGuiApplication>
@@ -16,6 +18,7 @@ private slots:
     void reactions_data();
     void reactions();
     void timerStopsAt100();
+    void retryRefusedAndQuitCancelsDuringRun();
 
 private:
     static QObject *child(updater &u, const char *name) { return u.rootObject()->findChild<QObject *>(name); }
@@ -108,6 +111,41 @@ void TestUpdaterWindow::timerStopsAt100()
     QCOMPARE(bar->property("value").toInt(), 0);
     QVERIFY(child(u, "installTimer")->property("running").toBool());
     g_updaterProgress = 0;
+}
+
+void TestUpdaterWindow::retryRefusedAndQuitCancelsDuringRun()
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    QVERIFY(UpdaterRig::copyTree(UpdaterRig::installedFolder(), dir.filePath("program")));
+    QVERIFY(QDir().mkpath(dir.filePath("files")));
+    const QString package = dir.filePath("files/update.zip");
+    QVERIFY(QFile::copy(UpdaterRig::builtPackage(), package));
+    const QByteArray sig = UpdaterRig::sign(package, UpdaterRig::devKey());
+    QVERIFY(!sig.isEmpty());
+    SchoolServer server;
+    server.setFilesDir(dir.filePath("files"));
+    QVERIFY(server.start(true));
+    qputenv("CURL_CA_BUNDLE", QFile::encodeName(server.caFile()));
+    const auto before = UpdaterRig::tree(dir.filePath("program"));
+
+    // A download slow enough to be inside it when the user acts.
+    updater u(QStringList { "updater", "-url=" + server.httpsUrl() + "/files/update.zip?rate=20000",
+                            "-sum=" + QString::fromLatin1(TestEnv::fileMd5(package)),
+                            "-sig=" + QString::fromLatin1(sig), "-path=" + dir.filePath("pkg/update.zip"),
+                            "-dir=" + dir.filePath("program"), "-exe=TovrelStudent", "-type=all" },
+              false);
+    u.init();
+    QTRY_COMPARE_WITH_TIMEOUT(server.captured("/files").size(), 1, 15000);
+    u.retryInstall();
+    QTest::qWait(500);
+    u.quitApp(false);
+    QCOMPARE(u.failureReason(), QStringLiteral("cancelled"));
+    QCOMPARE(server.captured("/files").size(), 1);
+    QVERIFY(u.clientToStart().isEmpty());
+    QCOMPARE(UpdaterRig::tree(dir.filePath("program")), before);
+    QVERIFY(!QFileInfo::exists(updater::stagePath(dir.filePath("program"))));
+    qunsetenv("CURL_CA_BUNDLE");
 }
 
 int main(int argc, char **argv)
