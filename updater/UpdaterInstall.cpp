@@ -384,6 +384,9 @@ int updater::installStage(const QString &stage, const QString &source, const QSt
         emit intallFailed(code);
         return code;
     };
+    // Without -dir= the folder would be the working folder: nothing is installed.
+    if (m_installDir.isEmpty())
+        return fail(4, QStringLiteral("args empty dir"));
     ulog(QStringLiteral("updater::installStage copy ") + currentDir + QStringLiteral(" to ") + stage);
     DelDir(stage);
     QString reason;
@@ -424,7 +427,10 @@ void updater::recoverInstall()
     const QString currentDir = absoluteInstallDir(m_installDir);
     const QString backup = currentDir + QStringLiteral("/backup");
     bool restored = true;
-    if (QFileInfo(backup).isDir() && !QFileInfo(backup).isSymLink()) {
+    if (m_installDir.isEmpty()) {
+        restored = false;
+        setFailure(QStringLiteral("args empty dir"));
+    } else if (QFileInfo(backup).isDir() && !QFileInfo(backup).isSymLink()) {
         // The legacy backup goes over a copy of the folder, which then
         // replaces the folder in one step.
         const QString stage = stagePath(currentDir);
@@ -450,7 +456,7 @@ void updater::recoverInstall()
 void updater::startMainExe(bool removeStage)
 {
     ulog(QStringLiteral("updater::startMainExe begin"));
-    if (removeStage)
+    if (removeStage && !m_installDir.isEmpty())
         DelDir(stagePath(m_installDir));
     QThread::msleep(1000);
     const QString mainPath = m_programFile.isEmpty()

@@ -4,8 +4,11 @@
 // at a time in a fixed buffer under a lock; the finished line goes to standard
 // output and to a log file that is opened, appended to and closed per line.
 //
-//   if (log_enabled(2))
-//       log_begin(2, __FILE__, __LINE__) << "text " << 42 << "\n", log_commit();
+//   if (log_enabled(2)) {
+//       LogContext &c = log_begin(2, __FILE__, __LINE__);
+//       c << "text " << 42 << "\n";
+//       log_commit(c);
+//   }
 //
 // Every log_begin is followed by exactly one log_commit on the same thread.
 // Values that do not fit the line are cut at the buffer's end.
@@ -56,13 +59,6 @@ void log_assert_failed(const char *sourceFile, const char *condition, int lineNu
 // Opens this run's log: logs/<yyyy_MM_dd_hh_mm_ss>_Updater.txt beside the
 // program, threshold 5, time, level and console output added.
 void startLog();
-
-// One line at level 2 (or 5) with the source of the call.
-#define ULOG(lvl)                                                                                            \
-    for (bool ulog_once = log_enabled(lvl); ulog_once; ulog_once = false)                                    \
-        for (LogContext *ulog_ctx = &log_begin(lvl, __FILE__, __LINE__); ulog_ctx;                           \
-             log_commit(*ulog_ctx), ulog_ctx = nullptr)                                                      \
-    (*ulog_ctx)
 
 #include <QString>
 
