@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestUpdaterParts : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,7 @@ private slots:
     void deleteList();
     void extractionNotifier();
     void damagedArchiveRetries();
+    void processesAndUserId();
     void signature_data();
     void signature();
     void analyticsRetries();
@@ -363,6 +366,22 @@ void TestUpdaterParts::damagedArchiveRetries()
     timer.start();
     QVERIFY(!ExtractCoursewareRetry3Times(dir.filePath("bad.zip"), dir.filePath("out"), nullptr));
     QVERIFY(timer.elapsed() >= 3000);
+}
+
+void TestUpdaterParts::processesAndUserId()
+{
+    // The test program itself, by its exact name only.
+    const QByteArray self = QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QCOMPARE(findProcessByName(self), pid_t(getpid()));
+    QCOMPARE(findProcessByName(self.toUpper()), pid_t(0));
+
+    QTemporaryDir dir;
+    QVERIFY(write(dir.filePath("TovrelTeacher.config"), "{\"userinfo\": \"{\\\"userId\\\": 77}\"}"));
+    QVERIFY(write(dir.filePath("TovrelStudent.config"), "{\"userinfo\": {\"userId\": 5}}"));
+    // A "userinfo" that is no text counts as missing; the found id is kept.
+    QCOMPARE(readClientUserId(dir.path(), "TovrelStudent"), 0);
+    QCOMPARE(readClientUserId(dir.path(), "TovrelTeacher"), 77);
+    QCOMPARE(readClientUserId(dir.filePath("missing"), "TovrelStudent"), 77);
 }
 
 void TestUpdaterParts::signature_data()
