@@ -16,6 +16,7 @@ int main(int argc, char *argv[])
     QThread::msleep(2000);
     VdFonts::useProgramFontConfig();
     QCoreApplication::setApplicationName(QStringLiteral("TovrelUpdater"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOVREL_UPDATER_VERSION));
     QGuiApplication app(argc, argv);
     Q_INIT_RESOURCE(updater);
 
