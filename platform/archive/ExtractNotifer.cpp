@@ -1,0 +1,2 @@
+// Holds the meta-object of the notifier.
+#include "ExtractNotifer.h"
