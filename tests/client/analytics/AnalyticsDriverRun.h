@@ -143,6 +143,15 @@ inline QString markOf(const QJsonObject &event)
     return "anon" + data.value("type").toString();
 }
 
+// The marks of the events the server stored, in their order.
+inline QStringList marksOf(const QJsonArray &stored)
+{
+    QStringList marks;
+    for (const QJsonValue &v : stored)
+        marks << markOf(v.toObject().value("event").toObject());
+    return marks;
+}
+
 // The school server of a suite and a fresh configuration folder (the queue
 // files) for each test; call resetForTest from init(). Its control calls go
 // over a plain blocking socket on the test's thread: the network access
