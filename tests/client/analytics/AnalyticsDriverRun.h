@@ -34,13 +34,7 @@ class DriverRun
 public:
     DriverRun(const TempProgramDir &dir, const QString &configHome, const QStringList &arguments = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", configHome);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(dir.path());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(dir.program(), arguments);
+        dir.start(m_process, configHome, arguments);
     }
     ~DriverRun()
     {
