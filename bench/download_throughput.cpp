@@ -5,6 +5,7 @@
 // downloads, which stays flat because the file is streamed to disk.
 //
 //   download_throughput [MiB] [rounds]
+#include "BenchFiles.h"
 #include "IKXHttpCallback.h"
 #include "IKXHttpInterface.h"
 #include "NginxServer.h"
@@ -30,8 +31,8 @@ namespace {
 class CountingCallback : public kxHttp::IKXHttpCallback
 {
 public:
-    void onProgressCallback(const std::string &, const std::string &, const std::string &, double, double, double,
-                            double) override
+    void onProgressCallback(const std::string &, const std::string &, const std::string &, double, double,
+                            double, double) override
     {
         ++reports;
     }
@@ -40,27 +41,12 @@ public:
 
 double maxRssMiB()
 {
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
-
-bool writeRandomFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk(4 * 1024 * 1024, Qt::Uninitialized);
-    QRandomGenerator generator(2024);
-    for (qint64 left = size; left > 0; left -= chunk.size()) {
-        generator.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
-        const qint64 n = qMin<qint64>(left, chunk.size());
-        if (file.write(chunk.constData(), n) != n)
-            return false;
-    }
-    return true;
-}
-
 
 double mean(const std::vector<double> &values)
 {
@@ -80,7 +66,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir served;
     QTemporaryDir out;
-    if (!served.isValid() || !out.isValid() || !writeRandomFile(served.filePath("big.bin"), size)) {
+    if (!served.isValid() || !out.isValid() || !writeRandomFile(served.filePath("big.bin"), size, 2024)) {
         std::fprintf(stderr, "cannot write the %lld MiB file\n", mib);
         return 1;
     }
@@ -104,7 +90,8 @@ int main(int argc, char **argv)
         QFile::remove(ours);
         QElapsedTimer clock;
         clock.start();
-        const int rc = object->Download(url.toStdString(), out.path().toStdWString(), L"big.bin", std::string(), 0, 0);
+        const int rc
+            = object->Download(url.toStdString(), out.path().toStdWString(), L"big.bin", std::string(), 0, 0);
         const double seconds = clock.nsecsElapsed() / 1e9;
         if (rc != 0 || QFileInfo(ours).size() != size) {
             std::fprintf(stderr, "Download failed: %d\n", rc);
@@ -126,11 +113,12 @@ int main(int argc, char **argv)
                     downloadRates.back(), seconds, curlRates.back(), curlSeconds);
     }
     const double rssAfter = maxRssMiB();
-    const bool same = TestEnv::fileMd5(ours) == TestEnv::fileMd5(theirs) && TestEnv::fileMd5(ours) == TestEnv::fileMd5(served.filePath("big.bin"));
+    const bool same = TestEnv::fileMd5(ours) == TestEnv::fileMd5(theirs)
+        && TestEnv::fileMd5(ours) == TestEnv::fileMd5(served.filePath("big.bin"));
     kxHttp::FreeObject(object);
 
-    std::printf("mean: Download %.1f MiB/s, curl %.1f MiB/s, ratio %.3f\n", mean(downloadRates), mean(curlRates),
-                mean(downloadRates) / mean(curlRates));
+    std::printf("mean: Download %.1f MiB/s, curl %.1f MiB/s, ratio %.3f\n", mean(downloadRates),
+                mean(curlRates), mean(downloadRates) / mean(curlRates));
     std::printf("max RSS of this process: %.1f MiB before the downloads, %.1f MiB after (file %lld MiB)\n",
                 rssBefore, rssAfter, mib);
     std::printf("progress reports: %d; files identical: %s\n", callback.reports, same ? "yes" : "NO");

@@ -9,6 +9,7 @@
 //
 // Targets: at most 1.2 times curl's time; peak memory that does not grow with
 // the archive (within 2 times curl's).
+#include "BenchFiles.h"
 #include "SchoolServer.h"
 #include "TestEnv.h"
 
@@ -66,22 +67,6 @@ Run spawnAndWait(const QStringList &command)
     return run;
 }
 
-bool writeRandomFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray chunk(4 * 1024 * 1024, Qt::Uninitialized);
-    QRandomGenerator generator(2026);
-    for (qint64 left = size; left > 0; left -= chunk.size()) {
-        generator.fillRange(reinterpret_cast<quint32 *>(chunk.data()), chunk.size() / 4);
-        const qint64 n = qMin<qint64>(left, chunk.size());
-        if (file.write(chunk.constData(), n) != n)
-            return false;
-    }
-    return true;
-}
-
 int uploadsSeen(SchoolServer &server)
 {
     return QJsonDocument::fromJson(server.request("GET", "/__logupload")).array().size();
@@ -115,7 +100,7 @@ int main(int argc, char *argv[])
     ::chmod(QFile::encodeName(reports).constData(), 0700);
     const QString archive = reports + "/bench.zip";
     const QString curlCopy = work.filePath("bench.zip");
-    if (!writeRandomFile(archive, mib * 1024 * 1024) || !QFile::copy(archive, curlCopy)) {
+    if (!writeRandomFile(archive, mib * 1024 * 1024, 2026) || !QFile::copy(archive, curlCopy)) {
         std::fprintf(stderr, "cannot write the archive\n");
         return 1;
     }

@@ -1,5 +1,7 @@
 #include "ReportFiles.h"
 
+#include "PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -102,13 +104,7 @@ QString safeRole(const QString &role)
 
 bool ensurePrivateFolder(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+    return winapi::EnsurePrivateFolder(QFile::encodeName(path).toStdString());
 }
 
 QString reportsFolder(const QString &cacheLocation, const QString &role)

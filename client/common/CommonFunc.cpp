@@ -6,6 +6,7 @@
 #include "services/ZorvanDataCenter.h"
 
 #include "ModulePath.h"
+#include "PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -60,13 +61,7 @@ bool makePrivateFolder(const QString &path)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+    return winapi::EnsurePrivateFolder(QFile::encodeName(path).toStdString());
 }
 
 void insertProperties(QObject *object, QJsonObject &json, int first)

@@ -1,4 +1,5 @@
 #include "KXLogMask.h"
+#include "KXUtf8.h"
 
 #include <cctype>
 #include <string_view>
@@ -152,25 +153,6 @@ size_t unicodeEscape(const std::string &text, size_t pos, unsigned &unit)
     return p + 5 - pos;
 }
 
-void appendUtf8(std::string &out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // End of the word at `pos`: name characters and \u escapes. The name it
 // spells, escapes decoded, goes to `decoded` when it holds an escape (it is
 // left empty otherwise: the word is then its own name).
@@ -193,10 +175,10 @@ size_t wordEnd(const std::string &text, size_t pos, std::string &decoded)
         unsigned low = 0;
         const size_t lowLength = unit >= 0xD800 && unit < 0xDC00 ? unicodeEscape(text, end, low) : 0;
         if (lowLength && low >= 0xDC00 && low < 0xE000) {
-            appendUtf8(decoded, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            AppendUtf8(decoded, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
             end += lowLength;
         } else {
-            appendUtf8(decoded, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+            AppendUtf8(decoded, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
         }
     }
     if (!escapes)

@@ -1,4 +1,5 @@
 #include "KXHelpers.h"
+#include "KXUtf8.h"
 
 #include <chrono>
 #include <cstdarg>
@@ -15,28 +16,6 @@ bool isContinuation(unsigned char c)
     return (c & 0xC0) == 0x80;
 }
 
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp >= 0xD800 && cp <= 0xDFFF)
-        cp = kReplacement;
-    if (cp > 0x10FFFF)
-        cp = kReplacement;
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 } // namespace
 
 std::wstring Utf8ToWide(const std::string &text)
@@ -92,7 +71,7 @@ std::string WideToUtf8(const std::wstring &text)
     std::string out;
     out.reserve(text.size());
     for (wchar_t wc : text)
-        appendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(wc)));
+        AppendUtf8(out, static_cast<char32_t>(static_cast<uint32_t>(wc)));
     return out;
 }
 

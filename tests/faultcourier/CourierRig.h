@@ -55,6 +55,9 @@ private:
     QString m_caFile;
 };
 
+// `size` bytes that do not compress, the same for the same size.
+QByteArray noise(int size);
+
 // The log upload route's records on the school server.
 namespace Uploads {
 QJsonArray all(SchoolServer &server);

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <csignal>
@@ -17,15 +16,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray noise(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(size);
-    for (char &c : bytes)
-        c = char(gen.bounded(256));
-    return bytes;
-}
-
 QStringList zipEntries(const QByteArray &zip)
 {
     QTemporaryDir dir;

@@ -6,20 +6,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QtTest>
 
 namespace {
-QByteArray noise(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(size);
-    for (char &c : bytes)
-        c = char(gen.bounded(256));
-    return bytes;
-}
-
 QStringList tool(const QStringList &args)
 {
     QProcess p;

@@ -141,3 +141,14 @@ bool TempProgramDir::writeFile(const QString &relative, const QByteArray &conten
     QFile f(full);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
+
+void TempProgramDir::start(QProcess &process, const QString &configHome, const QStringList &arguments) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(path());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program(), arguments);
+}

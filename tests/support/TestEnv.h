@@ -47,6 +47,9 @@ public:
     QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
     // Writes a file below the folder, creating its parent folders.
     bool writeFile(const QString &relative, const QByteArray &content) const;
+    // Starts the program in `process` from this folder, with its own
+    // XDG_CONFIG_HOME, Qt offscreen and its error output forwarded.
+    void start(QProcess &process, const QString &configHome, const QStringList &arguments = {}) const;
 
 private:
     QTemporaryDir m_dir;

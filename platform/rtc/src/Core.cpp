@@ -13,6 +13,23 @@
 
 namespace rtcsim {
 
+namespace {
+// The observer's view of a frame: its planes, not a copy.
+agora::media::IVideoFrameObserver::VideoFrame observerFrame(I420Frame &frame)
+{
+    agora::media::IVideoFrameObserver::VideoFrame f;
+    f.width = frame.width;
+    f.height = frame.height;
+    f.yStride = frame.yStride();
+    f.uStride = frame.uStride();
+    f.vStride = frame.vStride();
+    f.yBuffer = frame.y.data();
+    f.uBuffer = frame.u.data();
+    f.vBuffer = frame.v.data();
+    return f;
+}
+} // namespace
+
 Control &Control::instance()
 {
     static Control control;
@@ -346,15 +363,7 @@ void Core::videoLoop()
                 {
                     std::lock_guard<std::mutex> lock(videoObserverMutex);
                     if (videoObserver) {
-                        agora::media::IVideoFrameObserver::VideoFrame f;
-                        f.width = frame.width;
-                        f.height = frame.height;
-                        f.yStride = frame.yStride();
-                        f.uStride = frame.uStride();
-                        f.vStride = frame.vStride();
-                        f.yBuffer = frame.y.data();
-                        f.uBuffer = frame.u.data();
-                        f.vBuffer = frame.v.data();
+                        auto f = observerFrame(frame);
                         videoObserver->onCaptureVideoFrame(f);
                     }
                 }
@@ -387,15 +396,7 @@ void Core::videoLoop()
             {
                 std::lock_guard<std::mutex> lock(videoObserverMutex);
                 if (videoObserver) {
-                    agora::media::IVideoFrameObserver::VideoFrame f;
-                    f.width = frame.width;
-                    f.height = frame.height;
-                    f.yStride = frame.yStride();
-                    f.uStride = frame.uStride();
-                    f.vStride = frame.vStride();
-                    f.yBuffer = frame.y.data();
-                    f.uBuffer = frame.u.data();
-                    f.vBuffer = frame.v.data();
+                    auto f = observerFrame(frame);
                     videoObserver->onRenderVideoFrame(u.uid, f);
                 }
             }

@@ -86,6 +86,78 @@ pa_volume_t fromScale(int volume)
     return static_cast<pa_volume_t>((static_cast<long long>(volume) * PA_VOLUME_NORM + 127) / 255);
 }
 
+// The source and the sink calls differ only in their names and info type.
+struct SourceCalls
+{
+    using Info = pa_source_info;
+    static pa_operation *info(pa_context *c, const char *name,
+                              void (*cb)(pa_context *, const Info *, int, void *), void *data)
+    {
+        return pa_context_get_source_info_by_name(c, name, cb, data);
+    }
+    static pa_operation *setVolume(pa_context *c, const char *name, const pa_cvolume *v,
+                                   pa_context_success_cb_t cb, void *data)
+    {
+        return pa_context_set_source_volume_by_name(c, name, v, cb, data);
+    }
+};
+
+struct SinkCalls
+{
+    using Info = pa_sink_info;
+    static pa_operation *info(pa_context *c, const char *name,
+                              void (*cb)(pa_context *, const Info *, int, void *), void *data)
+    {
+        return pa_context_get_sink_info_by_name(c, name, cb, data);
+    }
+    static pa_operation *setVolume(pa_context *c, const char *name, const pa_cvolume *v,
+                                   pa_context_success_cb_t cb, void *data)
+    {
+        return pa_context_set_sink_volume_by_name(c, name, v, cb, data);
+    }
+};
+
+template<typename Calls> int deviceVolume(const std::string &name)
+{
+    VolumeQuery q;
+    Session s;
+    if (!s.ready() || name.empty())
+        return -1;
+    s.wait(Calls::info(
+        s.context(), name.c_str(),
+        [](pa_context *, const typename Calls::Info *i, int eol, void *data) {
+            if (!eol && i)
+                static_cast<VolumeQuery *>(data)->volume = toScale(i->volume);
+        },
+        &q));
+    return q.volume;
+}
+
+// The channel count comes from the device, so every channel gets the level.
+template<typename Calls> bool setDeviceVolume(const std::string &name, int volume)
+{
+    Session s;
+    if (!s.ready() || name.empty())
+        return false;
+    int channels = 0;
+    s.wait(Calls::info(
+        s.context(), name.c_str(),
+        [](pa_context *, const typename Calls::Info *i, int eol, void *data) {
+            if (!eol && i)
+                *static_cast<int *>(data) = i->channel_map.channels;
+        },
+        &channels));
+    if (channels < 1)
+        return false;
+    pa_cvolume v;
+    pa_cvolume_set(&v, static_cast<unsigned>(channels), fromScale(volume));
+    bool ok = false;
+    s.wait(Calls::setVolume(
+        s.context(), name.c_str(), &v,
+        [](pa_context *, int success, void *data) { *static_cast<bool *>(data) = success; }, &ok));
+    return ok;
+}
+
 } // namespace
 
 std::vector<Device> sources()
@@ -155,83 +227,22 @@ std::string defaultSink()
 
 int sourceVolume(const std::string &name)
 {
-    VolumeQuery q;
-    Session s;
-    if (!s.ready() || name.empty())
-        return -1;
-    s.wait(pa_context_get_source_info_by_name(
-        s.context(), name.c_str(),
-        [](pa_context *, const pa_source_info *i, int eol, void *data) {
-            if (!eol && i)
-                static_cast<VolumeQuery *>(data)->volume = toScale(i->volume);
-        },
-        &q));
-    return q.volume;
+    return deviceVolume<SourceCalls>(name);
 }
 
 int sinkVolume(const std::string &name)
 {
-    VolumeQuery q;
-    Session s;
-    if (!s.ready() || name.empty())
-        return -1;
-    s.wait(pa_context_get_sink_info_by_name(
-        s.context(), name.c_str(),
-        [](pa_context *, const pa_sink_info *i, int eol, void *data) {
-            if (!eol && i)
-                static_cast<VolumeQuery *>(data)->volume = toScale(i->volume);
-        },
-        &q));
-    return q.volume;
+    return deviceVolume<SinkCalls>(name);
 }
 
-// The channel count comes from the device, so every channel gets the level.
 bool setSourceVolume(const std::string &name, int volume)
 {
-    Session s;
-    if (!s.ready() || name.empty())
-        return false;
-    int channels = 0;
-    s.wait(pa_context_get_source_info_by_name(
-        s.context(), name.c_str(),
-        [](pa_context *, const pa_source_info *i, int eol, void *data) {
-            if (!eol && i)
-                *static_cast<int *>(data) = i->channel_map.channels;
-        },
-        &channels));
-    if (channels < 1)
-        return false;
-    pa_cvolume v;
-    pa_cvolume_set(&v, static_cast<unsigned>(channels), fromScale(volume));
-    bool ok = false;
-    s.wait(pa_context_set_source_volume_by_name(
-        s.context(), name.c_str(), &v,
-        [](pa_context *, int success, void *data) { *static_cast<bool *>(data) = success; }, &ok));
-    return ok;
+    return setDeviceVolume<SourceCalls>(name, volume);
 }
 
 bool setSinkVolume(const std::string &name, int volume)
 {
-    Session s;
-    if (!s.ready() || name.empty())
-        return false;
-    int channels = 0;
-    s.wait(pa_context_get_sink_info_by_name(
-        s.context(), name.c_str(),
-        [](pa_context *, const pa_sink_info *i, int eol, void *data) {
-            if (!eol && i)
-                *static_cast<int *>(data) = i->channel_map.channels;
-        },
-        &channels));
-    if (channels < 1)
-        return false;
-    pa_cvolume v;
-    pa_cvolume_set(&v, static_cast<unsigned>(channels), fromScale(volume));
-    bool ok = false;
-    s.wait(pa_context_set_sink_volume_by_name(
-        s.context(), name.c_str(), &v,
-        [](pa_context *, int success, void *data) { *static_cast<bool *>(data) = success; }, &ok));
-    return ok;
+    return setDeviceVolume<SinkCalls>(name, volume);
 }
 
 } // namespace pulse

@@ -34,13 +34,7 @@ class DriverRun
 public:
     DriverRun(const TempProgramDir &dir, const QString &configHome, const QStringList &arguments = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", configHome);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        m_process.setProcessEnvironment(env);
-        m_process.setWorkingDirectory(dir.path());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(dir.program(), arguments);
+        dir.start(m_process, configHome, arguments);
     }
     ~DriverRun()
     {
@@ -141,6 +135,15 @@ inline QString markOf(const QJsonObject &event)
     if (data.contains("crash_guid"))
         return "crash" + data.value("crash_guid").toString();
     return "anon" + data.value("type").toString();
+}
+
+// The marks of the events the server stored, in their order.
+inline QStringList marksOf(const QJsonArray &stored)
+{
+    QStringList marks;
+    for (const QJsonValue &v : stored)
+        marks << markOf(v.toObject().value("event").toObject());
+    return marks;
 }
 
 // The school server of a suite and a fresh configuration folder (the queue

@@ -18,14 +18,6 @@ namespace {
 // within about a second; the exit must never wait for the server.
 constexpr int kUploadTimeoutMs = 10000;
 
-QStringList marksOf(const QJsonArray &stored)
-{
-    QStringList marks;
-    for (const QJsonValue &v : stored)
-        marks << markOf(v.toObject().value("event").toObject());
-    return marks;
-}
-
 QStringList fileMarks(const QString &path)
 {
     QStringList marks;

@@ -174,10 +174,7 @@ void TestAnalyticsPipeline::eventsWrittenBeforeAKillAreSentAfterRestart()
     QCOMPARE(second.command("login " + QString(kPhone) + " " + kPassword), QString("OK login 0"));
     QVERIFY(waitForEvents(expected.size()));
     QTest::qWait(5 * kSendInterval);
-    QStringList marks;
-    for (const QJsonValue &v : serverEvents())
-        marks << markOf(v.toObject().value("event").toObject());
-    QCOMPARE(marks, expected);
+    QCOMPARE(marksOf(serverEvents()), expected);
     QVERIFY(!QFile::exists(queueFile(0)));
     QVERIFY(second.finish());
 }

@@ -48,13 +48,7 @@ struct Run
 Run runDriver(const TempProgramDir &dir, const QString &configHome, const QStringList &args)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", configHome);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(dir.path());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(dir.program(), args);
+    dir.start(process, configHome, args);
     Run run;
     if (!process.waitForFinished(60000)) {
         process.kill();

@@ -1,0 +1,31 @@
+# cmake -DLIBRARY=<lib.so> -DEXPECTED=<name,name,...> [-DDEMANGLE=ON] -P CheckExports.cmake
+# Fails unless the dynamic symbols the library defines are exactly the
+# expected names (sorted, comma-separated). With DEMANGLE the C++ names are
+# compared without their parameter lists.
+set(nm_args -D --defined-only)
+if(DEMANGLE)
+  set(nm_args -D -C --defined-only)
+endif()
+execute_process(COMMAND nm ${nm_args} ${LIBRARY} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line ${lines})
+  if(line STREQUAL "")
+    continue()
+  endif()
+  # "<address> <type> <name>"
+  string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
+  if(DEMANGLE)
+    string(REGEX REPLACE "\\(.*$" "" name "${name}")
+  endif()
+  list(APPEND found "${name}")
+endforeach()
+list(SORT found)
+string(REPLACE "," ";" expected "${EXPECTED}")
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported symbols: ${found}\nexpected only: ${expected}\n${out}")
+endif()
+message(STATUS "exports: ${found}")
