@@ -1,5 +1,7 @@
 #include "AgoraProcessors.h"
 
+#include "AudioFrameObserverElevoc.h"
+#include "AudioFrameObserverTwirling.h"
 #include "common/ClientLog.h"
 
 #include <rtc/RtcEngine.h>
@@ -91,6 +93,14 @@ private:
 
 AudioProcessor createAudioProcessor(int type)
 {
+    if (type == 1) {
+        auto *p = new AudioFrameObserverTwirling();
+        return { p, p };
+    }
+    if (type == 2) {
+        auto *p = new AudioFrameObserverElevoc();
+        return { p, p };
+    }
     auto *p = new PassThroughAudio(type);
     return { p, p };
 }
