@@ -13,10 +13,10 @@ class IAudioFrameObserver;
 
 // How the media engine gets its frame processors: the noise-suppression
 // processors 1 (AudioFrameObserverTwirling) and 2 (AudioFrameObserverElevoc)
-// and the face-effect processor. Another vendor number, and the face effect
-// until it is built in, get the least processor the engine needs: it
-// registers and unregisters, keeps its switches and leaves every frame as
-// it is, and says so in the log.
+// and the face-effect processor (VideoFrameObserverFaceUnity). Another
+// vendor number gets the least processor the engine needs: it registers and
+// unregisters, keeps its switches and leaves every frame as it is, and says
+// so in the log.
 namespace AgoraProcessors {
 
 // A noise-suppression processor: one object seen through both interfaces.
