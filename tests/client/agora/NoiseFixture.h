@@ -7,6 +7,7 @@
 
 #include <rtc/RtcEngine.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -94,6 +95,47 @@ inline double snr(const QVector<int16_t> &clean, const QVector<int16_t> &signal,
         e += d * d;
     }
     return 10 * std::log10(s / (e > 0 ? e : 1));
+}
+
+// Levels of the processed signal, `lag` samples late, in dB: against the
+// clean speech over the frames where it is loud, and against the noisy
+// input over the pauses (where the clean speech is silent).
+struct Levels
+{
+    double speech = 0;
+    double pauses = 0;
+};
+
+inline Levels levels(const QVector<int16_t> &clean, const QVector<int16_t> &noisy,
+                     const QVector<int16_t> &out, int lag)
+{
+    double peak = 0;
+    for (int at = 0; at + 160 <= clean.size(); at += 160)
+        peak = std::max(peak, energy(clean.constData() + at, 160));
+    double c = 0, s = 0, n = 0, r = 0;
+    for (int at = 0; at + lag + 160 <= out.size(); at += 160) {
+        const double e = energy(clean.constData() + at, 160);
+        if (e >= peak / 100) {
+            c += e;
+            s += energy(out.constData() + at + lag, 160);
+        } else if (e < peak / 1e6 && at >= 16000) { // after the kit's first second
+            n += energy(noisy.constData() + at, 160);
+            r += energy(out.constData() + at + lag, 160);
+        }
+    }
+    return { 10 * std::log10(s / c), 10 * std::log10(r / n) };
+}
+
+// The processing delay: the lag at which the output matches the clean
+// speech best.
+inline int bestLag(const QVector<int16_t> &clean, const QVector<int16_t> &out)
+{
+    int best = 0;
+    for (int lag = 0; lag <= 320; ++lag) {
+        if (snr(clean, out, lag) > snr(clean, out, best))
+            best = lag;
+    }
+    return best;
 }
 
 // Feeds the samples frame by frame through the processor's microphone

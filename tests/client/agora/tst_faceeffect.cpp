@@ -147,6 +147,7 @@ private slots:
     void stridesAndOddSizes();
     void smoothingLowersNoiseKeepsEdge();
     void withoutDataFileNotSetUp();
+    void schoolDemoSticker();
 
 private:
     QStringList logLines();
@@ -416,6 +417,24 @@ void tst_faceeffect::withoutDataFileNotSetUp()
     const QStringList lines = logLines();
     QVERIFY(!lines.filter("[CLIENT] " + CommonFunc::getFuAssetsDir() + ", v3.bundle not exist").isEmpty());
     QVERIFY(!lines.filter("Fu not setup yet, register bundle file failed. 6").isEmpty());
+}
+
+// The school server's demo sticker package holds a bundle of this kit.
+void tst_faceeffect::schoolDemoSticker()
+{
+    QFile source(QStringLiteral(TOVREL_DEMO_STICKER));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    writeBundle(1001, source.readAll());
+    auto p = makeProcessor();
+    BundleInfo info;
+    info.id = 1001;
+    QVERIFY(p->registerBundle(info));
+    p->enableBundle(1001);
+    TestFrame f(640, 360, 0);
+    const auto before = f.y;
+    Frame frame = f.frame();
+    QVERIFY(p->onCaptureVideoFrame(frame));
+    QVERIFY(f.y != before);
 }
 
 int main(int argc, char **argv)

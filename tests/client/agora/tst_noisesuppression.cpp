@@ -34,47 +34,6 @@ QString kitPath()
     return QDir(ProgramCopy::folder()).filePath(AudioFrameObserverElevoc::kitFileName());
 }
 
-// Levels of the processed signal, `lag` samples late, in dB: against the
-// clean speech over the frames where it is loud, and against the noisy
-// input over the pauses (where the clean speech is silent).
-struct Levels
-{
-    double speech = 0;
-    double pauses = 0;
-};
-
-Levels levels(const QVector<int16_t> &clean, const QVector<int16_t> &noisy, const QVector<int16_t> &out,
-              int lag)
-{
-    double peak = 0;
-    for (int at = 0; at + 160 <= clean.size(); at += 160)
-        peak = std::max(peak, NoiseFixture::energy(clean.constData() + at, 160));
-    double c = 0, s = 0, n = 0, r = 0;
-    for (int at = 0; at + lag + 160 <= out.size(); at += 160) {
-        const double e = NoiseFixture::energy(clean.constData() + at, 160);
-        if (e >= peak / 100) {
-            c += e;
-            s += NoiseFixture::energy(out.constData() + at + lag, 160);
-        } else if (e < peak / 1e6 && at >= 16000) { // after the kit's first second
-            n += NoiseFixture::energy(noisy.constData() + at, 160);
-            r += NoiseFixture::energy(out.constData() + at + lag, 160);
-        }
-    }
-    return { 10 * std::log10(s / c), 10 * std::log10(r / n) };
-}
-
-// The processing delay: the lag at which the output matches the clean
-// speech best.
-int bestLag(const QVector<int16_t> &clean, const QVector<int16_t> &out)
-{
-    int best = 0;
-    for (int lag = 0; lag <= 320; ++lag) {
-        if (NoiseFixture::snr(clean, out, lag) > NoiseFixture::snr(clean, out, best))
-            best = lag;
-    }
-    return best;
-}
-
 } // namespace
 
 class tst_noisesuppression : public QObject
@@ -160,8 +119,8 @@ void tst_noisesuppression::speechGainsSnr()
     p.handler->start();
     const QVector<int16_t> out = NoiseFixture::process(p.observer, m_noisy);
     const double before = NoiseFixture::snr(m_clean, m_noisy);
-    const int lag = bestLag(m_clean, out);
-    const Levels l = levels(m_clean, m_noisy, out, lag);
+    const int lag = NoiseFixture::bestLag(m_clean, out);
+    const NoiseFixture::Levels l = NoiseFixture::levels(m_clean, m_noisy, out, lag);
     const double after = before + l.speech - l.pauses;
     qInfo("SNR %.1f dB -> %.1f dB (speech %.2f dB, noise in pauses %.1f dB, delay %d samples)", before, after,
           l.speech, l.pauses, lag);
