@@ -148,6 +148,7 @@ private slots:
     void smoothingLowersNoiseKeepsEdge();
     void withoutDataFileNotSetUp();
     void schoolDemoSticker();
+    void switchesWhileFramesRun();
 
 private:
     QStringList logLines();
@@ -435,6 +436,40 @@ void tst_faceeffect::schoolDemoSticker()
     Frame frame = f.frame();
     QVERIFY(p->onCaptureVideoFrame(frame));
     QVERIFY(f.y != before);
+}
+
+// The GUI thread's enable and disable against the capture thread's frames.
+void tst_faceeffect::switchesWhileFramesRun()
+{
+    auto p = makeProcessor();
+    for (int id : { 1, 2 }) {
+        writeBundle(id, id == 1 ? smoothingBundle(0.5) : stickerBundle(Qt::blue, 0.1, 0.1, 0.3));
+        BundleInfo info;
+        info.id = id;
+        QVERIFY(p->registerBundle(info));
+    }
+    std::atomic<bool> done { false };
+    std::atomic<int> frames { 0 };
+    std::thread capture([&] {
+        TestFrame f(160, 90, 16);
+        while (!done) {
+            Frame frame = f.frame();
+            p->onCaptureVideoFrame(frame);
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        p->enableBundle(1 + i % 2);
+        if (i % 3 == 0)
+            p->disableBundle(1 + i % 2);
+        if (i % 7 == 0)
+            p->disableAllBundles();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    done = true;
+    capture.join();
+    QVERIFY(frames > 0);
 }
 
 int main(int argc, char **argv)
