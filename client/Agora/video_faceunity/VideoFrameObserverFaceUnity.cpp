@@ -6,7 +6,6 @@
 #include <faceeffect/Nama.h>
 
 #include <QFile>
-#include <QMutexLocker>
 #include <QStringList>
 
 #include <algorithm>
@@ -57,7 +56,7 @@ bool VideoFrameObserverFaceUnity::isKitSetUp()
 
 void VideoFrameObserverFaceUnity::setupFU(const int width, const int height)
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     const bool current = m_glContext->makeCurrent();
     m_width = width;
     m_height = height;
@@ -92,7 +91,7 @@ bool VideoFrameObserverFaceUnity::isBundleFileExist(BundleInfo info)
 
 bool VideoFrameObserverFaceUnity::registerBundle(BundleInfo info)
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     const bool current = m_glContext->makeCurrent();
     const auto done = [&](bool result) {
         if (current)
@@ -150,7 +149,7 @@ void VideoFrameObserverFaceUnity::detach(agora::rtc::IRtcEngine *engine)
 
 void VideoFrameObserverFaceUnity::enableBundle(int id)
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     logCurrentRegisteredBundle();
     if (m_registry.count(id)) {
         m_enabled.insert(id);
@@ -163,7 +162,7 @@ void VideoFrameObserverFaceUnity::enableBundle(int id)
 
 void VideoFrameObserverFaceUnity::disableBundle(int id)
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     if (!m_registry.count(id)) {
         LOG_ERROR("[CLIENT] bundle not registerd yet, disable it failed. %d", id);
     } else if (m_enabled.count(id)) {
@@ -177,7 +176,7 @@ void VideoFrameObserverFaceUnity::disableBundle(int id)
 
 void VideoFrameObserverFaceUnity::disableAllBundles()
 {
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     m_enabled.clear();
     m_enabledCount = 0;
 }
@@ -199,7 +198,7 @@ bool VideoFrameObserverFaceUnity::onCaptureVideoFrame(VideoFrame &videoFrame)
     if (w <= 0 || h <= 0 || !videoFrame.yBuffer || !videoFrame.uBuffer || !videoFrame.vBuffer
         || videoFrame.yStride < w || videoFrame.uStride < cw || videoFrame.vStride < cw)
         return true;
-    QMutexLocker locker(&m_lock);
+    std::lock_guard<std::mutex> locker(m_lock);
     if (!m_glContext->makeCurrent())
         return true;
     const size_t luma = size_t(w) * h, chroma = size_t(cw) * ch;

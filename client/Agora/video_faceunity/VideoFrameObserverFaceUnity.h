@@ -5,12 +5,12 @@
 
 #include <rtc/RtcEngine.h>
 
-#include <QMutex>
 #include <QVector>
 
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -57,7 +57,8 @@ private:
     int m_height = 0;
     int m_frameCounter = 0;
     int m_trackedFaces = 0;
-    QMutex m_lock;
+    // Not recursive; a standard mutex, which the thread sanitizer sees.
+    std::mutex m_lock;
     // Size of m_enabled, written under the lock.
     std::atomic<int> m_enabledCount { 0 };
     // The capture thread's frame buffer, used under the lock.

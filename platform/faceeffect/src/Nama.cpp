@@ -5,6 +5,7 @@
 
 #include <EGL/egl.h>
 #include <QtGlobal>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -56,6 +57,9 @@ int fuSetup(const void *data, int size)
         return 0;
     if (std::memcmp(data, kDataMagic, sizeof kDataMagic - 1) != 0)
         return 0;
+    // The filter runs on the caller's thread alone: the frame callback keeps
+    // to its one core, and no worker pool of OpenCV's runs in the client.
+    cv::setNumThreads(1);
     std::lock_guard<std::mutex> guard(kit().lock);
     kit().setUp = true;
     return 1;
