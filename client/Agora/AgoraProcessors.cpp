@@ -1,13 +1,13 @@
 #include "AgoraProcessors.h"
 
+#include "AudioFrameObserverElevoc.h"
+#include "AudioFrameObserverTwirling.h"
 #include "common/ClientLog.h"
+#include "video_faceunity/VideoFrameObserverFaceUnity.h"
 
 #include <rtc/RtcEngine.h>
 
-#include <QSet>
-
 #include <atomic>
-#include <mutex>
 
 namespace AgoraProcessors {
 namespace {
@@ -40,63 +40,25 @@ private:
     std::atomic<bool> m_started { false };
 };
 
-// Registers with the engine and keeps the bundle registry; draws nothing.
-class PassThroughVideo : public VideoFrameObserverHandler, public agora::media::IVideoFrameObserver
-{
-public:
-    PassThroughVideo() { LOG_INFO("[CLIENT] face effects not built in: frames pass unchanged"); }
-    bool isBundleFileExist(BundleInfo) override { return false; }
-    bool registerBundle(BundleInfo info) override
-    {
-        LOG_INFO("[CLIENT] registerBundle id=%d: no face-effect kit", info.id);
-        return false;
-    }
-    void attach(agora::rtc::IRtcEngine *engine) override { registerSelf(engine, this); }
-    void detach(agora::rtc::IRtcEngine *engine) override { registerSelf(engine, nullptr); }
-    void enableBundle(int id) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_enabled.insert(id);
-    }
-    void disableBundle(int id) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_enabled.remove(id);
-    }
-    void disableAllBundles() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_enabled.clear();
-    }
-    void logCurrentRegisteredBundle() override { LOG_INFO("[CLIENT] registered bundles: none"); }
-    bool onCaptureVideoFrame(VideoFrame &) override { return true; }
-    bool onRenderVideoFrame(unsigned int, VideoFrame &) override { return true; }
-
-private:
-    static void registerSelf(agora::rtc::IRtcEngine *engine, agora::media::IVideoFrameObserver *observer)
-    {
-        void *p = nullptr;
-        if (!engine || engine->queryInterface(agora::rtc::AGORA_IID_MEDIA_ENGINE, &p) != 0 || !p)
-            return;
-        auto *media = static_cast<agora::media::IMediaEngine *>(p);
-        media->registerVideoFrameObserver(observer);
-        media->release();
-    }
-    std::mutex m_mutex;
-    QSet<int> m_enabled;
-};
-
 } // namespace
 
 AudioProcessor createAudioProcessor(int type)
 {
+    if (type == 1) {
+        auto *p = new AudioFrameObserverTwirling();
+        return { p, p };
+    }
+    if (type == 2) {
+        auto *p = new AudioFrameObserverElevoc();
+        return { p, p };
+    }
     auto *p = new PassThroughAudio(type);
     return { p, p };
 }
 
 VideoFrameObserverHandler *createVideoProcessor()
 {
-    return new PassThroughVideo();
+    return new VideoFrameObserverFaceUnity();
 }
 
 std::function<AudioProcessor(int type)> &audioFactory()

@@ -11,11 +11,12 @@ class IAudioFrameObserver;
 }
 } // namespace agora
 
-// How the media engine gets its frame processors. The noise-suppression
-// processors (1 Twirling, 2 Elevoc) and the face-effect processor come with
-// their own classes; until they are built in, the factories below give the
-// least processors the engine needs: they register and unregister, keep
-// their switches and leave every frame as it is, and say so in the log.
+// How the media engine gets its frame processors: the noise-suppression
+// processors 1 (AudioFrameObserverTwirling) and 2 (AudioFrameObserverElevoc)
+// and the face-effect processor (VideoFrameObserverFaceUnity). Another
+// vendor number gets the least processor the engine needs: it registers and
+// unregisters, keeps its switches and leaves every frame as it is, and says
+// so in the log.
 namespace AgoraProcessors {
 
 // A noise-suppression processor: one object seen through both interfaces.
