@@ -111,6 +111,7 @@ bool ThemeManager::readThemeConfig(ThemeInfo &theme)
 void ThemeManager::offerTheme(const QSharedPointer<ThemeInfo> &theme)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (versionMeets(m_clientVersion, theme->effectVersion) && theme->startTime <= now && now <= theme->endTime)
+    if (versionMeets(m_clientVersion, theme->effectVersion) && theme->startTime <= now
+        && now <= theme->endTime)
         changeCurrent(theme);
 }

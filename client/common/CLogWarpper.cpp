@@ -1,8 +1,8 @@
 #include "common/CLogWarpper.h"
 
 #include "common/ClientLog.h"
-#include "common/CorvaleAppBase.h"
 #include "common/ClientSystemInfo.h"
+#include "common/CorvaleAppBase.h"
 #include "common/CrashHandler.h"
 #include "services/ZorvanDataCenter.h"
 
@@ -118,16 +118,17 @@ QString CLogWarpper::runName() const
 
 QStringList CLogWarpper::courierArguments(const QString &host, const QString &dnsServers) const
 {
-    return {QStringLiteral("-role=Tovrel%1").arg(m_role), QStringLiteral("-host=%1").arg(host),
-            QStringLiteral("-ua=%1").arg(GetUserAgent()), QStringLiteral("-xdev=%1").arg(GetDeviceInfo()),
-            QStringLiteral("-name=%1").arg(runName()), QStringLiteral("-dns=%1").arg(dnsServers)};
+    return { QStringLiteral("-role=Tovrel%1").arg(m_role), QStringLiteral("-host=%1").arg(host),
+             QStringLiteral("-ua=%1").arg(GetUserAgent()), QStringLiteral("-xdev=%1").arg(GetDeviceInfo()),
+             QStringLiteral("-name=%1").arg(runName()),    QStringLiteral("-dns=%1").arg(dnsServers) };
 }
 
 void CLogWarpper::uploadLogs()
 {
     stopLog();
     CorvaleAppBase *app = CorvaleAppBase::instance();
-    const QSharedPointer<ZorvanDataCenter> center = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
+    const QSharedPointer<ZorvanDataCenter> center
+        = app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
     if (!center)
         return;
     const AppHostConfig hosts = center->GetAppHostConfig();

@@ -8,10 +8,10 @@ struct AppHostConfig
     // Stands only until the host data is set.
     static const char *const DefaultDeviceConfig;
 
-    QString baseConfig;   // the whole reply text
+    QString baseConfig; // the whole reply text
     QString deviceConfig = QString::fromLatin1(DefaultDeviceConfig);
     QString interfaceDomain;
     QString staticHost;
-    QString dnsServers;   // joined with ","
+    QString dnsServers; // joined with ","
     bool autoLogin = false;
 };

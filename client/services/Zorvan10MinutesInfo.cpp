@@ -1,8 +1,8 @@
 #include "services/Zorvan10MinutesInfo.h"
 
 #include "DownloadManager/CoursewarePackage.h"
-#include "common/CommonFunc.h"
 #include "common/ClientLog.h"
+#include "common/CommonFunc.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,7 +18,7 @@ void readEntries(const QJsonArray &list, const char *group, QMap<QString, Downlo
         const QString name = element.value(QLatin1String("name")).toString();
         if (!Zorvan10MinutesInfo::IsSafeName(name)) {
             LOG_WARN("[CLIENT] Get10MinutesInfo skips %s entry with unusable name:%s", group,
-                         name.toUtf8().constData());
+                     name.toUtf8().constData());
             continue;
         }
         DownloadInfo info;

@@ -124,7 +124,8 @@ AppHostConfig ZorvanDataCenter::GetAppHostConfig() const
 void ZorvanDataCenter::SetAppHostConfig(const QString &hostData)
 {
     const ZorvanDataCenterPrivate::RoleKeys keys = ZorvanDataCenterPrivate::roleKeys(d->userType);
-    const QJsonObject result = CommonFunc::jsonObjectFromString(hostData).value(QLatin1String("result")).toObject();
+    const QJsonObject result
+        = CommonFunc::jsonObjectFromString(hostData).value(QLatin1String("result")).toObject();
 
     AppHostConfig config;
     config.baseConfig = hostData;
@@ -133,8 +134,9 @@ void ZorvanDataCenter::SetAppHostConfig(const QString &hostData)
     if (!keys.staticHost.isEmpty())
         config.staticHost = result.value(keys.staticHost).toString();
     // Replaces the default even when the member is missing.
-    config.deviceConfig = QString::fromUtf8(
-        QJsonDocument(result.value(QLatin1String("deviceConfig")).toObject()).toJson(QJsonDocument::Indented));
+    config.deviceConfig
+        = QString::fromUtf8(QJsonDocument(result.value(QLatin1String("deviceConfig")).toObject())
+                                .toJson(QJsonDocument::Indented));
     QStringList dns;
     const QJsonArray servers = result.value(QLatin1String("dnsServers")).toArray();
     for (const QJsonValue &server : servers)

@@ -22,7 +22,8 @@ ZorvanDataCenterPrivate::ZorvanDataCenterPrivate(ZorvanDataCenter *front, int ki
 {
     const std::string ini = winapi::GetInterfaceIniPath();
     develop = winapi::GetPrivateProfileInt(kRegion, "develop", 0, ini) != 0;
-    useOnlineDevelopCourseware = winapi::GetPrivateProfileInt(kRegion, "Use_Online_Develop_Courseware", 0, ini) != 0;
+    useOnlineDevelopCourseware
+        = winapi::GetPrivateProfileInt(kRegion, "Use_Online_Develop_Courseware", 0, ini) != 0;
     lowDeviceWhenAward = winapi::GetPrivateProfileInt(kRegion, "As_Low_Device_When_Award", 0, ini) != 0;
     localSelfTestUrl = QString::fromStdString(
         winapi::GetPrivateProfileString(kRegion, "Local_Self_Test_Url", "", ini, kSelfTestUrlMax));
@@ -34,16 +35,16 @@ ZorvanDataCenterPrivate::RoleKeys ZorvanDataCenterPrivate::roleKeys(int kind)
 {
     switch (kind) {
     case 0:
-        return {QStringLiteral("teacherHost"), QStringLiteral("teacherStaticHost"),
-                QStringLiteral("teacherAutoLogin"), QStringLiteral("serviceToken")};
+        return { QStringLiteral("teacherHost"), QStringLiteral("teacherStaticHost"),
+                 QStringLiteral("teacherAutoLogin"), QStringLiteral("serviceToken") };
     case 1:
-        return {QStringLiteral("studentHost"), QStringLiteral("studentStaticHost"),
-                QStringLiteral("studentAutoLogin"), QStringLiteral("passToken")};
+        return { QStringLiteral("studentHost"), QStringLiteral("studentStaticHost"),
+                 QStringLiteral("studentAutoLogin"), QStringLiteral("passToken") };
     case 2:
         // No host-data reply carries "invalid": a support client never signs
         // in automatically.
-        return {QStringLiteral("supportHost"), QStringLiteral("supportStaticHost"), QStringLiteral("invalid"),
-                QStringLiteral("passToken")};
+        return { QStringLiteral("supportHost"), QStringLiteral("supportStaticHost"),
+                 QStringLiteral("invalid"), QStringLiteral("passToken") };
     default:
         // The record kind has no role keys: it reads no host and no token.
         return {};

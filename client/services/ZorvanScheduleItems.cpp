@@ -52,7 +52,7 @@ void ZorvanIntensivePhaseItem::fromJsonObject(const QJsonObject &object)
     const QJsonArray list = object.value(QLatin1String("topic_list")).toArray();
     for (const QJsonValue &value : list) {
         const QJsonObject element = value.toObject();
-        topics.append({readText(element, "topic_zh"), readText(element, "topic_en")});
+        topics.append({ readText(element, "topic_zh"), readText(element, "topic_en") });
     }
 }
 

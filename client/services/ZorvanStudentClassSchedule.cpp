@@ -9,8 +9,7 @@
 
 namespace {
 
-template<typename Course>
-ZorvanCourseList readCourses(const QJsonArray &list)
+template<typename Course> ZorvanCourseList readCourses(const QJsonArray &list)
 {
     ZorvanCourseList courses;
     for (const QJsonValue &value : list) {

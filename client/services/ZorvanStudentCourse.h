@@ -7,7 +7,7 @@ struct ZorvanStudentCourse : public ZorvanCourse
 {
     bool evaluated = false;
     bool certificateAvailable = false; // `certificate` of the reply
-    bool locked = false;               // `lock`
+    bool locked = false; // `lock`
     int type = 0;
     int teacherId = 0;
     int browseCourseType = 0;

@@ -6,7 +6,8 @@ void ZorvanTeacherCourse::fromJson(const QString &text)
 {
     ZorvanCourse::fromJson(text);
     // The server sends the teacher as a JSON text inside the course object.
-    teacher.fromJsonObject(CommonFunc::jsonObjectFromString(rawJson.value(QLatin1String("teacher")).toString()));
+    teacher.fromJsonObject(
+        CommonFunc::jsonObjectFromString(rawJson.value(QLatin1String("teacher")).toString()));
     students.clear();
     const QJsonArray list = rawJson.value(QLatin1String("student_list")).toArray();
     for (const QJsonValue &value : list) {

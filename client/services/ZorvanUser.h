@@ -12,7 +12,7 @@ struct ZorvanUser
     int userId = 0;
     QString token;
     QString loginInfo; // the whole sign-in answer; holds the token
-    QString userInfo;  // the whole user-info reply
+    QString userInfo; // the whole user-info reply
 
     // Base reader: keeps the reply text.
     virtual void fromJson(const QString &text);

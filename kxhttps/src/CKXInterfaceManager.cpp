@@ -371,7 +371,6 @@ void CKXInterfaceManager::ReadTimeoutEntry(const char *module, const char *actio
     readTimeoutValues(m_timeoutTable, module, action, seconds, retry);
 }
 
-
 #define KX_GETTER(type, name, member)                                                                        \
     type CKXInterfaceManager::name() const                                                                   \
     {                                                                                                        \

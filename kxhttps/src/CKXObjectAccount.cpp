@@ -50,7 +50,8 @@ int CKXObject::RegisterPhone(const std::string &phone, const std::string &passwo
     fields.strings["password"] = password;
     fields.strings["code"] = code;
     fields.strings["areaCode"] = areaCode;
-    return RequestPostForm(kPathRegisterPhone, fields, nullptr, TimeoutEntry::Register, nullptr, kRegisterFailed);
+    return RequestPostForm(kPathRegisterPhone, fields, nullptr, TimeoutEntry::Register, nullptr,
+                           kRegisterFailed);
 }
 
 int CKXObject::IdRegisterPhone(const std::string &phone, const std::string &password, const std::string &code,
@@ -63,8 +64,8 @@ int CKXObject::IdRegisterPhone(const std::string &phone, const std::string &pass
     fields.strings["code"] = code;
     if (!name.empty())
         fields.strings["name"] = name;
-    return RequestPostForm(deviceQuery(kPathIdRegisterPhone), fields, nullptr, TimeoutEntry::Register, nullptr,
-                           kRegisterFailed);
+    return RequestPostForm(deviceQuery(kPathIdRegisterPhone), fields, nullptr, TimeoutEntry::Register,
+                           nullptr, kRegisterFailed);
 }
 
 int CKXObject::GetRegisterCode(const std::string &phone, const std::string &areaCode, const std::string &)
@@ -84,8 +85,8 @@ int CKXObject::IdGetRegisterCode(const std::string &phone, const std::string &ic
     fields.strings["phone"] = phone;
     if (!icode.empty())
         fields.strings["icode"] = icode;
-    return RequestPostForm(deviceQuery(kPathIdRegisterCode), fields, nullptr, TimeoutEntry::RegisterVerifyCode,
-                           nullptr, kNoFailureText);
+    return RequestPostForm(deviceQuery(kPathIdRegisterCode), fields, nullptr,
+                           TimeoutEntry::RegisterVerifyCode, nullptr, kNoFailureText);
 }
 
 int CKXObject::Login(const std::string &account, const std::string &secret, const std::string &areaCode,
@@ -125,8 +126,8 @@ int CKXObject::Login(const std::string &account, const std::string &secret, cons
     return RequestPostForm(path, fields, nullptr, TimeoutEntry::Login, &result, kLoginFailed);
 }
 
-int CKXObject::GetLoginCode(const std::string &phone, const std::string &areaCode, const std::string &areaName,
-                            std::string &, int mode)
+int CKXObject::GetLoginCode(const std::string &phone, const std::string &areaCode,
+                            const std::string &areaName, std::string &, int mode)
 {
     const CallScope scope(*this);
     FormParams fields;
@@ -159,8 +160,8 @@ int CKXObject::ResetPassword(const std::string &phone, const std::string &passwo
     return RequestPostForm(path, fields, nullptr, kNoTimeoutEntry, nullptr, kResetPasswordFailed);
 }
 
-int CKXObject::GetResetPasswordCode(const std::string &phone, const std::string &areaCode, const std::string &,
-                                    int mode)
+int CKXObject::GetResetPasswordCode(const std::string &phone, const std::string &areaCode,
+                                    const std::string &, int mode)
 {
     const CallScope scope(*this);
     FormParams fields;
@@ -202,15 +203,16 @@ int CKXObject::CheckLogin(int userId, const std::string &token)
         fields.strings["sid"] = "teacher";
         fields.strings["serviceToken"] = token;
     }
-    return RequestPostForm(deviceQuery(kPathLoginCheck), fields, nullptr, TimeoutEntry::AutoLoginVerify, nullptr,
-                           kNoFailureText);
+    return RequestPostForm(deviceQuery(kPathLoginCheck), fields, nullptr, TimeoutEntry::AutoLoginVerify,
+                           nullptr, kNoFailureText);
 }
 
 int CKXObject::GetUserInfo(const std::string &loginInfo, std::string &result)
 {
     const CallScope scope(*this);
     // The support role has no user-info path: the base URL itself is asked.
-    return RequestGet(deviceQuery(userInfoPath().c_str()), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
+    return RequestGet(deviceQuery(userInfoPath().c_str()), &loginInfo, kNoTimeoutEntry, &result,
+                      kNoFailureText);
 }
 
 int CKXObject::UpdateStudentInfo(const std::string &loginInfo, const std::string &name, int64_t)
@@ -218,8 +220,8 @@ int CKXObject::UpdateStudentInfo(const std::string &loginInfo, const std::string
     const CallScope scope(*this);
     Json::Value body(Json::objectValue);
     body["name"] = name;
-    return RequestPostJson(deviceQuery(kPathStudentInfoUpdate), CompactJson(body), &loginInfo, kNoTimeoutEntry,
-                           nullptr, kNoFailureText);
+    return RequestPostJson(deviceQuery(kPathStudentInfoUpdate), CompactJson(body), &loginInfo,
+                           kNoTimeoutEntry, nullptr, kNoFailureText);
 }
 
 int CKXObject::CheckPhone(const std::string &phone)
@@ -242,8 +244,8 @@ int CKXObject::GenerateToken(const std::string &loginInfo, const std::string &na
                            kNoFailureText);
 }
 
-int CKXObject::AddFacility(const std::string &loginInfo, const std::string &system, const std::string &network,
-                           int camera, int loudspeaker, int microphone)
+int CKXObject::AddFacility(const std::string &loginInfo, const std::string &system,
+                           const std::string &network, int camera, int loudspeaker, int microphone)
 {
     const CallScope scope(*this);
     Json::Value body(Json::objectValue);

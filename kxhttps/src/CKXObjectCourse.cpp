@@ -40,9 +40,10 @@ bool testRegion()
 int CKXObject::GetLatestVersion(const std::string &loginInfo, std::string &result)
 {
     const CallScope scope(*this);
-    const UrlQuery query =
-        UrlQuery().addDevice().addText("role", RoleName(role())).addInt("test", testRegion() ? 1 : 0);
-    return RequestGet(withQuery(kPathLatestVersion, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
+    const UrlQuery query
+        = UrlQuery().addDevice().addText("role", RoleName(role())).addInt("test", testRegion() ? 1 : 0);
+    return RequestGet(withQuery(kPathLatestVersion, query), &loginInfo, kNoTimeoutEntry, &result,
+                      kNoFailureText);
 }
 
 int CKXObject::GetAdConfig(const std::string &loginInfo, std::string &result)
@@ -66,8 +67,8 @@ int CKXObject::GetServerConfig(const std::string &loginInfo, std::string &result
                       TimeoutEntry::GetServerConfig, &result, kServerConfigFailed);
 }
 
-int CKXObject::GetCoursewareResource(const std::string &loginInfo, const std::string &courseId, std::string &result,
-                                     bool develop, bool isRecord, int courseType)
+int CKXObject::GetCoursewareResource(const std::string &loginInfo, const std::string &courseId,
+                                     std::string &result, bool develop, bool isRecord, int courseType)
 {
     const CallScope scope(*this);
     UrlQuery query;
@@ -75,11 +76,12 @@ int CKXObject::GetCoursewareResource(const std::string &loginInfo, const std::st
     if (courseType >= 0)
         query.addInt("courseType", courseType);
     query.addDevice();
-    return RequestGet(withQuery(kPathCoursewareResource, query), &loginInfo, TimeoutEntry::GetDownloadCoursewareInfo,
-                      &result, kCoursewareFailed);
+    return RequestGet(withQuery(kPathCoursewareResource, query), &loginInfo,
+                      TimeoutEntry::GetDownloadCoursewareInfo, &result, kCoursewareFailed);
 }
 
-int CKXObject::GetCourseInfo(const std::string &loginInfo, const std::string &classroomId, std::string &result)
+int CKXObject::GetCourseInfo(const std::string &loginInfo, const std::string &classroomId,
+                             std::string &result)
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addText("classroomId", classroomId).addDevice();
@@ -116,11 +118,12 @@ int CKXObject::GetStudentCourseList(const std::string &loginInfo, int type, std:
     if (phaseId != kNotSent)
         query.addInt("phase_id", phaseId);
     query.addDevice();
-    return RequestGet(withQuery(kPathStudentCourseList, query), &loginInfo, TimeoutEntry::GetCourseList, &result,
-                      kCourseListFailed);
+    return RequestGet(withQuery(kPathStudentCourseList, query), &loginInfo, TimeoutEntry::GetCourseList,
+                      &result, kCourseListFailed);
 }
 
-int CKXObject::GetIntensivePhaseStatus(const std::string &loginInfo, int level, int phaseId, std::string &result)
+int CKXObject::GetIntensivePhaseStatus(const std::string &loginInfo, int level, int phaseId,
+                                       std::string &result)
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addInt("level", level).addInt("phase_id", phaseId).addDevice();
@@ -131,8 +134,8 @@ int CKXObject::GetIntensivePhaseStatus(const std::string &loginInfo, int level, 
 int CKXObject::GetStageTestInfo(const std::string &loginInfo, std::string &result)
 {
     const CallScope scope(*this);
-    return RequestGet(withQuery(kPathStageTestInfo, UrlQuery().addDevice()), &loginInfo, kNoTimeoutEntry, &result,
-                      kStageTestFailed);
+    return RequestGet(withQuery(kPathStageTestInfo, UrlQuery().addDevice()), &loginInfo, kNoTimeoutEntry,
+                      &result, kStageTestFailed);
 }
 
 int CKXObject::GetClassroomInfo(const std::string &loginInfo, unsigned int courseType, int64_t startTime,
@@ -145,8 +148,8 @@ int CKXObject::GetClassroomInfo(const std::string &loginInfo, unsigned int cours
                                .addBool("develop", develop)
                                .addBool("history", history)
                                .addDevice();
-    return RequestGet(withQuery(kPathClassroomInfo, query), &loginInfo, TimeoutEntry::VerifyClassInfo, &result,
-                      kNoFailureText);
+    return RequestGet(withQuery(kPathClassroomInfo, query), &loginInfo, TimeoutEntry::VerifyClassInfo,
+                      &result, kNoFailureText);
 }
 
 int CKXObject::GetAiCoursewareInfo(const std::string &loginInfo, int level, int unit, int lesson,
@@ -154,8 +157,8 @@ int CKXObject::GetAiCoursewareInfo(const std::string &loginInfo, int level, int 
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addLessonPlace(level, unit, lesson, courseType).addDevice();
-    return RequestGet(withQuery(kPathAiCoursewareInfo, query), &loginInfo, TimeoutEntry::VerifyClassInfo, &result,
-                      kNoFailureText);
+    return RequestGet(withQuery(kPathAiCoursewareInfo, query), &loginInfo, TimeoutEntry::VerifyClassInfo,
+                      &result, kNoFailureText);
 }
 
 int CKXObject::GetCoursewareCheckInfo(const std::string &loginInfo, std::string classroomId,
@@ -194,15 +197,16 @@ int CKXObject::GetSupportClassroomToken(const std::string &loginInfo, const std:
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addText("classroomId", classroomId).addText("svt", svt).addDevice();
-    return RequestGet(withQuery(kPathSupportClassroomToken, query), &loginInfo, TimeoutEntry::GetClassInfo, &result,
-                      kNoFailureText);
+    return RequestGet(withQuery(kPathSupportClassroomToken, query), &loginInfo, TimeoutEntry::GetClassInfo,
+                      &result, kNoFailureText);
 }
 
 int CKXObject::GetClassroomToken(const std::string &loginInfo, const std::string &classroomId, int courseType,
                                  std::string &result)
 {
     const CallScope scope(*this);
-    const UrlQuery query = UrlQuery().addText("classroomId", classroomId).addInt("courseType", courseType).addDevice();
+    const UrlQuery query
+        = UrlQuery().addText("classroomId", classroomId).addInt("courseType", courseType).addDevice();
     return RequestGet(withQuery(kPathClassroomToken, query), &loginInfo, TimeoutEntry::GetClassInfo, &result,
                       kRequestDataFailed);
 }
@@ -216,13 +220,14 @@ int CKXObject::GetSupportClassroomStatus(const std::string &loginInfo, const std
                       kNoFailureText);
 }
 
-int CKXObject::GetClassroomStatus(const std::string &loginInfo, const std::string &classroomId, int courseType,
-                                  std::string &result)
+int CKXObject::GetClassroomStatus(const std::string &loginInfo, const std::string &classroomId,
+                                  int courseType, std::string &result)
 {
     const CallScope scope(*this);
-    const UrlQuery query = UrlQuery().addText("classroomId", classroomId).addInt("courseType", courseType).addDevice();
-    return RequestGet(withQuery(kPathClassroomStatus, query), &loginInfo, TimeoutEntry::GetClassState, &result,
-                      kRequestDataFailed);
+    const UrlQuery query
+        = UrlQuery().addText("classroomId", classroomId).addInt("courseType", courseType).addDevice();
+    return RequestGet(withQuery(kPathClassroomStatus, query), &loginInfo, TimeoutEntry::GetClassState,
+                      &result, kRequestDataFailed);
 }
 
 } // namespace kxHttp

@@ -49,9 +49,9 @@ int CKXObject::GetIssueList(const std::string &loginInfo, int courseType, std::s
     return RequestGet(withQuery(kPathIssueList, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
 }
 
-int CKXObject::AddIssue(const std::string &loginInfo, int userId, int courseType, const std::string &classroomId,
-                        const std::string &role, const std::string &title, const std::string &detail,
-                        const std::string &targets)
+int CKXObject::AddIssue(const std::string &loginInfo, int userId, int courseType,
+                        const std::string &classroomId, const std::string &role, const std::string &title,
+                        const std::string &detail, const std::string &targets)
 {
     const CallScope scope(*this);
     Json::Value body(Json::objectValue);
@@ -63,14 +63,17 @@ int CKXObject::AddIssue(const std::string &loginInfo, int userId, int courseType
     body["targets"] = embeddedJson(targets);
     body["title"] = title;
     body["userId"] = userId;
-    return RequestPostJson(kPathIssueAdd, CompactJson(body), &loginInfo, kNoTimeoutEntry, nullptr, kNoFailureText);
+    return RequestPostJson(kPathIssueAdd, CompactJson(body), &loginInfo, kNoTimeoutEntry, nullptr,
+                           kNoFailureText);
 }
 
-int CKXObject::GetEvaluationTags(const std::string &loginInfo, int64_t ts, int courseType, std::string &result)
+int CKXObject::GetEvaluationTags(const std::string &loginInfo, int64_t ts, int courseType,
+                                 std::string &result)
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addDevice().addInt("ts", ts).addInt("courseType", courseType);
-    return RequestGet(withQuery(kPathEvaluationTags, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
+    return RequestGet(withQuery(kPathEvaluationTags, query), &loginInfo, kNoTimeoutEntry, &result,
+                      kNoFailureText);
 }
 
 int CKXObject::GetTeacherQualifyData(const std::string &loginInfo, const std::string &classroomId,
@@ -83,8 +86,8 @@ int CKXObject::GetTeacherQualifyData(const std::string &loginInfo, const std::st
 }
 
 int CKXObject::SaveEvaluation(const std::string &loginInfo, int64_t ts, int courseType, int teacherScore,
-                              const std::string &teacherTags, const std::string &teacherComment, int networkScore,
-                              const std::string &networkTags)
+                              const std::string &teacherTags, const std::string &teacherComment,
+                              int networkScore, const std::string &networkTags)
 {
     const CallScope scope(*this);
     Json::Value body(Json::objectValue);
@@ -109,12 +112,13 @@ int CKXObject::SaveVipLabel(const std::string &loginInfo, int labelType, std::st
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addInt("labelType", labelType);
-    return RequestGet(withQuery(kPathSaveVipLabel, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
+    return RequestGet(withQuery(kPathSaveVipLabel, query), &loginInfo, kNoTimeoutEntry, &result,
+                      kNoFailureText);
 }
 
-int CKXObject::GetPreviewInfo(const std::string &loginInfo, const long *studentId, const int64_t *classStartTime,
-                              unsigned int courseType, unsigned int level, unsigned int unit, unsigned int lesson,
-                              std::string &result)
+int CKXObject::GetPreviewInfo(const std::string &loginInfo, const long *studentId,
+                              const int64_t *classStartTime, unsigned int courseType, unsigned int level,
+                              unsigned int unit, unsigned int lesson, std::string &result)
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery()
@@ -125,23 +129,26 @@ int CKXObject::GetPreviewInfo(const std::string &loginInfo, const long *studentI
                                .addUInt("level", level)
                                .addUInt("unit", unit)
                                .addUInt("lesson", lesson);
-    return RequestGet(withQuery(kPathPreviewInfo, query), &loginInfo, kNoTimeoutEntry, &result, kPreviewFailed);
+    return RequestGet(withQuery(kPathPreviewInfo, query), &loginInfo, kNoTimeoutEntry, &result,
+                      kPreviewFailed);
 }
 
 int CKXObject::UploadPreviewScore(const std::string &loginInfo, const long *courseMapId,
                                   const std::string &voiceFilePath, std::string &result)
 {
     const CallScope scope(*this);
-    const std::string path = std::string(kPathPreviewScoreUpload) + std::to_string(valueOf(courseMapId)) + "/";
-    return RequestUpload(deviceQuery(path), FormParams(), voiceFilePath, &loginInfo, TimeoutEntry::ScoreUpload,
-                         &result, kNoFailureText);
+    const std::string path
+        = std::string(kPathPreviewScoreUpload) + std::to_string(valueOf(courseMapId)) + "/";
+    return RequestUpload(deviceQuery(path), FormParams(), voiceFilePath, &loginInfo,
+                         TimeoutEntry::ScoreUpload, &result, kNoFailureText);
 }
 
-int CKXObject::GetPreviewScore(const std::string &loginInfo, const long *previewCourseId, const long *studentId,
-                               std::string &result)
+int CKXObject::GetPreviewScore(const std::string &loginInfo, const long *previewCourseId,
+                               const long *studentId, std::string &result)
 {
     const CallScope scope(*this);
-    const std::string path = std::string(kPathPreviewScoreSubmit) + std::to_string(valueOf(previewCourseId)) + "/";
+    const std::string path
+        = std::string(kPathPreviewScoreSubmit) + std::to_string(valueOf(previewCourseId)) + "/";
     const UrlQuery query = UrlQuery().addDevice().addInt("studentId", valueOf(studentId));
     return RequestGet(withQuery(path, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
 }
@@ -152,20 +159,21 @@ int CKXObject::AddEvent(const std::string &loginInfo, const std::string &event)
     // Events of a signed-out client go to the unauthenticated path, without a
     // cookie.
     if (loginInfo.empty())
-        return RequestPostJson(deviceQuery(kPathAddEventNonAuthentic), event, nullptr, kNoTimeoutEntry, nullptr,
-                               kNoFailureText);
-    return RequestPostJson(deviceQuery(kPathAddEvent), event, &loginInfo, kNoTimeoutEntry, nullptr, kNoFailureText);
+        return RequestPostJson(deviceQuery(kPathAddEventNonAuthentic), event, nullptr, kNoTimeoutEntry,
+                               nullptr, kNoFailureText);
+    return RequestPostJson(deviceQuery(kPathAddEvent), event, &loginInfo, kNoTimeoutEntry, nullptr,
+                           kNoFailureText);
 }
 
-int CKXObject::GenerateMaterialRecord(const std::string &loginInfo, const std::string &classroomId, int materialId,
-                                      std::string &result)
+int CKXObject::GenerateMaterialRecord(const std::string &loginInfo, const std::string &classroomId,
+                                      int materialId, std::string &result)
 {
     const CallScope scope(*this);
     FormParams fields;
     fields.strings["classroomId"] = classroomId;
     fields.ints["materialId"] = materialId;
-    return RequestPostForm(deviceQuery(kPathGenerateMaterialRecord), fields, &loginInfo, kNoTimeoutEntry, &result,
-                           kNoFailureText);
+    return RequestPostForm(deviceQuery(kPathGenerateMaterialRecord), fields, &loginInfo, kNoTimeoutEntry,
+                           &result, kNoFailureText);
 }
 
 int CKXObject::GenerateAiMaterialRecord(const std::string &loginInfo, int materialId, int level, int unit,
@@ -183,11 +191,13 @@ int CKXObject::GenerateAiMaterialRecord(const std::string &loginInfo, int materi
                            kNoFailureText);
 }
 
-int CKXObject::QueryMaterial(const std::string &loginInfo, const std::string &classroomId, std::string &result)
+int CKXObject::QueryMaterial(const std::string &loginInfo, const std::string &classroomId,
+                             std::string &result)
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addDevice().addText("classroomId", classroomId);
-    return RequestGet(withQuery(kPathQueryMaterial, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
+    return RequestGet(withQuery(kPathQueryMaterial, query), &loginInfo, kNoTimeoutEntry, &result,
+                      kNoFailureText);
 }
 
 int CKXObject::QueryAiMaterial(const std::string &loginInfo, int level, int unit, int lesson,
@@ -195,17 +205,20 @@ int CKXObject::QueryAiMaterial(const std::string &loginInfo, int level, int unit
 {
     const CallScope scope(*this);
     const UrlQuery query = UrlQuery().addLessonPlace(level, unit, lesson, courseType).addDevice();
-    return RequestGet(withQuery(kPathQueryAiMaterial, query), &loginInfo, kNoTimeoutEntry, &result, kNoFailureText);
+    return RequestGet(withQuery(kPathQueryAiMaterial, query), &loginInfo, kNoTimeoutEntry, &result,
+                      kNoFailureText);
 }
 
-int CKXObject::UpdateMaterialRecord(const std::string &loginInfo, const std::string &record, std::string &result)
+int CKXObject::UpdateMaterialRecord(const std::string &loginInfo, const std::string &record,
+                                    std::string &result)
 {
     const CallScope scope(*this);
-    return RequestPostJson(deviceQuery(kPathUpdateMaterialRecord), record, &loginInfo, kNoTimeoutEntry, &result,
-                           kNoFailureText);
+    return RequestPostJson(deviceQuery(kPathUpdateMaterialRecord), record, &loginInfo, kNoTimeoutEntry,
+                           &result, kNoFailureText);
 }
 
-int CKXObject::ScoreMaterial(const std::string &loginInfo, const ReviewScoreParams &params, std::string &result)
+int CKXObject::ScoreMaterial(const std::string &loginInfo, const ReviewScoreParams &params,
+                             std::string &result)
 {
     const CallScope scope(*this);
     FormParams fields;
@@ -236,8 +249,8 @@ int CKXObject::UploadClassScore(const std::string &loginInfo, const std::string 
     fields.strings["content"] = content;
     fields.strings["id"] = std::to_string(id);
     fields.strings["type"] = std::to_string(type);
-    return RequestUpload(kPathClassScore, fields, filePath, &loginInfo, TimeoutEntry::ClassScoreUpload, &result,
-                         kNoFailureText);
+    return RequestUpload(kPathClassScore, fields, filePath, &loginInfo, TimeoutEntry::ClassScoreUpload,
+                         &result, kNoFailureText);
 }
 
 } // namespace kxHttp

@@ -68,11 +68,11 @@ public:
     // the total and received bytes of this transfer.
     struct ProgressReport
     {
-        std::string speed;     // "%.2f %s/s" in B, KB, MB or G
+        std::string speed; // "%.2f %s/s" in B, KB, MB or G
         std::string remaining; // "hh:mm:ss"; empty when the speed is 0
-        std::string percent;   // "%d" of the whole file; empty when the speed is 0
-        double total = 0;      // offset + total of this transfer
-        double now = 0;        // offset + received of this transfer
+        std::string percent; // "%d" of the whole file; empty when the speed is 0
+        double total = 0; // offset + total of this transfer
+        double now = 0; // offset + received of this transfer
     };
     static ProgressReport MakeReport(double speed, double offset, double transferTotal, double transferNow);
 

@@ -57,7 +57,8 @@ bool lookup(const std::string &section, const std::string &key, const std::strin
         if (eq == std::string::npos || !equalNoCase(trim(t.substr(0, eq)), key))
             continue;
         std::string v = trim(t.substr(eq + 1));
-        if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+        if (v.size() >= 2
+            && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
             v = v.substr(1, v.size() - 2);
         value = v;
         return true;
@@ -70,7 +71,8 @@ bool lookup(const std::string &section, const std::string &key, const std::strin
 namespace winapi {
 
 std::string GetPrivateProfileString(const std::string &section, const std::string &key,
-                                    const std::string &defaultValue, const std::string &path, size_t maxLength)
+                                    const std::string &defaultValue, const std::string &path,
+                                    size_t maxLength)
 {
     std::string value;
     if (!lookup(section, key, path, value))

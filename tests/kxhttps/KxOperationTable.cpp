@@ -46,8 +46,8 @@ std::vector<Row> buildRows()
               return o.IdRegisterPhone("13900000003", "pw123456", kSmsCode, "");
           },
           "POST", "/id/register/phone", "device=windows", Row::Form,
-          R"({"code":"246810","password":"pw123456","phone":"13900000003"})", "code,password,phone", false, false,
-          2, 0 });
+          R"({"code":"246810","password":"pw123456","phone":"13900000003"})", "code,password,phone", false,
+          false, 2, 0 });
     add({ "GetRegisterCode", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
               return o.GetRegisterCode("13900000009", "86", "not sent");
@@ -58,34 +58,34 @@ std::vector<Row> buildRows()
           [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
               return o.IdGetRegisterCode("13900000009", "ic-7");
           },
-          "POST", "/id/register/code", "device=windows", Row::Form, R"({"icode":"ic-7","phone":"13900000009"})",
-          "icode,phone", false, false, 0, 0 });
+          "POST", "/id/register/code", "device=windows", Row::Form,
+          R"({"icode":"ic-7","phone":"13900000009"})", "icode,phone", false, false, 0, 0 });
     add({ "IdGetRegisterCode without icode", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
               return o.IdGetRegisterCode("13900000009", "");
           },
-          "POST", "/id/register/code", "device=windows", Row::Form, R"({"phone":"13900000009"})", "phone", false,
-          false, 0, 0 });
+          "POST", "/id/register/code", "device=windows", Row::Form, R"({"phone":"13900000009"})", "phone",
+          false, false, 0, 0 });
     add({ "Login", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &r) {
               return o.Login(kPhone, kPassword, "86", "中国", r, 101, 2);
           },
           "POST", "/corvale-web/un/client/login/v2", "", Row::Form,
-          R"({"areaCode":"86","password":"demo1234","phone":"13800000001"})", "areaCode,password,phone", false, true,
-          1, 0 });
+          R"({"areaCode":"86","password":"demo1234","phone":"13800000001"})", "areaCode,password,phone",
+          false, true, 1, 0 });
     add({ "GetLoginCode", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &r) {
               return o.GetLoginCode(kPhone, "86", "中国", r, 2);
           },
           "POST", "/corvale-web/un/client/loginOrRegister/code/v2", "", Row::Form,
-          R"({"areaCode":"86","areaName":"中国","phone":"13800000001"})", "areaCode,areaName,phone", false, false, 0,
-          0 });
+          R"({"areaCode":"86","areaName":"中国","phone":"13800000001"})", "areaCode,areaName,phone", false,
+          false, 0, 0 });
     add({ "GetLoginCode mode 0", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &r) {
               return o.GetLoginCode(kPhone, "86", "中国", r, 0);
           },
-          "POST", "/corvale-web/un/client/loginOrRegister/code", "", Row::Form, R"({"phone":"13800000001"})", "phone",
-          false, false, 0, 0 });
+          "POST", "/corvale-web/un/client/loginOrRegister/code", "", Row::Form, R"({"phone":"13800000001"})",
+          "phone", false, false, 0, 0 });
     add({ "ResetPassword", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
               return o.ResetPassword(kPhone, kPassword, kSmsCode, "86", "中国", 2);
@@ -98,91 +98,110 @@ std::vector<Row> buildRows()
               return o.ResetPassword(kPhone, kPassword, kSmsCode, "86", "中国", 0);
           },
           "POST", "/id/resetpwd", "device=windows", Row::Form,
-          R"({"code":"246810","password":"demo1234","phone":"13800000001"})", "code,password,phone", false, false, 3,
-          0 });
+          R"({"code":"246810","password":"demo1234","phone":"13800000001"})", "code,password,phone", false,
+          false, 3, 0 });
     add({ "GetResetPasswordCode", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
               return o.GetResetPasswordCode(kPhone, "86", "not sent", 2);
           },
-          "POST", "/corvale-web/un/client/reset/pwd/code", "", Row::Form, R"({"areaCode":"86","phone":"13800000001"})",
-          "areaCode,phone", false, false, 0, 0 });
+          "POST", "/corvale-web/un/client/reset/pwd/code", "", Row::Form,
+          R"({"areaCode":"86","phone":"13800000001"})", "areaCode,phone", false, false, 0, 0 });
     add({ "GetResetPasswordCode mode 0", Student,
           [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
               return o.GetResetPasswordCode(kPhone, "86", "not sent", 0);
           },
-          "POST", "/id/resetpwd/code", "device=windows", Row::Form, R"({"phone":"13800000001"})", "phone", false,
-          false, 0, 0 });
+          "POST", "/id/resetpwd/code", "device=windows", Row::Form, R"({"phone":"13800000001"})", "phone",
+          false, false, 0, 0 });
     add({ "Logout", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &) { return o.Logout(l); }, "GET",
           "/id/logout", "device=windows", Row::None, "", "", true, false, 0, 0 });
     add({ "CheckLogin", Student,
-          [](CKXObject &o, const Ctx &c, const std::string &, std::string &) { return o.CheckLogin(c.userId, c.token); },
+          [](CKXObject &o, const Ctx &c, const std::string &, std::string &) {
+              return o.CheckLogin(c.userId, c.token);
+          },
           "POST", "/id/login/check", "device=windows", Row::Form,
-          R"({"passToken":"{token}","sid":"","userId":"20001"})", "passToken,sid,userId", false, false, 0, 0 });
+          R"({"passToken":"{token}","sid":"","userId":"20001"})", "passToken,sid,userId", false, false, 0,
+          0 });
     add({ "CheckLogin teacher", Teacher,
-          [](CKXObject &o, const Ctx &c, const std::string &, std::string &) { return o.CheckLogin(c.userId, c.token); },
+          [](CKXObject &o, const Ctx &c, const std::string &, std::string &) {
+              return o.CheckLogin(c.userId, c.token);
+          },
           "POST", "/id/login/check", "device=windows", Row::Form,
-          R"({"serviceToken":"{token}","sid":"teacher","userId":"20001"})", "serviceToken,sid,userId", false, false,
-          0, 0 });
+          R"({"serviceToken":"{token}","sid":"teacher","userId":"20001"})", "serviceToken,sid,userId", false,
+          false, 0, 0 });
     add({ "CheckLogin support", Support,
-          [](CKXObject &o, const Ctx &c, const std::string &, std::string &) { return o.CheckLogin(c.userId, c.token); },
-          "POST", "/id/login/check", "device=windows", Row::Form, R"({"userId":"20001"})", "userId", false, false, 0,
-          kInvalidLogin });
+          [](CKXObject &o, const Ctx &c, const std::string &, std::string &) {
+              return o.CheckLogin(c.userId, c.token);
+          },
+          "POST", "/id/login/check", "device=windows", Row::Form, R"({"userId":"20001"})", "userId", false,
+          false, 0, kInvalidLogin });
     add({ "GetUserInfo", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetUserInfo(l, r); }, "GET",
-          "/corvale-web/uc/client/user/student/info", "device=windows", Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetUserInfo(l, r); },
+          "GET", "/corvale-web/uc/client/user/student/info", "device=windows", Row::None, "", "", true, true,
+          0, 0 });
     add({ "GetUserInfo teacher", Teacher,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetUserInfo(l, r); }, "GET",
-          "/api/teacher/teacher_info", "device=windows", Row::None, "", "", true, true, 0, kInvalidLogin });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetUserInfo(l, r); },
+          "GET", "/api/teacher/teacher_info", "device=windows", Row::None, "", "", true, true, 0,
+          kInvalidLogin });
     // The support role has no user-info path: the base URL itself is asked.
     add({ "GetUserInfo support", Support,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetUserInfo(l, r); }, "GET",
-          "/", "device=windows", Row::None, "", "", true, true, 0, 404 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetUserInfo(l, r); },
+          "GET", "/", "device=windows", Row::None, "", "", true, true, 0, 404 });
     add({ "UpdateStudentInfo", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &) {
               return o.UpdateStudentInfo(l, "Mia", 1262304000000LL);
           },
-          "POST", "/corvale-web/uc/client/user/student/info/update", "device=windows", Row::Json, R"({"name":"Mia"})",
-          "", true, false, 0, 0 });
+          "POST", "/corvale-web/uc/client/user/student/info/update", "device=windows", Row::Json,
+          R"({"name":"Mia"})", "", true, false, 0, 0 });
     add({ "CheckPhone", Student,
-          [](CKXObject &o, const Ctx &, const std::string &, std::string &) { return o.CheckPhone("+86 138&1=2"); },
-          "GET", "/id/phone/check", "sid=&phone=%2B86%20138%261%3D2&device=windows", Row::None, "", "", false, false,
-          0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
+              return o.CheckPhone("+86 138&1=2");
+          },
+          "GET", "/id/phone/check", "sid=&phone=%2B86%20138%261%3D2&device=windows", Row::None, "", "", false,
+          false, 0, 0 });
     add({ "GenerateToken", Student,
           [](CKXObject &o, const Ctx &c, const std::string &l, std::string &r) {
               const int expire = 7200000;
               return o.GenerateToken(l, "self_test", &c.userId, &expire, r);
           },
-          "POST", "/mservice/token-generator", "", Row::Json, R"({"expire":7200000,"name":"self_test","userId":20001})",
-          "", true, true, 0, 0 });
+          "POST", "/mservice/token-generator", "", Row::Json,
+          R"({"expire":7200000,"name":"self_test","userId":20001})", "", true, true, 0, 0 });
     add({ "AddFacility", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &) {
               return o.AddFacility(l, "Debian 12", "", 1, 1, 0);
           },
           "POST", "/corvale-web/un/client/facility/add", "", Row::Json,
-          R"({"camera":1,"device":"windows","loudspeaker":1,"microphone":0,"network":"","system":"Debian 12"})", "",
-          true, false, 0, 0 });
+          R"({"camera":1,"device":"windows","loudspeaker":1,"microphone":0,"network":"","system":"Debian 12"})",
+          "", true, false, 0, 0 });
 
     // ---- Course, courseware and classroom --------------------------------------------
     add({ "GetLatestVersion", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetLatestVersion(l, r); },
-          "GET", "/corvale-web/un/client/installation/package/latest/version", "device=windows&role=student&test=0",
-          Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetLatestVersion(l, r);
+          },
+          "GET", "/corvale-web/un/client/installation/package/latest/version",
+          "device=windows&role=student&test=0", Row::None, "", "", true, true, 0, 0 });
     add({ "GetLatestVersion test region", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetLatestVersion(l, r); },
-          "GET", "/corvale-web/un/client/installation/package/latest/version", "device=windows&role=student&test=1",
-          Row::None, "", "", true, true, 0, 0, true });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetLatestVersion(l, r);
+          },
+          "GET", "/corvale-web/un/client/installation/package/latest/version",
+          "device=windows&role=student&test=1", Row::None, "", "", true, true, 0, 0, true });
     add({ "GetLatestVersion teacher", Teacher,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetLatestVersion(l, r); },
-          "GET", "/corvale-web/un/client/installation/package/latest/version", "device=windows&role=teacher&test=0",
-          Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetLatestVersion(l, r);
+          },
+          "GET", "/corvale-web/un/client/installation/package/latest/version",
+          "device=windows&role=teacher&test=0", Row::None, "", "", true, true, 0, 0 });
     add({ "GetLatestVersion support", Support,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetLatestVersion(l, r); },
-          "GET", "/corvale-web/un/client/installation/package/latest/version", "device=windows&role=observer&test=0",
-          Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetLatestVersion(l, r);
+          },
+          "GET", "/corvale-web/un/client/installation/package/latest/version",
+          "device=windows&role=observer&test=0", Row::None, "", "", true, true, 0, 0 });
     add({ "GetAdConfig", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetAdConfig(l, r); }, "GET",
-          "/corvale-web/uc/ad/config/get", "device=windows", Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetAdConfig(l, r); },
+          "GET", "/corvale-web/uc/ad/config/get", "device=windows", Row::None, "", "", true, true, 0, 0 });
     // Sends no cookie even right after a call that did.
     add({ "GetCoursewareJs", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
@@ -190,45 +209,55 @@ std::vector<Row> buildRows()
               o.GetTriggers(l, triggers);
               return o.GetCoursewareJs(r);
           },
-          "GET", "/corvale/courseware/js", "device=windows&role=student", Row::None, "", "", false, true, 0, 0 });
+          "GET", "/corvale/courseware/js", "device=windows&role=student", Row::None, "", "", false, true, 0,
+          0 });
     add({ "GetServerConfig", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetServerConfig(l, r); },
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetServerConfig(l, r);
+          },
           "GET", "/api/course/server/config", "device=windows", Row::None, "", "", true, true, 4, 0 });
     add({ "GetServerConfig support", Support,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetServerConfig(l, r); },
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetServerConfig(l, r);
+          },
           "GET", "/api/client/course/server/config", "device=windows", Row::None, "", "", true, true, 4, 0 });
     add({ "GetCoursewareResource", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetCoursewareResource(l, "cls-1001", r, true, false, -1);
           },
-          "GET", "/mservice/courseware-service/resource/download", "courseId=cls-1001&develop=1&isRecord=0&device=windows",
-          Row::None, "", "", true, true, 6, 0 });
+          "GET", "/mservice/courseware-service/resource/download",
+          "courseId=cls-1001&develop=1&isRecord=0&device=windows", Row::None, "", "", true, true, 6, 0 });
     add({ "GetCoursewareResource courseType 0", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetCoursewareResource(l, "cls-1001", r, false, true, 0);
           },
           "GET", "/mservice/courseware-service/resource/download",
-          "courseId=cls-1001&develop=0&isRecord=1&courseType=0&device=windows", Row::None, "", "", true, true, 6, 0 });
+          "courseId=cls-1001&develop=0&isRecord=1&courseType=0&device=windows", Row::None, "", "", true, true,
+          6, 0 });
     add({ "GetCourseInfo", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetCourseInfo(l, "cls-1001", r); },
-          "GET", "/api/client/course/info", "classroomId=cls-1001&device=windows", Row::None, "", "", true, true, 5, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetCourseInfo(l, "cls-1001", r);
+          },
+          "GET", "/api/client/course/info", "classroomId=cls-1001&device=windows", Row::None, "", "", true,
+          true, 5, 0 });
     add({ "GetCourseInfoList", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetCourseInfoList(l, 5000000000LL, 6000000000123LL, r);
           },
-          "GET", "/api/course/info/list", "start_time=5000000000&end_time=6000000000123&device=windows", Row::None, "",
-          "", true, true, 5, 0 });
+          "GET", "/api/course/info/list", "start_time=5000000000&end_time=6000000000123&device=windows",
+          Row::None, "", "", true, true, 5, 0 });
     add({ "GetTeacherPermission", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetTeacherPermission(l, "3001", r);
           },
-          "GET", "/standby/teacher/permission", "teacherId=3001&device=windows", Row::None, "", "", true, true, 5, 0 });
+          "GET", "/standby/teacher/permission", "teacherId=3001&device=windows", Row::None, "", "", true,
+          true, 5, 0 });
     add({ "GetStudentCourseList", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetStudentCourseList(l, 1, r, -1, -1);
           },
-          "GET", "/corvale-web/course/info/version2/get/student/course/info/list", "type=1&device=windows", Row::None,
-          "", "", true, true, 5, 0 });
+          "GET", "/corvale-web/course/info/version2/get/student/course/info/list", "type=1&device=windows",
+          Row::None, "", "", true, true, 5, 0 });
     add({ "GetStudentCourseList level 0 phase 0", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetStudentCourseList(l, 1, r, 0, 0);
@@ -242,14 +271,18 @@ std::vector<Row> buildRows()
           "GET", "/corvale-web/course/info/version2/get/student/intensive/phase/status",
           "level=1&phase_id=501&device=windows", Row::None, "", "", true, true, 10, 0 });
     add({ "GetStageTestInfo", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetStageTestInfo(l, r); },
-          "GET", "/corvale-web/uc/stage/test/get/info", "device=windows", Row::None, "", "", true, true, 11, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetStageTestInfo(l, r);
+          },
+          "GET", "/corvale-web/uc/stage/test/get/info", "device=windows", Row::None, "", "", true, true, 11,
+          0 });
     add({ "GetClassroomInfo", Student,
           [](CKXObject &o, const Ctx &c, const std::string &l, std::string &r) {
               return o.GetClassroomInfo(l, 1, c.lessonStart, r, true, false);
           },
           "GET", "/mservice/courseware-service/classroom/info",
-          "startTime={start}&courseType=1&develop=1&history=0&device=windows", Row::None, "", "", true, true, 0, 0 });
+          "startTime={start}&courseType=1&develop=1&history=0&device=windows", Row::None, "", "", true, true,
+          0, 0 });
     add({ "GetAiCoursewareInfo", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetAiCoursewareInfo(l, 1, 1, 1, 15, r);
@@ -261,8 +294,8 @@ std::vector<Row> buildRows()
               return o.GetCoursewareCheckInfo(l, "cls-1001", "code-2.4.0", "cw-1.0.3", r);
           },
           "GET", "/mservice/courseware-service/config/coursewareCheckInfo",
-          "classroomId=cls-1001&codeVersion=code-2.4.0&version=cw-1.0.3&device=windows", Row::None, "", "", true, true,
-          0, 0 });
+          "classroomId=cls-1001&codeVersion=code-2.4.0&version=cw-1.0.3&device=windows", Row::None, "", "",
+          true, true, 0, 0 });
     // Every parameter in the query; the body is the result text the call
     // starts with (empty here, as the client passes it).
     add({ "GetAiCourseInfo", Student,
@@ -270,41 +303,45 @@ std::vector<Row> buildRows()
               return o.GetAiCourseInfo(l, 1, 1, 1, 15, "code-2.4.0", "cw 1.0/a", r);
           },
           "POST", "/corvale-web/uc/ai/course/aiCourseInfo",
-          "device=windows&level=1&unit=1&lesson=1&courseType=15&codeVersion=code-2.4.0&coursewareVersion=cw%201.0%2Fa",
+          "device=windows&level=1&unit=1&lesson=1&courseType=15&codeVersion=code-2.4.0&coursewareVersion=cw%"
+          "201.0%2Fa",
           Row::Json, "", "", true, true, 0, 0 });
     add({ "GetSupportClassroomToken", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetSupportClassroomToken(l, "cls-1001", "svt-1", r);
           },
-          "GET", "/client/classroom/support/token", "classroomId=cls-1001&svt=svt-1&device=windows", Row::None, "", "",
-          true, true, 0, 0 });
+          "GET", "/client/classroom/support/token", "classroomId=cls-1001&svt=svt-1&device=windows",
+          Row::None, "", "", true, true, 0, 0 });
     add({ "GetClassroomToken", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetClassroomToken(l, "cls-1001", 1, r);
           },
-          "GET", "/client/classroom/token/v2", "classroomId=cls-1001&courseType=1&device=windows", Row::None, "", "",
-          true, true, 9, 0 });
+          "GET", "/client/classroom/token/v2", "classroomId=cls-1001&courseType=1&device=windows", Row::None,
+          "", "", true, true, 9, 0 });
     add({ "GetSupportClassroomStatus", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetSupportClassroomStatus(l, "cls-1001", "svt-1", r);
           },
-          "GET", "/client/classroom/support/status", "classroomId=cls-1001&svt=svt-1&device=windows", Row::None, "", "",
-          true, true, 0, 0 });
+          "GET", "/client/classroom/support/status", "classroomId=cls-1001&svt=svt-1&device=windows",
+          Row::None, "", "", true, true, 0, 0 });
     add({ "GetClassroomStatus", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetClassroomStatus(l, "cls-1001", 1, r);
           },
-          "GET", "/client/classroom/status/v2", "classroomId=cls-1001&courseType=1&device=windows", Row::None, "", "",
-          true, true, 9, 0 });
+          "GET", "/client/classroom/status/v2", "classroomId=cls-1001&courseType=1&device=windows", Row::None,
+          "", "", true, true, 9, 0 });
 
     // ---- Evaluation, preview, material and events --------------------------------------
     add({ "GetIssueList", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetIssueList(l, 0, r); }, "GET",
-          "/corvale-web/un/client/issue/list", "device=windows&courseType=0", Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.GetIssueList(l, 0, r);
+          },
+          "GET", "/corvale-web/un/client/issue/list", "device=windows&courseType=0", Row::None, "", "", true,
+          true, 0, 0 });
     add({ "AddIssue", Student,
           [](CKXObject &o, const Ctx &c, const std::string &l, std::string &) {
-              return o.AddIssue(l, c.userId, 1, "cls-1001", "student", "BLOCK_CAMERA_ENTIRELY", "Camera covered",
-                                R"(["student"])");
+              return o.AddIssue(l, c.userId, 1, "cls-1001", "student", "BLOCK_CAMERA_ENTIRELY",
+                                "Camera covered", R"(["student"])");
           },
           "POST", "/corvale/issue/add", "", Row::Json,
           R"({"classroomId":"cls-1001","courseType":1,"detail":"Camera covered","device":"windows","role":"student","targets":["student"],"title":"BLOCK_CAMERA_ENTIRELY","userId":20001})",
@@ -313,14 +350,14 @@ std::vector<Row> buildRows()
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetEvaluationTags(l, 1767255000000LL, 1, r);
           },
-          "GET", "/corvale-web/uc/client/evaluation/student/evaluation", "device=windows&ts=1767255000000&courseType=1",
-          Row::None, "", "", true, true, 0, 0 });
+          "GET", "/corvale-web/uc/client/evaluation/student/evaluation",
+          "device=windows&ts=1767255000000&courseType=1", Row::None, "", "", true, true, 0, 0 });
     add({ "GetTeacherQualifyData", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GetTeacherQualifyData(l, "cls-1001", r);
           },
-          "GET", "/corvale-web/uc/teacher/qualify/data", "device=windows&classroomId=cls-1001", Row::None, "", "", true,
-          true, 0, 0 });
+          "GET", "/corvale-web/uc/teacher/qualify/data", "device=windows&classroomId=cls-1001", Row::None, "",
+          "", true, true, 0, 0 });
     // An empty tags text goes out as null.
     add({ "SaveEvaluation", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &) {
@@ -330,11 +367,14 @@ std::vector<Row> buildRows()
           R"({"courseType":1,"networkScore":4,"networkTags":null,"teacherComment":"Great class","teacherScore":5,"teacherTags":[11,12],"ts":1767255000000})",
           "", true, false, 0, 0 });
     add({ "GetTriggers", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetTriggers(l, r); }, "GET",
-          "/corvale-web/un/client/triggers", "device=windows", Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.GetTriggers(l, r); },
+          "GET", "/corvale-web/un/client/triggers", "device=windows", Row::None, "", "", true, true, 0, 0 });
     add({ "SaveVipLabel", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.SaveVipLabel(l, 1, r); },
-          "GET", "/corvale-web/uc/client/label/save/vip", "labelType=1", Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.SaveVipLabel(l, 1, r);
+          },
+          "GET", "/corvale-web/uc/client/label/save/vip", "labelType=1", Row::None, "", "", true, true, 0,
+          0 });
     add({ "GetPreviewInfo", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               const long studentId = 20001;
@@ -349,22 +389,27 @@ std::vector<Row> buildRows()
               const long courseMapId = 42;
               return o.UploadPreviewScore(l, &courseMapId, c.voiceFile, r);
           },
-          "POST", "/previews/v1/score/42/", "device=windows", Row::Form, R"({"file":"@voice.wav"})", "file", true, true,
-          0, 0 });
+          "POST", "/previews/v1/score/42/", "device=windows", Row::Form, R"({"file":"@voice.wav"})", "file",
+          true, true, 0, 0 });
     add({ "GetPreviewScore", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               const long previewCourseId = 7001;
               const long studentId = 20001;
               return o.GetPreviewScore(l, &previewCourseId, &studentId, r);
           },
-          "GET", "/previews/v1/score/submit/7001/", "device=windows&studentId=20001", Row::None, "", "", true, true, 0,
-          0 });
+          "GET", "/previews/v1/score/submit/7001/", "device=windows&studentId=20001", Row::None, "", "", true,
+          true, 0, 0 });
     add({ "AddEvent", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &) { return o.AddEvent(l, kEvent); }, "POST",
-          "/track/addEvent", "device=windows", Row::Json, kEvent.c_str(), "", true, false, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &) {
+              return o.AddEvent(l, kEvent);
+          },
+          "POST", "/track/addEvent", "device=windows", Row::Json, kEvent.c_str(), "", true, false, 0, 0 });
     add({ "AddEvent signed out", Student,
-          [](CKXObject &o, const Ctx &, const std::string &, std::string &) { return o.AddEvent("", kEvent); }, "POST",
-          "/track/nonAuthentic/addEvent", "device=windows", Row::Json, kEvent.c_str(), "", false, false, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &, std::string &) {
+              return o.AddEvent("", kEvent);
+          },
+          "POST", "/track/nonAuthentic/addEvent", "device=windows", Row::Json, kEvent.c_str(), "", false,
+          false, 0, 0 });
     add({ "GenerateMaterialRecord", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.GenerateMaterialRecord(l, "cls-1001", 501, r);
@@ -379,19 +424,23 @@ std::vector<Row> buildRows()
           R"({"courseType":"15","device":"windows","lesson":"1","level":"1","materialId":"501","unit":"1"})",
           "device,courseType,lesson,level,materialId,unit", true, true, 0, 0 });
     add({ "QueryMaterial", Student,
-          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) { return o.QueryMaterial(l, "cls-1001", r); },
-          "GET", "/material/api/query", "device=windows&classroomId=cls-1001", Row::None, "", "", true, true, 0, 0 });
+          [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
+              return o.QueryMaterial(l, "cls-1001", r);
+          },
+          "GET", "/material/api/query", "device=windows&classroomId=cls-1001", Row::None, "", "", true, true,
+          0, 0 });
     add({ "QueryAiMaterial", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.QueryAiMaterial(l, 1, 1, 1, 15, r);
           },
-          "GET", "/material/api/aiQuery", "level=1&unit=1&lesson=1&courseType=15&device=windows", Row::None, "", "",
-          true, true, 0, 0 });
+          "GET", "/material/api/aiQuery", "level=1&unit=1&lesson=1&courseType=15&device=windows", Row::None,
+          "", "", true, true, 0, 0 });
     add({ "UpdateMaterialRecord", Student,
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.UpdateMaterialRecord(l, kRecord, r);
           },
-          "POST", "/material/api/record/update", "device=windows", Row::Json, kRecord.c_str(), "", true, true, 0, 0 });
+          "POST", "/material/api/record/update", "device=windows", Row::Json, kRecord.c_str(), "", true, true,
+          0, 0 });
     add({ "ScoreMaterial", Student,
           [](CKXObject &o, const Ctx &c, const std::string &l, std::string &r) {
               ReviewScoreParams params;
@@ -408,8 +457,8 @@ std::vector<Row> buildRows()
           [](CKXObject &o, const Ctx &, const std::string &l, std::string &r) {
               return o.ChooseGameMaterial(l, "cls-1001", r);
           },
-          "GET", "/wservice/courseware/practice/chooseGameMaterial", "device=windows&classroomId=cls-1001", Row::None,
-          "", "", true, true, 0, 0 });
+          "GET", "/wservice/courseware/practice/chooseGameMaterial", "device=windows&classroomId=cls-1001",
+          Row::None, "", "", true, true, 0, 0 });
     add({ "UploadClassScore", Student,
           [](CKXObject &o, const Ctx &c, const std::string &l, std::string &r) {
               return o.UploadClassScore(l, "cls-1001", c.voiceFile, "red", 3, 7, r);
@@ -429,7 +478,9 @@ const std::vector<OperationRow> &operationRows()
 
 std::string loginInfoFor(UserType role, const OperationContext &context)
 {
-    const char *key = role == UserType_Student ? "passToken" : role == UserType_Teacher ? "serviceToken" : "token";
+    const char *key = role == UserType_Student ? "passToken"
+        : role == UserType_Teacher             ? "serviceToken"
+                                               : "token";
     return "{\"userId\":" + std::to_string(context.userId) + ",\"" + key + "\":\"" + context.token + "\"}";
 }
 

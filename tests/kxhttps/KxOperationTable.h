@@ -14,8 +14,8 @@ struct OperationContext
 {
     int userId = 0;
     std::string token;
-    std::string voiceFile;    // a small file for the uploads
-    int64_t lessonStart = 0;  // start time of the demo lesson cls-1001
+    std::string voiceFile; // a small file for the uploads
+    int64_t lessonStart = 0; // start time of the demo lesson cls-1001
 };
 
 // One call of the request interface with the wire form it must produce. The
@@ -27,20 +27,21 @@ struct OperationRow
     UserType role;
     // Makes the call with `login` as its login information (where it takes
     // one) and `result` as its result text.
-    std::function<int(kxHttp::CKXObject &, const OperationContext &, const std::string &login, std::string &result)>
+    std::function<int(kxHttp::CKXObject &, const OperationContext &, const std::string &login,
+                      std::string &result)>
         call;
-    const char *method;      // "GET" or "POST"
+    const char *method; // "GET" or "POST"
     const char *path;
-    const char *query;       // the raw query after "?"
+    const char *query; // the raw query after "?"
     enum Body { None, Form, Json } body;
     // Form: the parts as compact JSON {name: text}, the file part as
     // "@<file name>"; Json: the exact body text.
     const char *content;
-    const char *partOrder;   // Form: the part names in wire order, comma-separated
-    bool needsLogin;         // checks the login first and sends it as the cookie
-    bool withResult;         // reads the reply's `result` into the result text
-    int failureText;         // number of the operation's failure text, 0 for none
-    int code;                // result against the school server's own answer
+    const char *partOrder; // Form: the part names in wire order, comma-separated
+    bool needsLogin; // checks the login first and sends it as the cookie
+    bool withResult; // reads the reply's `result` into the result text
+    int failureText; // number of the operation's failure text, 0 for none
+    int code; // result against the school server's own answer
     bool testRegion = false; // [region] test=2 in the override file for the call
 };
 

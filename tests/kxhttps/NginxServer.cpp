@@ -38,7 +38,8 @@ QString NginxServer::program()
     // /usr/sbin is not on every user's PATH.
     QString found = QStandardPaths::findExecutable(QStringLiteral("nginx"));
     if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("nginx"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+        found = QStandardPaths::findExecutable(QStringLiteral("nginx"),
+                                               { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
     return found;
 }
 
@@ -65,25 +66,47 @@ bool NginxServer::writeConfig()
     conf += "daemon off;\n"
             "master_process off;\n"
             "worker_processes 1;\n"
-            "pid " + (d + "/nginx.pid").toUtf8() + ";\n"
-            "error_log " + (d + "/error.log").toUtf8() + " warn;\n"
-            "events { worker_connections 64; }\n"
-            "http {\n"
-            "  log_format tovrel '$uri $status \"$http_range\" $body_bytes_sent';\n"
-            "  access_log " + (d + "/access.log").toUtf8() + " tovrel;\n"
-            "  client_body_temp_path " + (d + "/body").toUtf8() + ";\n"
-            "  proxy_temp_path " + (d + "/proxy").toUtf8() + ";\n"
-            "  fastcgi_temp_path " + (d + "/fastcgi").toUtf8() + ";\n"
-            "  uwsgi_temp_path " + (d + "/uwsgi").toUtf8() + ";\n"
-            "  scgi_temp_path " + (d + "/scgi").toUtf8() + ";\n"
-            "  default_type application/octet-stream;\n"
-            "  sendfile on;\n"
-            "  server {\n"
-            "    listen 127.0.0.1:" + QByteArray::number(m_port) + ";\n"
-            "    location /files/ { alias " + m_root.toUtf8() + "/; }\n"
-            "    location /slow/ { alias " + m_root.toUtf8() + "/; limit_rate " + QByteArray::number(m_slowRate) + "; }\n"
-            "  }\n"
-            "}\n";
+            "pid "
+        + (d + "/nginx.pid").toUtf8()
+        + ";\n"
+          "error_log "
+        + (d + "/error.log").toUtf8()
+        + " warn;\n"
+          "events { worker_connections 64; }\n"
+          "http {\n"
+          "  log_format tovrel '$uri $status \"$http_range\" $body_bytes_sent';\n"
+          "  access_log "
+        + (d + "/access.log").toUtf8()
+        + " tovrel;\n"
+          "  client_body_temp_path "
+        + (d + "/body").toUtf8()
+        + ";\n"
+          "  proxy_temp_path "
+        + (d + "/proxy").toUtf8()
+        + ";\n"
+          "  fastcgi_temp_path "
+        + (d + "/fastcgi").toUtf8()
+        + ";\n"
+          "  uwsgi_temp_path "
+        + (d + "/uwsgi").toUtf8()
+        + ";\n"
+          "  scgi_temp_path "
+        + (d + "/scgi").toUtf8()
+        + ";\n"
+          "  default_type application/octet-stream;\n"
+          "  sendfile on;\n"
+          "  server {\n"
+          "    listen 127.0.0.1:"
+        + QByteArray::number(m_port)
+        + ";\n"
+          "    location /files/ { alias "
+        + m_root.toUtf8()
+        + "/; }\n"
+          "    location /slow/ { alias "
+        + m_root.toUtf8() + "/; limit_rate " + QByteArray::number(m_slowRate)
+        + "; }\n"
+          "  }\n"
+          "}\n";
     QFile file(m_dir.filePath(QStringLiteral("nginx.conf")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -111,9 +134,10 @@ bool NginxServer::start(bool samePort)
         }
         // -e: the errors of start-up go to our folder, not to the system log.
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(nginx, { QStringLiteral("-p"), m_dir.path() + "/", QStringLiteral("-e"),
-                                 m_dir.filePath(QStringLiteral("error.log")), QStringLiteral("-c"),
-                                 m_dir.filePath(QStringLiteral("nginx.conf")) });
+        m_process.start(nginx,
+                        { QStringLiteral("-p"), m_dir.path() + "/", QStringLiteral("-e"),
+                          m_dir.filePath(QStringLiteral("error.log")), QStringLiteral("-c"),
+                          m_dir.filePath(QStringLiteral("nginx.conf")) });
         if (!m_process.waitForStarted(5000)) {
             m_error = QStringLiteral("nginx did not start: ") + m_process.errorString();
             return false;

@@ -71,7 +71,6 @@ qint64 steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-
 // Collects logs and progress reports; the download thread writes, the test
 // reads after the call returned.
 class DownloadCallback : public kxHttp::IKXHttpCallback
@@ -83,8 +82,8 @@ public:
         double total = 0, now = 0;
         time_t second = 0;
     };
-    void onProgressCallback(const std::string &speed, const std::string &remaining, const std::string &percent,
-                            double total, double now, double, double) override
+    void onProgressCallback(const std::string &speed, const std::string &remaining,
+                            const std::string &percent, double total, double now, double, double) override
     {
         const std::lock_guard<std::mutex> lock(mutex);
         reports.push_back({ speed, remaining, percent, total, now, std::time(nullptr) });
@@ -131,11 +130,11 @@ private slots:
 private:
     QString url(const QString &name) const { return m_server.url() + "/files/" + name; }
     QStringList requestedRanges();
-    static int download(kxHttp::CKXObject *object, const QString &url, const QString &folder, const QString &name,
-                        const QByteArray &key, double limit = 0, int time = 0)
+    static int download(kxHttp::CKXObject *object, const QString &url, const QString &folder,
+                        const QString &name, const QByteArray &key, double limit = 0, int time = 0)
     {
-        return object->Download(url.toStdString(), folder.toStdWString(), name.toStdWString(), key.toStdString(),
-                                limit, time);
+        return object->Download(url.toStdString(), folder.toStdWString(), name.toStdWString(),
+                                key.toStdString(), limit, time);
     }
 
     QTemporaryDir m_files;
@@ -175,15 +174,15 @@ QStringList TestKxHttpsDownload::requestedRanges()
 void TestKxHttpsDownload::edgeCases_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("temp");      // null: no ".fd" file before the call
+    QTest::addColumn<QByteArray>("temp"); // null: no ".fd" file before the call
     QTest::addColumn<bool>("hasSide");
     QTest::addColumn<QByteArray>("storedKey"); // the side file's key before the call
     QTest::addColumn<QByteArray>("key");
-    QTest::addColumn<QJsonObject>("options");  // the file route's options for the first answer
+    QTest::addColumn<QJsonObject>("options"); // the file route's options for the first answer
     QTest::addColumn<bool>("targetIsFolder");
     QTest::addColumn<int>("expected");
-    QTest::addColumn<QStringList>("ranges");   // Range header of each request, in order
-    QTest::addColumn<QString>("files");        // fileState() after the call
+    QTest::addColumn<QStringList>("ranges"); // Range header of each request, in order
+    QTest::addColumn<QString>("files"); // fileState() after the call
     QTest::addColumn<QString>("logLine");
 
     const QByteArray prefix = m_data.left(1000);
@@ -192,29 +191,35 @@ void TestKxHttpsDownload::edgeCases_data()
     const QString whole = QStringLiteral("[HTTPSDK] the breakpoint not exist, download the whole file");
     const QString resumed = QStringLiteral("[HTTPSDK] the breakpoint exists,resume download from breakpoint");
 
-    QTest::newRow("fresh: no side files left") << "a.bin" << QByteArray() << false << QByteArray() << QByteArray("k1")
-        << QJsonObject() << false << 0 << QStringList { "" } << "T--" << whole;
-    QTest::newRow("same key resumes at 1000") << "a.bin" << prefix << true << QByteArray("k1") << QByteArray("k1")
-        << QJsonObject() << false << 0 << QStringList { "bytes=1000-" } << "T--" << resumed;
-    QTest::newRow("other key starts from 0, stale longer file emptied")
-        << "a.bin" << longGarbage << true << QByteArray("old") << QByteArray("new") << QJsonObject() << false << 0
+    QTest::newRow("fresh: no side files left")
+        << "a.bin" << QByteArray() << false << QByteArray() << QByteArray("k1") << QJsonObject() << false << 0
         << QStringList { "" } << "T--" << whole;
-    QTest::newRow("empty key never resumes") << "a.bin" << garbage << true << QByteArray("") << QByteArray("")
-        << QJsonObject() << false << 0 << QStringList { "" } << "T--" << whole;
-    QTest::newRow("missing side file starts from 0") << "a.bin" << garbage << false << QByteArray() << QByteArray("k1")
-        << QJsonObject() << false << 0 << QStringList { "" } << "T--" << whole;
-    QTest::newRow("416 deletes both files") << "a.bin" << m_data << true << QByteArray("k1") << QByteArray("k1")
-        << QJsonObject() << false << 416 << QStringList { QString("bytes=%1-").arg(kFileSize) } << "---" << resumed;
+    QTest::newRow("same key resumes at 1000")
+        << "a.bin" << prefix << true << QByteArray("k1") << QByteArray("k1") << QJsonObject() << false << 0
+        << QStringList { "bytes=1000-" } << "T--" << resumed;
+    QTest::newRow("other key starts from 0, stale longer file emptied")
+        << "a.bin" << longGarbage << true << QByteArray("old") << QByteArray("new") << QJsonObject() << false
+        << 0 << QStringList { "" } << "T--" << whole;
+    QTest::newRow("empty key never resumes")
+        << "a.bin" << garbage << true << QByteArray("") << QByteArray("") << QJsonObject() << false << 0
+        << QStringList { "" } << "T--" << whole;
+    QTest::newRow("missing side file starts from 0")
+        << "a.bin" << garbage << false << QByteArray() << QByteArray("k1") << QJsonObject() << false << 0
+        << QStringList { "" } << "T--" << whole;
+    QTest::newRow("416 deletes both files")
+        << "a.bin" << m_data << true << QByteArray("k1") << QByteArray("k1") << QJsonObject() << false << 416
+        << QStringList { QString("bytes=%1-").arg(kFileSize) } << "---" << resumed;
     QTest::newRow("404 keeps both files, writes nothing")
-        << "missing.bin" << garbage << true << QByteArray("k1") << QByteArray("k1") << QJsonObject() << false << 404
-        << QStringList { "bytes=1000-" } << "-FS" << "[HTTPSDK] download error ,the error code is 404";
+        << "missing.bin" << garbage << true << QByteArray("k1") << QByteArray("k1") << QJsonObject() << false
+        << 404 << QStringList { "bytes=1000-" } << "-FS"
+        << "[HTTPSDK] download error ,the error code is 404";
     QTest::newRow("resume answered 200 restarts the file from 0")
-        << "a.bin" << prefix << true << QByteArray("k1") << QByteArray("k1") << QJsonObject { { "ignoreRange", 1 } }
-        << false << 0 << QStringList { "bytes=1000-" } << "T--"
+        << "a.bin" << prefix << true << QByteArray("k1") << QByteArray("k1")
+        << QJsonObject { { "ignoreRange", 1 } } << false << 0 << QStringList { "bytes=1000-" } << "T--"
         << "[HTTPSDK] the server ignored the range, download the whole file";
     QTest::newRow("resume answered 206 from another byte fetches the whole file")
-        << "a.bin" << prefix << true << QByteArray("k1") << QByteArray("k1") << QJsonObject { { "rangeStart", 500 } }
-        << false << 0 << QStringList { "bytes=1000-", "" } << "T--"
+        << "a.bin" << prefix << true << QByteArray("k1") << QByteArray("k1")
+        << QJsonObject { { "rangeStart", 500 } } << false << 0 << QStringList { "bytes=1000-", "" } << "T--"
         << "[HTTPSDK] the server answered another range, download the whole file";
     QTest::newRow("failed final move is a write error, files kept")
         << "a.bin" << QByteArray() << false << QByteArray() << QByteArray("k1") << QJsonObject() << true
@@ -250,7 +255,8 @@ void TestKxHttpsDownload::edgeCases()
         QVERIFY(writeFile(target + "/occupied", "x"));
     }
     if (!options.isEmpty())
-        QVERIFY(m_server.addScenario({ { "path", "/files/" + file }, { "times", 1 }, { "options", options } }));
+        QVERIFY(
+            m_server.addScenario({ { "path", "/files/" + file }, { "times", 1 }, { "options", options } }));
 
     ObjectPtr object = makeObject();
     DownloadCallback callback;
@@ -276,16 +282,24 @@ void TestKxHttpsDownload::rejectedTargets_data()
     QTest::addColumn<QString>("folder"); // below the test's folder; "<none>" for an empty folder
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("parent folder") << "dl" << "../escape.bin";
-    QTest::newRow("subfolder") << "dl" << "sub/a.bin";
-    QTest::newRow("windows subfolder") << "dl" << "sub\\a.bin";
-    QTest::newRow("dot dot") << "dl" << "..";
-    QTest::newRow("dot") << "dl" << ".";
-    QTest::newRow("empty name") << "dl" << "";
-    QTest::newRow("two dots inside") << "dl" << "a..bin";
+    QTest::newRow("parent folder") << "dl"
+                                   << "../escape.bin";
+    QTest::newRow("subfolder") << "dl"
+                               << "sub/a.bin";
+    QTest::newRow("windows subfolder") << "dl"
+                                       << "sub\\a.bin";
+    QTest::newRow("dot dot") << "dl"
+                             << "..";
+    QTest::newRow("dot") << "dl"
+                         << ".";
+    QTest::newRow("empty name") << "dl"
+                                << "";
+    QTest::newRow("two dots inside") << "dl"
+                                     << "a..bin";
     QTest::newRow("zero character") << "dl" << QString("a") + QChar(0) + "b.bin";
     QTest::newRow("path beyond 259 characters") << "dl" << QString(260, 'n');
-    QTest::newRow("empty folder") << "<none>" << "a.bin";
+    QTest::newRow("empty folder") << "<none>"
+                                  << "a.bin";
 }
 
 void TestKxHttpsDownload::rejectedTargets()
@@ -298,15 +312,17 @@ void TestKxHttpsDownload::rejectedTargets()
     ObjectPtr object = makeObject();
     QCOMPARE(download(object.get(), url("a.bin"), path, name, "k1"), kTransferError);
     QCOMPARE(requestedRanges(), QStringList());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void TestKxHttpsDownload::cutTransferResumes()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("a.bin");
-    QVERIFY(m_server.addScenario(
-        { { "path", "/files/a.bin" }, { "times", 1 }, { "options", QJsonObject { { "cutAfter", 200000 } } } }));
+    QVERIFY(m_server.addScenario({ { "path", "/files/a.bin" },
+                                   { "times", 1 },
+                                   { "options", QJsonObject { { "cutAfter", 200000 } } } }));
 
     ObjectPtr object = makeObject();
     DownloadCallback callback;
@@ -331,24 +347,43 @@ void TestKxHttpsDownload::progressTexts_data()
     QTest::addColumn<double>("speed");
     QTest::addColumn<double>("offset");
     QTest::addColumn<double>("total"); // of this transfer
-    QTest::addColumn<double>("now");   // of this transfer
+    QTest::addColumn<double>("now"); // of this transfer
     QTest::addColumn<QString>("speedText");
     QTest::addColumn<QString>("remaining");
     QTest::addColumn<QString>("percent");
 
-    QTest::newRow("no speed yet: no time or percent") << 0.0 << 0.0 << 1000.0 << 0.0 << "0.00 B/s" << "" << "";
-    QTest::newRow("bytes") << 512.0 << 0.0 << 10240.0 << 0.0 << "512.00 B/s" << "00:00:20" << "0";
-    QTest::newRow("exactly 1024 stays B") << 1024.0 << 0.0 << 102400.0 << 51200.0 << "1024.00 B/s" << "00:00:50" << "50";
-    QTest::newRow("1536 is 1.50 KB") << 1536.0 << 0.0 << 1536.0 << 0.0 << "1.50 KB/s" << "00:00:01" << "0";
-    QTest::newRow("1 MiB stays KB") << 1048576.0 << 0.0 << 1048576.0 << 1048576.0 << "1024.00 KB/s" << "00:00:00"
+    QTest::newRow("no speed yet: no time or percent") << 0.0 << 0.0 << 1000.0 << 0.0 << "0.00 B/s"
+                                                      << ""
+                                                      << "";
+    QTest::newRow("bytes") << 512.0 << 0.0 << 10240.0 << 0.0 << "512.00 B/s"
+                           << "00:00:20"
+                           << "0";
+    QTest::newRow("exactly 1024 stays B") << 1024.0 << 0.0 << 102400.0 << 51200.0 << "1024.00 B/s"
+                                          << "00:00:50"
+                                          << "50";
+    QTest::newRow("1536 is 1.50 KB") << 1536.0 << 0.0 << 1536.0 << 0.0 << "1.50 KB/s"
+                                     << "00:00:01"
+                                     << "0";
+    QTest::newRow("1 MiB stays KB") << 1048576.0 << 0.0 << 1048576.0 << 1048576.0 << "1024.00 KB/s"
+                                    << "00:00:00"
                                     << "100";
-    QTest::newRow("1.5 MiB") << 1572864.0 << 0.0 << 1.0e9 << 0.0 << "1.50 MB/s" << "00:10:35" << "0";
-    QTest::newRow("1 GiB stays MB") << 1073741824.0 << 0.0 << 1.0 << 0.0 << "1024.00 MB/s" << "00:00:00" << "0";
-    QTest::newRow("1.5 GiB is G") << 1610612736.0 << 0.0 << 1.0 << 0.0 << "1.50 G/s" << "00:00:00" << "0";
-    QTest::newRow("hours, minutes, seconds") << 1.0 << 0.0 << 3661.5 << 0.0 << "1.00 B/s" << "01:01:01" << "0";
+    QTest::newRow("1.5 MiB") << 1572864.0 << 0.0 << 1.0e9 << 0.0 << "1.50 MB/s"
+                             << "00:10:35"
+                             << "0";
+    QTest::newRow("1 GiB stays MB") << 1073741824.0 << 0.0 << 1.0 << 0.0 << "1024.00 MB/s"
+                                    << "00:00:00"
+                                    << "0";
+    QTest::newRow("1.5 GiB is G") << 1610612736.0 << 0.0 << 1.0 << 0.0 << "1.50 G/s"
+                                  << "00:00:00"
+                                  << "0";
+    QTest::newRow("hours, minutes, seconds") << 1.0 << 0.0 << 3661.5 << 0.0 << "1.00 B/s"
+                                             << "01:01:01"
+                                             << "0";
     QTest::newRow("resumed half way counts the offset") << 100.0 << 1000.0 << 1000.0 << 0.0 << "100.00 B/s"
-                                                        << "00:00:10" << "50";
-    QTest::newRow("resumed near the end") << 100.0 << 9000.0 << 1000.0 << 900.0 << "100.00 B/s" << "00:00:01"
+                                                        << "00:00:10"
+                                                        << "50";
+    QTest::newRow("resumed near the end") << 100.0 << 9000.0 << 1000.0 << 900.0 << "100.00 B/s"
+                                          << "00:00:01"
                                           << "99";
 }
 
@@ -431,7 +466,8 @@ void TestKxHttpsDownload::lowSpeedAbort()
         { { "path", "/files/small.bin" }, { "times", 1 }, { "options", QJsonObject { { "rate", rate } } } }));
     ObjectPtr object = makeObject();
     const qint64 started = steadyMs();
-    QCOMPARE(download(object.get(), url("small.bin"), dir.path(), "small.bin", "slow", limit, time), kTooSlow);
+    QCOMPARE(download(object.get(), url("small.bin"), dir.path(), "small.bin", "slow", limit, time),
+             kTooSlow);
     const qint64 elapsed = steadyMs() - started;
     QVERIFY2(elapsed >= minMs && elapsed <= maxMs, qPrintable(QString::number(elapsed)));
     QCOMPARE(fileState(target), QString("-FS"));

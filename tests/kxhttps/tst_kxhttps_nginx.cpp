@@ -29,9 +29,11 @@ private slots:
     void resumeAfterCut();
 
 private:
-    static int download(kxHttp::CKXObject *object, const QString &url, const QString &folder, const QString &key)
+    static int download(kxHttp::CKXObject *object, const QString &url, const QString &folder,
+                        const QString &key)
     {
-        return object->Download(url.toStdString(), folder.toStdWString(), L"big.bin", key.toStdString(), 0, 0);
+        return object->Download(url.toStdString(), folder.toStdWString(), L"big.bin", key.toStdString(), 0,
+                                0);
     }
 
     QTemporaryDir m_root;

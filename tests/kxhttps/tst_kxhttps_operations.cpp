@@ -112,17 +112,27 @@ const TimeoutUse kTimeoutUses[] = {
 QJsonObject timeoutTableWith(const TimeoutUse *use, int retry)
 {
     const char *entries[][2] = {
-        { "loginModule", "login" }, { "loginModule", "autoLoginVerify" }, { "loginModule", "verifyPhoneRegister" },
-        { "loginModule", "verifyCode" }, { "registerModule", "register" }, { "registerModule", "verifyCode" },
-        { "forgetPasswordModule", "verifyCode" }, { "refreshCourseModule", "getServerConfig" },
-        { "refreshCourseModule", "getCourseList" }, { "downloadCourseModule", "getDownloadCoursewareInfo" },
-        { "downloadCourseModule", "verifyClassInfo" }, { "enterClassModule", "getClassInfo" },
-        { "enterClassModule", "getClassState" }, { "fileUpload", "scoreUpload" }, { "fileUpload", "logUpload" },
+        { "loginModule", "login" },
+        { "loginModule", "autoLoginVerify" },
+        { "loginModule", "verifyPhoneRegister" },
+        { "loginModule", "verifyCode" },
+        { "registerModule", "register" },
+        { "registerModule", "verifyCode" },
+        { "forgetPasswordModule", "verifyCode" },
+        { "refreshCourseModule", "getServerConfig" },
+        { "refreshCourseModule", "getCourseList" },
+        { "downloadCourseModule", "getDownloadCoursewareInfo" },
+        { "downloadCourseModule", "verifyClassInfo" },
+        { "enterClassModule", "getClassInfo" },
+        { "enterClassModule", "getClassState" },
+        { "fileUpload", "scoreUpload" },
+        { "fileUpload", "logUpload" },
         { "fileUpload", "classScoreUpload" },
     };
     QJsonObject table;
     for (const auto &entry : entries) {
-        const bool chosen = !use || (qstrcmp(use->module, entry[0]) == 0 && qstrcmp(use->action, entry[1]) == 0);
+        const bool chosen
+            = !use || (qstrcmp(use->module, entry[0]) == 0 && qstrcmp(use->action, entry[1]) == 0);
         QJsonObject module = table.value(entry[0]).toObject();
         module.insert(entry[1], QJsonObject { { "setting", 10 }, { "retry", chosen ? retry : 0 } });
         table.insert(entry[0], module);
@@ -143,34 +153,54 @@ const TimeoutUse *timeoutUseOf(const char *rowName)
 const char *chineseFailureText(int number)
 {
     switch (number) {
-    case 1: return "登录失败，请重试";
-    case 2: return "注册失败，请重试";
-    case 3: return "重设密码失败，请重试";
+    case 1:
+        return "登录失败，请重试";
+    case 2:
+        return "注册失败，请重试";
+    case 3:
+        return "重设密码失败，请重试";
     case 4:
-    case 5: return "加载课表失败，请重试";
-    case 6: return "获取课件失败，请重试";
-    case 8: return "课程资料加载失败,请重试";
-    case 9: return "请求数据失败，请重试";
-    case 10: return "请求专题课状态失败,请重试";
-    case 11: return "请求阶段测试失败,请重试";
-    default: return "";
+    case 5:
+        return "加载课表失败，请重试";
+    case 6:
+        return "获取课件失败，请重试";
+    case 8:
+        return "课程资料加载失败,请重试";
+    case 9:
+        return "请求数据失败，请重试";
+    case 10:
+        return "请求专题课状态失败,请重试";
+    case 11:
+        return "请求阶段测试失败,请重试";
+    default:
+        return "";
     }
 }
 
 const char *englishFailureText(int number)
 {
     switch (number) {
-    case 1: return "Login failed, please try again";
-    case 2: return "Register failed, please try again";
-    case 3: return "Reset password failed, please try again";
+    case 1:
+        return "Login failed, please try again";
+    case 2:
+        return "Register failed, please try again";
+    case 3:
+        return "Reset password failed, please try again";
     case 4:
-    case 5: return "Get course list failed, please try again";
-    case 6: return "Get courseware failed, please try again";
-    case 8: return "CourseMaterial loading failed, please try again";
-    case 9: return "Request data failure, please try again";
-    case 10: return "Get intensive stauts failed, please try again";
-    case 11: return "Get stage test failed, please try again";
-    default: return "";
+    case 5:
+        return "Get course list failed, please try again";
+    case 6:
+        return "Get courseware failed, please try again";
+    case 8:
+        return "CourseMaterial loading failed, please try again";
+    case 9:
+        return "Request data failure, please try again";
+    case 10:
+        return "Get intensive stauts failed, please try again";
+    case 11:
+        return "Get stage test failed, please try again";
+    default:
+        return "";
     }
 }
 } // namespace
@@ -188,13 +218,15 @@ void TestKxHttpsOperations::initTestCase()
     // The demo lesson's start time as the server hands out its timetable.
     ObjectPtr object = signedInObject(UserType_Student);
     std::string timetable;
-    QCOMPARE(object->GetStudentCourseList(loginInfoFor(UserType_Student, m_context), 1, timetable, -1, -1), 0);
+    QCOMPARE(object->GetStudentCourseList(loginInfoFor(UserType_Student, m_context), 1, timetable, -1, -1),
+             0);
     const QJsonObject list = QJsonDocument::fromJson(QByteArray::fromStdString(timetable)).object();
     for (const QJsonValue level : list.value("level_list").toArray())
         for (const QJsonValue phase : level.toObject().value("phase_list").toArray())
             for (const QJsonValue course : phase.toObject().value("course_list").toArray())
                 if (course.toObject().value("course_id").toString() == "cls-1001")
-                    m_context.lessonStart = static_cast<int64_t>(course.toObject().value("class_start_time").toDouble());
+                    m_context.lessonStart
+                        = static_cast<int64_t>(course.toObject().value("class_start_time").toDouble());
     QVERIFY(m_context.lessonStart > 0);
 }
 
@@ -273,11 +305,13 @@ void TestKxHttpsOperations::wireForm()
 
     const QString cookie = request.value("cookie").toString();
     if (row.needsLogin) {
-        const char *key = row.role == UserType_Student ? "passToken" : row.role == UserType_Teacher ? "serviceToken"
-                                                                                                     : "token";
-        QCOMPARE(cookie, QStringLiteral("userId=%1;%2=%3;")
-                             .arg(m_context.userId)
-                             .arg(QLatin1String(key), QString::fromStdString(m_context.token)));
+        const char *key = row.role == UserType_Student ? "passToken"
+            : row.role == UserType_Teacher             ? "serviceToken"
+                                                       : "token";
+        QCOMPARE(cookie,
+                 QStringLiteral("userId=%1;%2=%3;")
+                     .arg(m_context.userId)
+                     .arg(QLatin1String(key), QString::fromStdString(m_context.token)));
     } else {
         QCOMPARE(cookie, QString());
     }
@@ -308,7 +342,8 @@ void TestKxHttpsOperations::multipartOrder()
     const char *hostKey = row.role == UserType_Teacher ? "teacherHost"
         : row.role == UserType_Support                 ? "supportHost"
                                                        : "studentHost";
-    ObjectPtr object = signedInObject(row.role, { { hostKey, QStringLiteral("http://127.0.0.1:%1").arg(raw.port()) } });
+    ObjectPtr object
+        = signedInObject(row.role, { { hostKey, QStringLiteral("http://127.0.0.1:%1").arg(raw.port()) } });
     std::string result;
     QCOMPARE(row.call(*object, m_context, loginInfoFor(row.role, m_context), result), 0);
     const QByteArray request = raw.lastRequest();
@@ -329,7 +364,8 @@ void TestKxHttpsOperations::loginCheckedFirst_data()
             : rows[i].role == UserType_Teacher                    ? "serviceToken"
                                                                   : "token";
         QTest::newRow(qPrintable(QString("%1 not JSON").arg(rows[i].name))) << int(i) << "userId=1" << -5001;
-        QTest::newRow(qPrintable(QString("%1 no token").arg(rows[i].name))) << int(i) << "{\"userId\":20001}" << -5002;
+        QTest::newRow(qPrintable(QString("%1 no token").arg(rows[i].name)))
+            << int(i) << "{\"userId\":20001}" << -5002;
         QTest::newRow(qPrintable(QString("%1 no user").arg(rows[i].name)))
             << int(i) << QString("{\"%1\":\"x\"}").arg(tokenKey) << -5002;
     }
@@ -390,7 +426,8 @@ void TestKxHttpsOperations::failureTexts()
         expected = QString::fromUtf8(row.role == UserType_Teacher ? englishFailureText(row.failureText)
                                                                   : chineseFailureText(row.failureText));
     } else {
-        expected = QString::fromUtf8(row.role == UserType_Teacher ? "unknown error, code:[%1]" : "未知错误, code:[%1]")
+        expected = QString::fromUtf8(row.role == UserType_Teacher ? "unknown error, code:[%1]"
+                                                                  : "未知错误, code:[%1]")
                        .arg(failure);
     }
     QCOMPARE(QString::fromStdString(object->GetErrorMessage(failure)), expected);

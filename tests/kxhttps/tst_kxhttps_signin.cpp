@@ -88,21 +88,25 @@ void TestKxHttpsSignIn::loginWays_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("secret");
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("path");   // empty: nothing is sent
+    QTest::addColumn<QString>("path"); // empty: nothing is sent
     QTest::addColumn<QString>("fields"); // the form's text and number fields
 
-    QTest::newRow("password v2") << UserType_Student << 101 << 2 << "demo1234" << 0 << "/corvale-web/un/client/login/v2"
+    QTest::newRow("password v2") << UserType_Student << 101 << 2 << "demo1234" << 0
+                                 << "/corvale-web/un/client/login/v2"
                                  << R"({"areaCode":"86","password":"demo1234","phone":"13800000001"})";
-    QTest::newRow("password v2 teacher") << UserType_Teacher << 101 << 2 << "demo1234" << 0
-                                         << "/corvale-web/un/client/login/v2"
-                                         << R"({"areaCode":"86","password":"demo1234","phone":"13800000001"})";
-    QTest::newRow("password mode 0") << UserType_Student << 101 << 0 << "demo1234" << 0 << "/id/login/pwd"
-                                     << R"({"externalId":"13800000001","keepLogin":"1","password":"demo1234","sid":""})";
-    QTest::newRow("password mode 1 support") << UserType_Support << 101 << 1 << "demo1234" << 0 << "/id/login/pwd"
-                                             << R"({"externalId":"13800000001","keepLogin":"1","password":"demo1234","sid":""})";
+    QTest::newRow("password v2 teacher")
+        << UserType_Teacher << 101 << 2 << "demo1234" << 0 << "/corvale-web/un/client/login/v2"
+        << R"({"areaCode":"86","password":"demo1234","phone":"13800000001"})";
+    QTest::newRow("password mode 0")
+        << UserType_Student << 101 << 0 << "demo1234" << 0 << "/id/login/pwd"
+        << R"({"externalId":"13800000001","keepLogin":"1","password":"demo1234","sid":""})";
+    QTest::newRow("password mode 1 support")
+        << UserType_Support << 101 << 1 << "demo1234" << 0 << "/id/login/pwd"
+        << R"({"externalId":"13800000001","keepLogin":"1","password":"demo1234","sid":""})";
     // The school server keeps no teacher accounts: it refuses, the wire form stands.
-    QTest::newRow("password mode 0 teacher") << UserType_Teacher << 101 << 0 << "demo1234" << 20002 << "/id/login/pwd"
-                                             << R"({"externalId":"13800000001","keepLogin":"1","password":"demo1234","sid":"teacher"})";
+    QTest::newRow("password mode 0 teacher")
+        << UserType_Teacher << 101 << 0 << "demo1234" << 20002 << "/id/login/pwd"
+        << R"({"externalId":"13800000001","keepLogin":"1","password":"demo1234","sid":"teacher"})";
     QTest::newRow("wrong password") << UserType_Student << 101 << 2 << "wrong" << 20001
                                     << "/corvale-web/un/client/login/v2"
                                     << R"({"areaCode":"86","password":"wrong","phone":"13800000001"})";
@@ -112,14 +116,19 @@ void TestKxHttpsSignIn::loginWays_data()
     QTest::newRow("sms mode 0") << UserType_Student << 102 << 0 << "246810" << 0
                                 << "/corvale-web/un/client/loginOrRegister"
                                 << R"({"code":"246810","phone":"13800000001"})";
-    QTest::newRow("sms v2 support") << UserType_Support << 102 << 2 << "246810" << 0
-                                    << "/corvale-web/un/client/loginOrRegister/v2"
-                                    << R"({"areaCode":"86","areaName":"中国","code":"246810","phone":"13800000001"})";
-    QTest::newRow("sms teacher v2") << UserType_Teacher << 102 << 2 << "246810" << -1 << "" << "";
-    QTest::newRow("sms teacher mode 0") << UserType_Teacher << 102 << 0 << "246810" << -1 << "" << "";
-    QTest::newRow("way 103") << UserType_Student << 103 << 2 << "demo1234" << -2 << "" << "";
-    QTest::newRow("way 0") << UserType_Support << 0 << 2 << "demo1234" << -2 << "" << "";
-    QTest::newRow("way 100 teacher") << UserType_Teacher << 100 << 0 << "demo1234" << -2 << "" << "";
+    QTest::newRow("sms v2 support")
+        << UserType_Support << 102 << 2 << "246810" << 0 << "/corvale-web/un/client/loginOrRegister/v2"
+        << R"({"areaCode":"86","areaName":"中国","code":"246810","phone":"13800000001"})";
+    QTest::newRow("sms teacher v2") << UserType_Teacher << 102 << 2 << "246810" << -1 << ""
+                                    << "";
+    QTest::newRow("sms teacher mode 0") << UserType_Teacher << 102 << 0 << "246810" << -1 << ""
+                                        << "";
+    QTest::newRow("way 103") << UserType_Student << 103 << 2 << "demo1234" << -2 << ""
+                             << "";
+    QTest::newRow("way 0") << UserType_Support << 0 << 2 << "demo1234" << -2 << ""
+                           << "";
+    QTest::newRow("way 100 teacher") << UserType_Teacher << 100 << 0 << "demo1234" << -2 << ""
+                                     << "";
 }
 
 void TestKxHttpsSignIn::loginWays()
@@ -144,9 +153,10 @@ void TestKxHttpsSignIn::loginWays()
         QCOMPARE(captured.size(), 0);
         QVERIFY(callback.logs.empty());
         QCOMPARE(result, std::string("untouched"));
-        QCOMPARE(QString::fromStdString(object->GetErrorMessage(code)),
-                 QString::fromUtf8(role == UserType_Teacher ? "unknown error, code:[%1]" : "未知错误, code:[%1]")
-                     .arg(code));
+        QCOMPARE(
+            QString::fromStdString(object->GetErrorMessage(code)),
+            QString::fromUtf8(role == UserType_Teacher ? "unknown error, code:[%1]" : "未知错误, code:[%1]")
+                .arg(code));
         return;
     }
     QCOMPARE(captured.size(), 1);
@@ -168,8 +178,9 @@ void TestKxHttpsSignIn::loginWays()
 void TestKxHttpsSignIn::logoutIgnoresTheServer()
 {
     const std::string login = signIn();
-    m_discovery.runWith(m_server, UserType_Student,
-                        QJsonObject { { "studentHost", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) } });
+    m_discovery.runWith(
+        m_server, UserType_Student,
+        QJsonObject { { "studentHost", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) } });
     ObjectPtr object = makeObject();
     QCOMPARE(object->Logout(login), 0);
     QCOMPARE(object->Logout("not json"), -5001);
@@ -204,17 +215,20 @@ void TestKxHttpsSignIn::resultText()
     QVERIFY(m_server.addScenario(
         { { "path", "/corvale-web/un/client/triggers" },
           { "times", 1 },
-          { "body", R"({"code":0,"result":{"network":{"show":true,"period":15},"email":{"teacherEmail":"a@b"}}})" } }));
+          { "body",
+            R"({"code":0,"result":{"network":{"show":true,"period":15},"email":{"teacherEmail":"a@b"}}})" } }));
     std::string result;
     QCOMPARE(object->GetTriggers(login, result), 0);
-    QCOMPARE(result, std::string(R"({"email":{"teacherEmail":"a@b"},"network":{"period":15,"show":true}})"
-                                 "\n"));
+    QCOMPARE(result,
+             std::string(R"({"email":{"teacherEmail":"a@b"},"network":{"period":15,"show":true}})"
+                         "\n"));
 }
 
 void TestKxHttpsSignIn::resultMustBeAnObject()
 {
     ObjectPtr object = objectFor(UserType_Student);
-    for (const char *body : { R"({"code":0,"result":["86","852"]})", R"({"code":0})", R"({"code":0,"result":"x"})" }) {
+    for (const char *body :
+         { R"({"code":0,"result":["86","852"]})", R"({"code":0})", R"({"code":0,"result":"x"})" }) {
         QVERIFY(m_server.addScenario(
             { { "path", "/corvale-web/un/client/area/codes" }, { "times", 1 }, { "body", body } }));
         std::string result = "untouched";
@@ -227,9 +241,8 @@ void TestKxHttpsSignIn::codeOnlyAcceptsAnyResult()
 {
     const std::string login = signIn();
     ObjectPtr object = objectFor(UserType_Student);
-    QVERIFY(m_server.addScenario({ { "path", "/corvale/save/student/evaluation" },
-                                   { "times", 1 },
-                                   { "body", R"({"code":0})" } }));
+    QVERIFY(m_server.addScenario(
+        { { "path", "/corvale/save/student/evaluation" }, { "times", 1 }, { "body", R"({"code":0})" } }));
     QCOMPARE(object->SaveEvaluation(login, 1767255000000LL, 1, 5, "", "", 5, ""), 0);
     QVERIFY(m_server.addScenario(
         { { "path", "/corvale/issue/add" }, { "times", 1 }, { "body", R"({"code":0,"result":[1]})" } }));
@@ -258,11 +271,13 @@ void TestKxHttpsSignIn::replyNotJson()
     QFETCH(QString, body);
     const std::string login = signIn();
     ObjectPtr object = objectFor(UserType_Student);
-    const char *path = withResult ? "/corvale-web/un/client/triggers" : "/corvale-web/uc/client/user/student/info/update";
+    const char *path
+        = withResult ? "/corvale-web/un/client/triggers" : "/corvale-web/uc/client/user/student/info/update";
     QVERIFY(m_server.addScenario(
         { { "path", path }, { "times", 1 }, { "body", body }, { "contentType", "text/html" } }));
     std::string result = "untouched";
-    const int code = withResult ? object->GetTriggers(login, result) : object->UpdateStudentInfo(login, "Mia", 0);
+    const int code
+        = withResult ? object->GetTriggers(login, result) : object->UpdateStudentInfo(login, "Mia", 0);
     QCOMPARE(code, -5001);
     QCOMPARE(result, std::string("untouched"));
 }
@@ -272,12 +287,16 @@ void TestKxHttpsSignIn::bilingualMessage_data()
     QTest::addColumn<UserType>("role");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("student") << UserType_Student << "账号或密码错误|Wrong account or password" << "账号或密码错误";
+    QTest::newRow("student") << UserType_Student << "账号或密码错误|Wrong account or password"
+                             << "账号或密码错误";
     QTest::newRow("teacher") << UserType_Teacher << "账号或密码错误|Wrong account or password"
                              << "Wrong account or password";
-    QTest::newRow("support") << UserType_Support << "账号或密码错误|Wrong account or password" << "账号或密码错误";
-    QTest::newRow("one language") << UserType_Teacher << "密码错误" << "密码错误";
-    QTest::newRow("two bars") << UserType_Teacher << "甲|B|C" << "B|C";
+    QTest::newRow("support") << UserType_Support << "账号或密码错误|Wrong account or password"
+                             << "账号或密码错误";
+    QTest::newRow("one language") << UserType_Teacher << "密码错误"
+                                  << "密码错误";
+    QTest::newRow("two bars") << UserType_Teacher << "甲|B|C"
+                              << "B|C";
 }
 
 void TestKxHttpsSignIn::bilingualMessage()
@@ -300,8 +319,9 @@ void TestKxHttpsSignIn::bilingualMessage()
     QVERIFY(m_server.addScenario(
         { { "path", "/corvale-web/un/client/login/v2" }, { "times", 1 }, { "code", 20001 } }));
     QCOMPARE(object->Login(kPhone, kPassword, "86", "中国", result, 101, 2), 20001);
-    QCOMPARE(QString::fromStdString(object->GetErrorMessage(20001)),
-             QString::fromUtf8(role == UserType_Teacher ? "Login failed, please try again" : "登录失败，请重试"));
+    QCOMPARE(
+        QString::fromStdString(object->GetErrorMessage(20001)),
+        QString::fromUtf8(role == UserType_Teacher ? "Login failed, please try again" : "登录失败，请重试"));
 }
 
 QTEST_GUILESS_MAIN(TestKxHttpsSignIn)

@@ -33,15 +33,33 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("number");
-        QTest::newRow("case and spaces") << "region" << "DOMAIN" << "http://127.0.0.1:8080" << 0;
-        QTest::newRow("integer") << "REGION" << "test" << "1" << 1;
-        QTest::newRow("negative leading integer") << "region" << "develop" << "-2x" << -2;
-        QTest::newRow("empty value") << "region" << "empty" << "" << 0;
-        QTest::newRow("quotes removed") << "region" << "quoted" << "a b" << 0;
-        QTest::newRow("no digits") << "region" << "word" << "abc" << 0;
-        QTest::newRow("CRLF lines") << "log" << "level" << "4" << 4;
-        QTest::newRow("missing key") << "region" << "nothing" << "dflt" << 77;
-        QTest::newRow("missing section") << "none" << "domain" << "dflt" << 77;
+        QTest::newRow("case and spaces") << "region"
+                                         << "DOMAIN"
+                                         << "http://127.0.0.1:8080" << 0;
+        QTest::newRow("integer") << "REGION"
+                                 << "test"
+                                 << "1" << 1;
+        QTest::newRow("negative leading integer") << "region"
+                                                  << "develop"
+                                                  << "-2x" << -2;
+        QTest::newRow("empty value") << "region"
+                                     << "empty"
+                                     << "" << 0;
+        QTest::newRow("quotes removed") << "region"
+                                        << "quoted"
+                                        << "a b" << 0;
+        QTest::newRow("no digits") << "region"
+                                   << "word"
+                                   << "abc" << 0;
+        QTest::newRow("CRLF lines") << "log"
+                                    << "level"
+                                    << "4" << 4;
+        QTest::newRow("missing key") << "region"
+                                     << "nothing"
+                                     << "dflt" << 77;
+        QTest::newRow("missing section") << "none"
+                                         << "domain"
+                                         << "dflt" << 77;
     }
 
     void values()
@@ -50,8 +68,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, text);
         QFETCH(int, number);
-        QCOMPARE(QString::fromStdString(
-                     winapi::GetPrivateProfileString(section.toStdString(), key.toStdString(), "dflt", m_path)),
+        QCOMPARE(QString::fromStdString(winapi::GetPrivateProfileString(section.toStdString(),
+                                                                        key.toStdString(), "dflt", m_path)),
                  text);
         QCOMPARE(winapi::GetPrivateProfileInt(section.toStdString(), key.toStdString(), 77, m_path), number);
     }

@@ -28,9 +28,9 @@ public:
 
     int port() const { return m_port; }
     int httpsPort() const { return m_httpsPort; }
-    QString url() const;      // "http://<host>:<port>"
+    QString url() const; // "http://<host>:<port>"
     QString httpsUrl() const; // "https://<host>:<httpsPort>"
-    QString caFile() const;   // the test authority's certificate (PEM)
+    QString caFile() const; // the test authority's certificate (PEM)
 
     // One scenario (see the server's Scenario): path, method, times, delayMs,
     // status, body, contentType, code, tips_message, cut, cutAfter.

@@ -36,7 +36,8 @@ Json::Value parsedBody(const httplib::Request &req)
     Json::CharReaderBuilder builder;
     std::string errors;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors) || !body.isObject())
+    if (!reader->parse(req.body.data(), req.body.data() + req.body.size(), &body, &errors)
+        || !body.isObject())
         return Json::Value();
     return body;
 }
@@ -141,27 +142,31 @@ void sendCode(StudentAccounts &accounts, const httplib::Request &req, httplib::R
 RouteGroup account("account", [](ServerState &state) {
     StudentAccounts &accounts = StudentAccounts::instance(state);
 
-    state.get("/corvale-web/un/client/area/codes", [&state](const httplib::Request &req, httplib::Response &res) {
-        replyOk(res, SeedData::load(state, "account/areacodes.json", req));
-    });
+    state.get("/corvale-web/un/client/area/codes",
+              [&state](const httplib::Request &req, httplib::Response &res) {
+                  replyOk(res, SeedData::load(state, "account/areacodes.json", req));
+              });
 
-    state.post("/corvale-web/un/client/pwd/register", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        registerPhone(accounts, req, res);
-    });
+    state.post("/corvale-web/un/client/pwd/register",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   registerPhone(accounts, req, res);
+               });
     state.post("/id/register/phone", [&accounts](const httplib::Request &req, httplib::Response &res) {
         registerPhone(accounts, req, res);
     });
-    state.post("/corvale-web/un/client/pwd/register/code", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        sendCode(accounts, req, res, 0);
-    });
+    state.post("/corvale-web/un/client/pwd/register/code",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   sendCode(accounts, req, res, 0);
+               });
     state.post("/id/register/code", [&accounts](const httplib::Request &req, httplib::Response &res) {
         sendCode(accounts, req, res, 0);
     });
 
-    state.post("/corvale-web/un/client/login/v2", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        if (SeedData::requireParams(req, res, { "phone", "password" }))
-            passwordSignIn(accounts, param(req, "phone"), param(req, "password"), res);
-    });
+    state.post("/corvale-web/un/client/login/v2",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   if (SeedData::requireParams(req, res, { "phone", "password" }))
+                       passwordSignIn(accounts, param(req, "phone"), param(req, "password"), res);
+               });
     state.post("/id/login/pwd", [&accounts](const httplib::Request &req, httplib::Response &res) {
         if (!SeedData::requireParams(req, res, { "externalId", "password" }))
             return;
@@ -172,30 +177,36 @@ RouteGroup account("account", [](ServerState &state) {
         }
         passwordSignIn(accounts, param(req, "externalId"), param(req, "password"), res);
     });
-    state.post("/corvale-web/un/client/loginOrRegister/v2", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        if (SeedData::requireParams(req, res, { "phone", "code" }))
-            smsSignIn(accounts, req, res);
-    });
-    state.post("/corvale-web/un/client/loginOrRegister", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        if (SeedData::requireParams(req, res, { "phone", "code" }))
-            smsSignIn(accounts, req, res);
-    });
-    state.post("/corvale-web/un/client/loginOrRegister/code/v2", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        sendCode(accounts, req, res, -1);
-    });
-    state.post("/corvale-web/un/client/loginOrRegister/code", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        sendCode(accounts, req, res, -1);
-    });
+    state.post("/corvale-web/un/client/loginOrRegister/v2",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   if (SeedData::requireParams(req, res, { "phone", "code" }))
+                       smsSignIn(accounts, req, res);
+               });
+    state.post("/corvale-web/un/client/loginOrRegister",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   if (SeedData::requireParams(req, res, { "phone", "code" }))
+                       smsSignIn(accounts, req, res);
+               });
+    state.post("/corvale-web/un/client/loginOrRegister/code/v2",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   sendCode(accounts, req, res, -1);
+               });
+    state.post("/corvale-web/un/client/loginOrRegister/code",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   sendCode(accounts, req, res, -1);
+               });
 
-    state.post("/corvale-web/un/client/reset/pwd", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        resetPassword(accounts, req, res);
-    });
+    state.post("/corvale-web/un/client/reset/pwd",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   resetPassword(accounts, req, res);
+               });
     state.post("/id/resetpwd", [&accounts](const httplib::Request &req, httplib::Response &res) {
         resetPassword(accounts, req, res);
     });
-    state.post("/corvale-web/un/client/reset/pwd/code", [&accounts](const httplib::Request &req, httplib::Response &res) {
-        sendCode(accounts, req, res, 1);
-    });
+    state.post("/corvale-web/un/client/reset/pwd/code",
+               [&accounts](const httplib::Request &req, httplib::Response &res) {
+                   sendCode(accounts, req, res, 1);
+               });
     state.post("/id/resetpwd/code", [&accounts](const httplib::Request &req, httplib::Response &res) {
         sendCode(accounts, req, res, 1);
     });
@@ -226,29 +237,31 @@ RouteGroup account("account", [](ServerState &state) {
     });
 
     state.get("/corvale-web/uc/client/user/student/info",
-              accounts.requireLogin([&state, &accounts](const httplib::Request &req, httplib::Response &res, int userId) {
-                  Json::Value info = SeedData::load(state, "userinfo.json", req);
-                  StudentAccounts::Student student;
-                  if (accounts.findById(userId, student)) {
-                      info["studentInfo"]["userId"] = student.userId;
-                      if (!student.nickName.empty())
-                          info["studentInfo"]["nickName"] = student.nickName;
-                  }
-                  replyOk(res, info);
-              }));
+              accounts.requireLogin(
+                  [&state, &accounts](const httplib::Request &req, httplib::Response &res, int userId) {
+                      Json::Value info = SeedData::load(state, "userinfo.json", req);
+                      StudentAccounts::Student student;
+                      if (accounts.findById(userId, student)) {
+                          info["studentInfo"]["userId"] = student.userId;
+                          if (!student.nickName.empty())
+                              info["studentInfo"]["nickName"] = student.nickName;
+                      }
+                      replyOk(res, info);
+                  }));
     state.get("/api/teacher/teacher_info", [](const httplib::Request &, httplib::Response &res) {
         StudentAccounts::replyInvalidLogin(res);
     });
-    state.post("/corvale-web/uc/client/user/student/info/update",
-               accounts.requireLogin([&accounts](const httplib::Request &req, httplib::Response &res, int userId) {
-                   const Json::Value body = parsedBody(req);
-                   if (!body.isObject() || !body["name"].isString()) {
-                       replyFail(res, kBadParameter, "缺少参数 name|Missing parameter name");
-                       return;
-                   }
-                   accounts.setNickName(userId, body["name"].asString());
-                   replyOk(res);
-               }));
+    state.post(
+        "/corvale-web/uc/client/user/student/info/update",
+        accounts.requireLogin([&accounts](const httplib::Request &req, httplib::Response &res, int userId) {
+            const Json::Value body = parsedBody(req);
+            if (!body.isObject() || !body["name"].isString()) {
+                replyFail(res, kBadParameter, "缺少参数 name|Missing parameter name");
+                return;
+            }
+            accounts.setNickName(userId, body["name"].asString());
+            replyOk(res);
+        }));
 
     state.get("/id/phone/check", [&accounts](const httplib::Request &req, httplib::Response &res) {
         if (!SeedData::requireParams(req, res, { "phone" }))

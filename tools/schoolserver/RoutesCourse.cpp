@@ -18,7 +18,8 @@ constexpr int kAiCourseType = 15;
 
 void replyOk(httplib::Response &res, const Json::Value &result)
 {
-    ServerState::replyJson(res, ServerState::okEnvelope(result.isObject() ? result : Json::Value(Json::objectValue)));
+    ServerState::replyJson(
+        res, ServerState::okEnvelope(result.isObject() ? result : Json::Value(Json::objectValue)));
 }
 
 int64_t timeOf(const Json::Value &course, const char *name)
@@ -61,7 +62,8 @@ Json::Value classroomInfo(const ServerState &state, const httplib::Request &req,
     return info;
 }
 
-Json::Value classToken(const ServerState &state, const httplib::Request &req, int userId, const std::string &role)
+Json::Value classToken(const ServerState &state, const httplib::Request &req, int userId,
+                       const std::string &role)
 {
     Json::Value token = SeedData::load(state, "course/classtoken.json", req);
     token["id"] = userId;
@@ -73,7 +75,8 @@ Json::Value classToken(const ServerState &state, const httplib::Request &req, in
 
 RouteGroup course("course", [](ServerState &state) {
     StudentAccounts &accounts = StudentAccounts::instance(state);
-    auto signedIn = [&accounts](StudentAccounts::SignedInHandler handler) { return accounts.requireLogin(handler); };
+    auto signedIn
+        = [&accounts](StudentAccounts::SignedInHandler handler) { return accounts.requireLogin(handler); };
 
     state.get("/corvale-web/un/client/installation/package/latest/version",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
@@ -82,9 +85,10 @@ RouteGroup course("course", [](ServerState &state) {
                   const Json::Value versions = SeedData::load(state, "course/version.json", req);
                   replyOk(res, versions[paramInt(req, "test") != 0 ? "test" : "production"]);
               }));
-    state.get("/corvale-web/uc/ad/config/get", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        replyOk(res, SeedData::load(state, "course/adconfig.json", req));
-    }));
+    state.get("/corvale-web/uc/ad/config/get",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  replyOk(res, SeedData::load(state, "course/adconfig.json", req));
+              }));
     state.get("/corvale/courseware/js", [&state](const httplib::Request &req, httplib::Response &res) {
         if (!SeedData::requireParams(req, res, { "role" }))
             return;
@@ -106,33 +110,36 @@ RouteGroup course("course", [](ServerState &state) {
                   }
                   replyOk(res, SeedData::load(state, "courseware/resource.json", req));
               }));
-    state.get("/api/client/course/info", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (!SeedData::requireParams(req, res, { "classroomId" }))
-            return;
-        const Json::Value course = courseById(state, req, param(req, "classroomId"));
-        if (course.isNull()) {
-            SeedData::replyUnknownCourse(res);
-            return;
-        }
-        replyOk(res, course);
-    }));
-    state.get("/api/course/info/list", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (!SeedData::requireParams(req, res, { "start_time", "end_time" }))
-            return;
-        const long long from = paramInt(req, "start_time");
-        const long long to = paramInt(req, "end_time");
-        Json::Value result(Json::objectValue);
-        result["courses"] = Json::Value(Json::arrayValue);
-        SeedData::forEachCourse(timetable(state, req), [&](const Json::Value &c) {
-            if (timeOf(c, "class_start_time") >= from && timeOf(c, "class_start_time") < to)
-                result["courses"].append(c);
-        });
-        replyOk(res, result);
-    }));
-    state.get("/standby/teacher/permission", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "teacherId" }))
-            replyOk(res, SeedData::load(state, "course/teacherpermission.json", req));
-    }));
+    state.get("/api/client/course/info",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (!SeedData::requireParams(req, res, { "classroomId" }))
+                      return;
+                  const Json::Value course = courseById(state, req, param(req, "classroomId"));
+                  if (course.isNull()) {
+                      SeedData::replyUnknownCourse(res);
+                      return;
+                  }
+                  replyOk(res, course);
+              }));
+    state.get("/api/course/info/list",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (!SeedData::requireParams(req, res, { "start_time", "end_time" }))
+                      return;
+                  const long long from = paramInt(req, "start_time");
+                  const long long to = paramInt(req, "end_time");
+                  Json::Value result(Json::objectValue);
+                  result["courses"] = Json::Value(Json::arrayValue);
+                  SeedData::forEachCourse(timetable(state, req), [&](const Json::Value &c) {
+                      if (timeOf(c, "class_start_time") >= from && timeOf(c, "class_start_time") < to)
+                          result["courses"].append(c);
+                  });
+                  replyOk(res, result);
+              }));
+    state.get("/standby/teacher/permission",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (SeedData::requireParams(req, res, { "teacherId" }))
+                      replyOk(res, SeedData::load(state, "course/teacherpermission.json", req));
+              }));
 
     state.get("/corvale-web/course/info/version2/get/student/course/info/list",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
@@ -140,9 +147,10 @@ RouteGroup course("course", [](ServerState &state) {
                       return;
                   Json::Value list = timetable(state, req);
                   // The server clock of the moment, for the client's clock difference.
-                  list["current_timestamp"] = Json::Int64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                              std::chrono::system_clock::now().time_since_epoch())
-                                                              .count());
+                  list["current_timestamp"]
+                      = Json::Int64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
                   replyOk(res, list);
               }));
     state.get("/corvale-web/course/info/version2/get/student/intensive/phase/status",
@@ -150,9 +158,10 @@ RouteGroup course("course", [](ServerState &state) {
                   if (SeedData::requireParams(req, res, { "level", "phase_id" }))
                       replyOk(res, SeedData::load(state, "course/intensivestatus.json", req));
               }));
-    state.get("/corvale-web/uc/stage/test/get/info", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        replyOk(res, SeedData::load(state, "stagetests.json", req));
-    }));
+    state.get("/corvale-web/uc/stage/test/get/info",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  replyOk(res, SeedData::load(state, "stagetests.json", req));
+              }));
 
     state.get("/mservice/courseware-service/classroom/info",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
@@ -160,9 +169,10 @@ RouteGroup course("course", [](ServerState &state) {
                       return;
                   const long long start = paramInt(req, "startTime");
                   const long long type = paramInt(req, "courseType", -1);
-                  const Json::Value course = SeedData::findCourse(timetable(state, req), [&](const Json::Value &c) {
-                      return timeOf(c, "class_start_time") == start && c["course_type"].asInt() == type;
-                  });
+                  const Json::Value course
+                      = SeedData::findCourse(timetable(state, req), [&](const Json::Value &c) {
+                            return timeOf(c, "class_start_time") == start && c["course_type"].asInt() == type;
+                        });
                   if (course.isNull()) {
                       SeedData::replyUnknownCourse(res);
                       return;
@@ -197,15 +207,16 @@ RouteGroup course("course", [](ServerState &state) {
                    replyOk(res, course);
                }));
 
-    state.get("/client/classroom/token/v2", signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
-        if (!SeedData::requireParams(req, res, { "classroomId", "courseType" }))
-            return;
-        if (courseById(state, req, param(req, "classroomId")).isNull()) {
-            SeedData::replyUnknownCourse(res);
-            return;
-        }
-        replyOk(res, classToken(state, req, userId, "student"));
-    }));
+    state.get("/client/classroom/token/v2",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
+                  if (!SeedData::requireParams(req, res, { "classroomId", "courseType" }))
+                      return;
+                  if (courseById(state, req, param(req, "classroomId")).isNull()) {
+                      SeedData::replyUnknownCourse(res);
+                      return;
+                  }
+                  replyOk(res, classToken(state, req, userId, "student"));
+              }));
     state.get("/client/classroom/support/token",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
                   if (SeedData::requireParams(req, res, { "classroomId", "svt" }))

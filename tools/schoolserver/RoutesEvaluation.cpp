@@ -17,12 +17,14 @@ constexpr int kBadParameter = 10001;
 
 void replyOk(httplib::Response &res, const Json::Value &result = Json::Value(Json::objectValue))
 {
-    ServerState::replyJson(res, ServerState::okEnvelope(result.isObject() ? result : Json::Value(Json::objectValue)));
+    ServerState::replyJson(
+        res, ServerState::okEnvelope(result.isObject() ? result : Json::Value(Json::objectValue)));
 }
 
 void replyBadParameter(httplib::Response &res, const std::string &name)
 {
-    ServerState::replyJson(res, ServerState::failEnvelope(kBadParameter, "参数错误 " + name + "|Invalid parameter " + name));
+    ServerState::replyJson(
+        res, ServerState::failEnvelope(kBadParameter, "参数错误 " + name + "|Invalid parameter " + name));
 }
 
 Json::Value parsedBody(const httplib::Request &req)
@@ -37,8 +39,8 @@ Json::Value parsedBody(const httplib::Request &req)
 }
 
 // A JSON body that must be an object holding the named members.
-bool requireBody(const httplib::Request &req, httplib::Response &res, const std::vector<const char *> &members,
-                 Json::Value &body)
+bool requireBody(const httplib::Request &req, httplib::Response &res,
+                 const std::vector<const char *> &members, Json::Value &body)
 {
     body = parsedBody(req);
     if (!body.isObject()) {
@@ -79,54 +81,68 @@ Json::Value scoreReply(int score)
 
 RouteGroup evaluation("evaluation", [](ServerState &state) {
     StudentAccounts &accounts = StudentAccounts::instance(state);
-    auto signedIn = [&accounts](StudentAccounts::SignedInHandler handler) { return accounts.requireLogin(handler); };
+    auto signedIn
+        = [&accounts](StudentAccounts::SignedInHandler handler) { return accounts.requireLogin(handler); };
 
-    state.get("/corvale-web/un/client/issue/list", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "courseType" }))
-            replyOk(res, SeedData::load(state, "evaluation/issues.json", req));
-    }));
+    state.get("/corvale-web/un/client/issue/list",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (SeedData::requireParams(req, res, { "courseType" }))
+                      replyOk(res, SeedData::load(state, "evaluation/issues.json", req));
+              }));
     state.post("/corvale/issue/add", signedIn([](const httplib::Request &req, httplib::Response &res, int) {
-        Json::Value body;
-        if (requireBody(req, res, { "classroomId", "title", "userId" }, body))
-            replyOk(res);
-    }));
+                   Json::Value body;
+                   if (requireBody(req, res, { "classroomId", "title", "userId" }, body))
+                       replyOk(res);
+               }));
     state.get("/corvale-web/uc/client/evaluation/student/evaluation",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
                   if (SeedData::requireParams(req, res, { "ts", "courseType" }))
                       replyOk(res, SeedData::load(state, "evaluation/evaluation.json", req)["tags"]);
               }));
-    state.get("/corvale-web/uc/teacher/qualify/data", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "classroomId" }))
-            replyOk(res, SeedData::load(state, "evaluation/evaluation.json", req)["teacherCertificate"]);
-    }));
-    state.post("/corvale/save/student/evaluation", signedIn([](const httplib::Request &req, httplib::Response &res, int) {
-        Json::Value body;
-        if (requireBody(req, res, { "ts", "courseType", "teacherScore", "networkScore" }, body))
-            replyOk(res);
-    }));
-    state.get("/corvale-web/un/client/triggers", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        replyOk(res, SeedData::load(state, "triggers.json", req));
-    }));
-    state.get("/corvale-web/uc/client/label/save/vip", signedIn([](const httplib::Request &req, httplib::Response &res, int) {
-        if (!SeedData::requireParams(req, res, { "labelType" }))
-            return;
-        Json::Value result(Json::objectValue);
-        result["labelType"] = static_cast<int>(SeedData::paramInt(req, "labelType"));
-        replyOk(res, result);
-    }));
+    state.get("/corvale-web/uc/teacher/qualify/data",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (SeedData::requireParams(req, res, { "classroomId" }))
+                      replyOk(res,
+                              SeedData::load(state, "evaluation/evaluation.json", req)["teacherCertificate"]);
+              }));
+    state.post("/corvale/save/student/evaluation",
+               signedIn([](const httplib::Request &req, httplib::Response &res, int) {
+                   Json::Value body;
+                   if (requireBody(req, res, { "ts", "courseType", "teacherScore", "networkScore" }, body))
+                       replyOk(res);
+               }));
+    state.get("/corvale-web/un/client/triggers",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  replyOk(res, SeedData::load(state, "triggers.json", req));
+              }));
+    state.get("/corvale-web/uc/client/label/save/vip",
+              signedIn([](const httplib::Request &req, httplib::Response &res, int) {
+                  if (!SeedData::requireParams(req, res, { "labelType" }))
+                      return;
+                  Json::Value result(Json::objectValue);
+                  result["labelType"] = static_cast<int>(SeedData::paramInt(req, "labelType"));
+                  replyOk(res, result);
+              }));
 
-    state.get("/previews/v1/info", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "studentId", "classStartTime", "courseType", "level", "unit", "lesson" }))
-            replyOk(res, SeedData::load(state, "evaluation/previews.json", req)["info"]);
-    }));
-    state.get(R"(/previews/v1/score/submit/(\d+)/)", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "studentId" }))
-            replyOk(res, SeedData::load(state, "evaluation/previews.json", req)["score"]);
-    }));
-    state.post(R"(/previews/v1/score/(\d+)/)", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (requireFile(req, res))
-            replyOk(res, scoreReply(SeedData::load(state, "evaluation/previews.json", req)["voiceScore"].asInt()));
-    }));
+    state.get(
+        "/previews/v1/info", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            if (SeedData::requireParams(
+                    req, res, { "studentId", "classStartTime", "courseType", "level", "unit", "lesson" }))
+                replyOk(res, SeedData::load(state, "evaluation/previews.json", req)["info"]);
+        }));
+    state.get(R"(/previews/v1/score/submit/(\d+)/)",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (SeedData::requireParams(req, res, { "studentId" }))
+                      replyOk(res, SeedData::load(state, "evaluation/previews.json", req)["score"]);
+              }));
+    state.post(
+        R"(/previews/v1/score/(\d+)/)",
+        signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            if (requireFile(req, res))
+                replyOk(
+                    res,
+                    scoreReply(SeedData::load(state, "evaluation/previews.json", req)["voiceScore"].asInt()));
+        }));
 
     // The analytics event paths are served by their own route group.
 
@@ -141,36 +157,48 @@ RouteGroup evaluation("evaluation", [](ServerState &state) {
                    if (SeedData::requireParams(req, res, { "classroomId", "materialId" }))
                        recordReply(res, SeedData::paramInt(req, "materialId"));
                }));
-    state.post("/material/api/record/aiGenerateRecord",
-               signedIn([recordReply](const httplib::Request &req, httplib::Response &res, int) {
-                   if (SeedData::requireParams(req, res, { "materialId", "level", "unit", "lesson", "courseType" }))
-                       recordReply(res, SeedData::paramInt(req, "materialId"));
+    state.post(
+        "/material/api/record/aiGenerateRecord",
+        signedIn([recordReply](const httplib::Request &req, httplib::Response &res, int) {
+            if (SeedData::requireParams(req, res, { "materialId", "level", "unit", "lesson", "courseType" }))
+                recordReply(res, SeedData::paramInt(req, "materialId"));
+        }));
+    state.get("/material/api/query",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (SeedData::requireParams(req, res, { "classroomId" }))
+                      replyOk(res, SeedData::load(state, "evaluation/materials.json", req));
+              }));
+    state.get("/material/api/aiQuery",
+              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+                  if (SeedData::requireParams(req, res, { "level", "unit", "lesson", "courseType" }))
+                      replyOk(res, SeedData::load(state, "evaluation/materials.json", req));
+              }));
+    state.post("/material/api/record/update",
+               signedIn([](const httplib::Request &req, httplib::Response &res, int) {
+                   Json::Value body;
+                   if (requireBody(req, res, {}, body))
+                       replyOk(res);
                }));
-    state.get("/material/api/query", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "classroomId" }))
-            replyOk(res, SeedData::load(state, "evaluation/materials.json", req));
-    }));
-    state.get("/material/api/aiQuery", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (SeedData::requireParams(req, res, { "level", "unit", "lesson", "courseType" }))
-            replyOk(res, SeedData::load(state, "evaluation/materials.json", req));
-    }));
-    state.post("/material/api/record/update", signedIn([](const httplib::Request &req, httplib::Response &res, int) {
-        Json::Value body;
-        if (requireBody(req, res, {}, body))
-            replyOk(res);
-    }));
-    state.post("/material/api/score", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (requireFile(req, res) && SeedData::requireParams(req, res, { "recordId", "questionId", "answerId" }))
-            replyOk(res, scoreReply(SeedData::load(state, "evaluation/materials.json", req)["reviewScore"].asInt()));
-    }));
+    state.post(
+        "/material/api/score", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            if (requireFile(req, res)
+                && SeedData::requireParams(req, res, { "recordId", "questionId", "answerId" }))
+                replyOk(res,
+                        scoreReply(
+                            SeedData::load(state, "evaluation/materials.json", req)["reviewScore"].asInt()));
+        }));
     state.get("/wservice/courseware/practice/chooseGameMaterial",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
                   if (SeedData::requireParams(req, res, { "classroomId" }))
                       replyOk(res, SeedData::load(state, "tenminutes.json", req));
               }));
-    state.post("/corvale/score", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-        if (requireFile(req, res) && SeedData::requireParams(req, res, { "classroomId", "content", "type", "id" }))
-            replyOk(res, scoreReply(SeedData::load(state, "evaluation/materials.json", req)["classScore"].asInt()));
-    }));
+    state.post(
+        "/corvale/score", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            if (requireFile(req, res)
+                && SeedData::requireParams(req, res, { "classroomId", "content", "type", "id" }))
+                replyOk(res,
+                        scoreReply(
+                            SeedData::load(state, "evaluation/materials.json", req)["classScore"].asInt()));
+        }));
 });
 } // namespace

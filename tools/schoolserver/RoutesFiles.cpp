@@ -35,7 +35,8 @@ FileOptions optionsFor(const httplib::Request &req, const Json::Value &scenario)
         return dflt;
     };
     o.ignoreRange = num("ignoreRange", 0) != 0
-        || (scenario.isMember("ignoreRange") && scenario["ignoreRange"].isBool() && scenario["ignoreRange"].asBool());
+        || (scenario.isMember("ignoreRange") && scenario["ignoreRange"].isBool()
+            && scenario["ignoreRange"].asBool());
     o.rate = num("rate", 0);
     o.cutAfter = num("cutAfter", -1);
     o.rangeStart = num("rangeStart", -1);
@@ -80,7 +81,8 @@ RouteGroup files("files", [](ServerState &state) {
                 return;
             }
             res.status = 206;
-            res.set_header("Content-Range", "bytes " + std::to_string(start) + "-" + std::to_string(end) + "/"
+            res.set_header("Content-Range",
+                           "bytes " + std::to_string(start) + "-" + std::to_string(end) + "/"
                                + std::to_string(size));
         } else {
             res.status = 200;
@@ -106,7 +108,8 @@ RouteGroup files("files", [](ServerState &state) {
                 if (o.rate > 0)
                     want = std::min<size_t>(want, std::max<long long>(o.rate / 10, 1));
                 if (o.cutAfter >= 0)
-                    want = std::min<size_t>(want, static_cast<size_t>(o.cutAfter - static_cast<long long>(offset)));
+                    want = std::min<size_t>(want,
+                                            static_cast<size_t>(o.cutAfter - static_cast<long long>(offset)));
                 if (std::fseek(file.get(), start + static_cast<long long>(offset), SEEK_SET) != 0)
                     return false;
                 const size_t n = std::fread(buf, 1, want, file.get());

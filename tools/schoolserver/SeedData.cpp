@@ -53,7 +53,8 @@ void replaceAll(std::string &text, const std::string &from, const std::string &t
 
 std::string selfUrl(const httplib::Request &req)
 {
-    return std::string(req.ssl ? "https://" : "http://") + req.local_addr + ":" + std::to_string(req.local_port);
+    return std::string(req.ssl ? "https://" : "http://") + req.local_addr + ":"
+        + std::to_string(req.local_port);
 }
 
 int64_t timeShift(const ServerState &state)
@@ -62,7 +63,8 @@ int64_t timeShift(const ServerState &state)
     static int64_t shift = 0;
     std::call_once(once, [&state] {
         Json::Value timetable;
-        if (!parse(state.readData("timetable.json"), timetable) || !timetable["current_timestamp"].isNumeric())
+        if (!parse(state.readData("timetable.json"), timetable)
+            || !timetable["current_timestamp"].isNumeric())
             return;
         const int64_t seedNow = static_cast<int64_t>(timetable["current_timestamp"].asDouble());
         const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -111,12 +113,15 @@ Json::Value findCourse(const Json::Value &timetable, const std::function<bool(co
     return found;
 }
 
-bool requireParams(const httplib::Request &req, httplib::Response &res, const std::vector<const char *> &names)
+bool requireParams(const httplib::Request &req, httplib::Response &res,
+                   const std::vector<const char *> &names)
 {
     for (const char *name : names) {
         if (!req.has_param(name) && !req.has_file(name)) {
-            ServerState::replyJson(res, ServerState::failEnvelope(10001, std::string("缺少参数 ") + name
-                                                                          + "|Missing parameter " + name));
+            ServerState::replyJson(
+                res,
+                ServerState::failEnvelope(10001,
+                                          std::string("缺少参数 ") + name + "|Missing parameter " + name));
             return false;
         }
     }

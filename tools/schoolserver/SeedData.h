@@ -34,7 +34,8 @@ Json::Value findCourse(const Json::Value &timetable, const std::function<bool(co
 
 // Parameter checks shared by the routes: true when every name is present
 // (query or form field); otherwise the reply is the parameter failure.
-bool requireParams(const httplib::Request &req, httplib::Response &res, const std::vector<const char *> &names);
+bool requireParams(const httplib::Request &req, httplib::Response &res,
+                   const std::vector<const char *> &names);
 
 // The reply of a lesson that the server does not know.
 void replyUnknownCourse(httplib::Response &res);

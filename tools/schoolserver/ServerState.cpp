@@ -47,15 +47,27 @@ const Json::Value &ServerState::scenarioOptions(const httplib::Request &)
     return t_scenarioOptions;
 }
 
-void ServerState::get(const std::string &pattern, Handler handler) { registerRoute("GET", pattern, std::move(handler)); }
-void ServerState::post(const std::string &pattern, Handler handler) { registerRoute("POST", pattern, std::move(handler)); }
-void ServerState::put(const std::string &pattern, Handler handler) { registerRoute("PUT", pattern, std::move(handler)); }
-void ServerState::del(const std::string &pattern, Handler handler) { registerRoute("DELETE", pattern, std::move(handler)); }
+void ServerState::get(const std::string &pattern, Handler handler)
+{
+    registerRoute("GET", pattern, std::move(handler));
+}
+void ServerState::post(const std::string &pattern, Handler handler)
+{
+    registerRoute("POST", pattern, std::move(handler));
+}
+void ServerState::put(const std::string &pattern, Handler handler)
+{
+    registerRoute("PUT", pattern, std::move(handler));
+}
+void ServerState::del(const std::string &pattern, Handler handler)
+{
+    registerRoute("DELETE", pattern, std::move(handler));
+}
 
 void ServerState::postForm(const std::string &pattern, Handler handler, Handler observer)
 {
     auto wrapped = [this, handler, observer](const httplib::Request &req, httplib::Response &res,
-                                   const httplib::ContentReader &reader) {
+                                             const httplib::ContentReader &reader) {
         httplib::Request full = req;
         t_formPartOrder.clear();
         if (req.is_multipart_form_data()) {
@@ -92,9 +104,8 @@ const std::vector<std::string> &ServerState::formPartOrder()
 
 void ServerState::registerRoute(const std::string &method, const std::string &pattern, Handler handler)
 {
-    auto wrapped = [this, handler](const httplib::Request &req, httplib::Response &res) {
-        handle(req, res, handler);
-    };
+    auto wrapped
+        = [this, handler](const httplib::Request &req, httplib::Response &res) { handle(req, res, handler); };
     for (auto *server : m_servers) {
         if (method == "GET")
             server->Get(pattern, wrapped);
@@ -138,13 +149,12 @@ void ServerState::handle(const httplib::Request &req, httplib::Response &res, co
             if (s.cut) {
                 const size_t total = body.size();
                 const size_t cutAfter = s.cutAfter;
-                res.set_content_provider(
-                    total, type,
-                    [body, cutAfter](size_t offset, size_t, httplib::DataSink &sink) {
-                        if (offset < cutAfter)
-                            sink.write(body.data() + offset, cutAfter - offset);
-                        return false; // the connection is dropped here
-                    });
+                res.set_content_provider(total, type,
+                                         [body, cutAfter](size_t offset, size_t, httplib::DataSink &sink) {
+                                             if (offset < cutAfter)
+                                                 sink.write(body.data() + offset, cutAfter - offset);
+                                             return false; // the connection is dropped here
+                                         });
             } else {
                 res.set_content(body, type.c_str());
             }

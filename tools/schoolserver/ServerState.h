@@ -14,21 +14,21 @@
 // path starts with `pathPrefix` (and whose method matches, when one is given).
 struct Scenario
 {
-    std::string method;      // empty: any
+    std::string method; // empty: any
     std::string pathPrefix;
-    int times = -1;          // -1: every matching request
-    int delayMs = 0;         // wait before answering (then the route answers unless more is set)
-    int status = 0;          // 0: keep the route's status
-    bool hasBody = false;    // replace the body with `body` / `contentType`
+    int times = -1; // -1: every matching request
+    int delayMs = 0; // wait before answering (then the route answers unless more is set)
+    int status = 0; // 0: keep the route's status
+    bool hasBody = false; // replace the body with `body` / `contentType`
     std::string body;
     std::string contentType = "application/json";
-    bool hasCode = false;    // answer {"code": code, "result": {"tips_message": tips}}
+    bool hasCode = false; // answer {"code": code, "result": {"tips_message": tips}}
     int code = 0;
     std::string tipsMessage;
-    bool cut = false;        // announce the body, send `cutAfter` bytes, then drop the connection
+    bool cut = false; // announce the body, send `cutAfter` bytes, then drop the connection
     size_t cutAfter = 0;
-    std::string location;    // sent as the Location header (with a 3xx `status`, a redirect)
-    Json::Value options;     // handed to the route (see scenarioOptions) when nothing above answers
+    std::string location; // sent as the Location header (with a 3xx `status`, a redirect)
+    Json::Value options; // handed to the route (see scenarioOptions) when nothing above answers
 };
 
 // What every route shares: the seed folder, scenarios, the capture of every

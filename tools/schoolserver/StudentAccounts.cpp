@@ -183,8 +183,8 @@ bool StudentAccounts::cookieUser(const httplib::Request &req, int &userId, std::
     return true;
 }
 
-std::function<void(const httplib::Request &, httplib::Response &)> StudentAccounts::requireLogin(
-    SignedInHandler handler)
+std::function<void(const httplib::Request &, httplib::Response &)>
+StudentAccounts::requireLogin(SignedInHandler handler)
 {
     return [this, handler](const httplib::Request &req, httplib::Response &res) {
         int userId = 0;
@@ -198,7 +198,10 @@ std::function<void(const httplib::Request &, httplib::Response &)> StudentAccoun
 
 void StudentAccounts::replyInvalidLogin(httplib::Response &res)
 {
-    ServerState::replyJson(res, ServerState::failEnvelope(kInvalidLogin, "登录已失效，请重新登录|Your sign-in has expired, please sign in again"));
+    ServerState::replyJson(
+        res,
+        ServerState::failEnvelope(kInvalidLogin,
+                                  "登录已失效，请重新登录|Your sign-in has expired, please sign in again"));
 }
 
 std::string StudentAccounts::newToken()

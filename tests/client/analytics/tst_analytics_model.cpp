@@ -6,11 +6,13 @@
 #include "common/ClientSystemInfo.h"
 #include "common/CommonAPI.h"
 #include "common/CorvaleAppBase.h"
+#include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordAdTipDisable.h"
 #include "services/analytics/KXActionRecordAdTipShow.h"
 #include "services/analytics/KXActionRecordArdmoorLink.h"
 #include "services/analytics/KXActionRecordCefError.h"
 #include "services/analytics/KXActionRecordClientCrash.h"
+#include "services/analytics/KXActionRecordCommonData.h"
 #include "services/analytics/KXActionRecordDownloadCourseware.h"
 #include "services/analytics/KXActionRecordDroppedClass.h"
 #include "services/analytics/KXActionRecordEndExercise.h"
@@ -24,7 +26,6 @@
 #include "services/analytics/KXActionRecordHelp.h"
 #include "services/analytics/KXActionRecordHttpRequestResult.h"
 #include "services/analytics/KXActionRecordInstall.h"
-#include "services/analytics/KXActionRecordCommonData.h"
 #include "services/analytics/KXActionRecordJsonWriter.h"
 #include "services/analytics/KXActionRecordLayoutState.h"
 #include "services/analytics/KXActionRecordLeaveChannel.h"
@@ -50,7 +51,6 @@
 #include "services/analytics/KXActionRecordUserRegister.h"
 #include "services/analytics/KXActionRecordUserShortMsg.h"
 #include "services/analytics/KXActionRecordWebInternal.h"
-#include "services/ZorvanDataCenter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -18,21 +18,25 @@ void TestDownloadModel::sourceFromJson_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("md5");
-    QTest::addColumn<QStringList>("urls");      // "url frequency minSpeed"
-    QTest::newRow("upper-case MD5, address without limits")
-        << R"({"md5":"ABCDEF","urls":[{"url":"u1"}]})" << "abcdef" << QStringList{"u1 0 0"};
+    QTest::addColumn<QStringList>("urls"); // "url frequency minSpeed"
+    QTest::newRow("upper-case MD5, address without limits") << R"({"md5":"ABCDEF","urls":[{"url":"u1"}]})"
+                                                            << "abcdef" << QStringList { "u1 0 0" };
     QTest::newRow("addresses in order with limits")
         << R"({"md5":"a1","urls":[{"url":"u1","frequency":10,"minSpeed":50},{"url":"u2","frequency":3.9}]})"
-        << "a1" << QStringList{"u1 10 50", "u2 3 0"};
-    QTest::newRow("not an object") << R"(["md5","x"])" << "" << QStringList();
-    QTest::newRow("not JSON") << "md5=x" << "" << QStringList();
-    QTest::newRow("no urls") << R"({"md5":"x"})" << "x" << QStringList();
+        << "a1" << QStringList { "u1 10 50", "u2 3 0" };
+    QTest::newRow("not an object") << R"(["md5","x"])"
+                                   << "" << QStringList();
+    QTest::newRow("not JSON") << "md5=x"
+                              << "" << QStringList();
+    QTest::newRow("no urls") << R"({"md5":"x"})"
+                             << "x" << QStringList();
     QTest::newRow("wrong types")
-        << R"({"md5":123,"urls":[{"url":5,"frequency":"10","minSpeed":true},"u3",null]})" << ""
-        << QStringList{" 0 0", " 0 0", " 0 0"};
-    QTest::newRow("urls as an object") << R"({"md5":"x","urls":{"url":"u"}})" << "x" << QStringList();
-    QTest::newRow("limits beyond int") << R"({"urls":[{"url":"u","frequency":1e20,"minSpeed":-1e20}]})" << ""
-                                       << QStringList{"u 0 0"};
+        << R"({"md5":123,"urls":[{"url":5,"frequency":"10","minSpeed":true},"u3",null]})"
+        << "" << QStringList { " 0 0", " 0 0", " 0 0" };
+    QTest::newRow("urls as an object") << R"({"md5":"x","urls":{"url":"u"}})"
+                                       << "x" << QStringList();
+    QTest::newRow("limits beyond int") << R"({"urls":[{"url":"u","frequency":1e20,"minSpeed":-1e20}]})"
+                                       << "" << QStringList { "u 0 0" };
 }
 
 void TestDownloadModel::sourceFromJson()

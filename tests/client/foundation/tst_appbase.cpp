@@ -17,10 +17,11 @@
 #include <QtTest>
 
 namespace {
-const char kCourierScript[] = "#!/bin/sh\n"
-                              "d=$(dirname \"$0\")\n"
-                              "{ pwd; echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$d/args.tmp\"\n"
-                              "mv \"$d/args.tmp\" \"$d/args.txt\"\n";
+const char kCourierScript[]
+    = "#!/bin/sh\n"
+      "d=$(dirname \"$0\")\n"
+      "{ pwd; echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$d/args.tmp\"\n"
+      "mv \"$d/args.tmp\" \"$d/args.txt\"\n";
 
 // Child modes, run from a temporary program folder:
 //   --child log            starts the log, writes a warning and an info record, stops it
@@ -34,9 +35,9 @@ int runChild(int argc, char **argv)
     app.center = QSharedPointer<ZorvanDataCenter>::create(1);
     const QString mode = QString::fromLocal8Bit(argv[2]);
     if (mode == "upload" && argc >= 5 && argv[3][0]) {
-        app.center->SetAppHostConfig(QStringLiteral(R"({"code":0,"result":{"studentHost":"%1","dnsServers":%2}})")
-                                         .arg(QString::fromLocal8Bit(argv[3]),
-                                              QString::fromLocal8Bit(argv[4])));
+        app.center->SetAppHostConfig(
+            QStringLiteral(R"({"code":0,"result":{"studentHost":"%1","dnsServers":%2}})")
+                .arg(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4])));
     }
     const QSharedPointer<CLogWarpper> log = app.logWarpper();
     log->startLog();
@@ -47,7 +48,10 @@ int runChild(int argc, char **argv)
     else
         log->stopLog();
     QTextStream out(stdout);
-    out << app.startTime() << '\n' << GetDeviceId() << '\n' << GetUserAgent() << '\n' << GetDeviceInfo() << '\n';
+    out << app.startTime() << '\n'
+        << GetDeviceId() << '\n'
+        << GetUserAgent() << '\n'
+        << GetDeviceInfo() << '\n';
     return 0;
 }
 
@@ -84,7 +88,7 @@ bool TestAppBase::runChildIn(const TempProgramDir &dir, const QStringList &args,
 {
     QProcess child;
     child.setWorkingDirectory(QDir::tempPath());
-    child.start(dir.program(), QStringList{"--child"} + args);
+    child.start(dir.program(), QStringList { "--child" } + args);
     if (!child.waitForFinished(30000) || child.exitCode() != 0)
         return false;
     run.lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
@@ -152,7 +156,8 @@ void TestAppBase::logStartSettings_data()
     QTest::addColumn<bool>("consoleCopy");
     QTest::newRow("defaults") << QByteArray() << true << "loglevel:2, logconsole:0" << false;
     QTest::newRow("level 3") << QByteArray("[log]\nlevel=3\n") << false << "" << false;
-    QTest::newRow("console 5") << QByteArray("[LOG]\nConsole = 5\n") << true << "loglevel:2, logconsole:5" << true;
+    QTest::newRow("console 5") << QByteArray("[LOG]\nConsole = 5\n") << true << "loglevel:2, logconsole:5"
+                               << true;
 }
 
 void TestAppBase::logStartSettings()
@@ -166,10 +171,10 @@ void TestAppBase::logStartSettings()
     if (!ini.isEmpty())
         QVERIFY(dir.writeFile("config/interface.ini", ini));
     ChildRun run;
-    QVERIFY(runChildIn(dir, {"log"}, run));
+    QVERIFY(runChildIn(dir, { "log" }, run));
     const QString start = run.lines.at(0);
 
-    const QStringList files = QDir(dir.filePath("logs")).entryList({"*.xlog"}, QDir::Files);
+    const QStringList files = QDir(dir.filePath("logs")).entryList({ "*.xlog" }, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY2(files.first().startsWith(start + "__Student"), qPrintable(files.first()));
     const QString text = readText(dir.filePath("logs/" + files.first()));
@@ -191,10 +196,11 @@ void TestAppBase::courierCommandLine()
     TempProgramDir dir("tst_appbase");
     QVERIFY(dir.isValid());
     QVERIFY(dir.writeFile("faultcourier", kCourierScript));
-    QFile::setPermissions(dir.filePath("faultcourier"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.filePath("faultcourier"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString host = "http://127.0.0.1:9/api; next part";
     ChildRun run;
-    QVERIFY(runChildIn(dir, {"upload", host, R"(["127.0.0.1","127.0.0.2"])"}, run));
+    QVERIFY(runChildIn(dir, { "upload", host, R"(["127.0.0.1","127.0.0.2"])" }, run));
     const QString start = run.lines.at(0);
     const QString deviceId = run.lines.at(1);
     const QString userAgent = run.lines.at(2);
@@ -225,7 +231,7 @@ void TestAppBase::courierCommandLine()
     QVERIFY(!recorded.at(4).contains('/') && !recorded.at(4).contains('+'));
 
     // The log was closed before the hand-over.
-    const QStringList files = QDir(dir.filePath("logs")).entryList({"*.xlog"}, QDir::Files);
+    const QStringList files = QDir(dir.filePath("logs")).entryList({ "*.xlog" }, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(readText(dir.filePath("logs/" + files.first())).contains("close the log file,stop log"));
 }
@@ -235,12 +241,13 @@ void TestAppBase::noApiHostStartsNothing()
     TempProgramDir dir("tst_appbase");
     QVERIFY(dir.isValid());
     QVERIFY(dir.writeFile("faultcourier", kCourierScript));
-    QFile::setPermissions(dir.filePath("faultcourier"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.filePath("faultcourier"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ChildRun run;
-    QVERIFY(runChildIn(dir, {"upload", "", "[]"}, run));
+    QVERIFY(runChildIn(dir, { "upload", "", "[]" }, run));
     QTest::qWait(1500);
     QVERIFY(!QFile::exists(dir.filePath("args.txt")));
-    const QStringList files = QDir(dir.filePath("logs")).entryList({"*.xlog"}, QDir::Files);
+    const QStringList files = QDir(dir.filePath("logs")).entryList({ "*.xlog" }, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(readText(dir.filePath("logs/" + files.first())).contains("close the log file,stop log"));
 }

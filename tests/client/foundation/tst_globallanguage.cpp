@@ -67,13 +67,17 @@ void TestGlobalLanguage::chineseTexts_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::newRow("text") << "IDS_NET_OUTLINE" << QString::fromUtf8("网络已断开，请检查网络");
-    QTest::newRow("product") << "IDS_PRODUCT" << "Tovrel";
+    QTest::newRow("product") << "IDS_PRODUCT"
+                             << "Tovrel";
     QTest::newRow("placeholder kept")
         << "IDS_CLASSTIPS_STU_MUTE" << QString::fromUtf8("关闭后将听不到 %1 的声音，确认关闭吗？");
     QTest::newRow("last key") << "IDS_JOINCLASS_UNZIP_FAILED" << QString::fromUtf8("课件解压失败，请重试");
-    QTest::newRow("no text") << "IDS_OUTLINECLASS_CANCEL" << "IDS_OUTLINECLASS_CANCEL";
-    QTest::newRow("not in table") << "IDS_OUTLINECLASS_TOKEN" << "IDS_OUTLINECLASS_TOKEN";
-    QTest::newRow("empty key") << "" << "";
+    QTest::newRow("no text") << "IDS_OUTLINECLASS_CANCEL"
+                             << "IDS_OUTLINECLASS_CANCEL";
+    QTest::newRow("not in table") << "IDS_OUTLINECLASS_TOKEN"
+                                  << "IDS_OUTLINECLASS_TOKEN";
+    QTest::newRow("empty key") << ""
+                               << "";
 }
 
 void TestGlobalLanguage::chineseTexts()
@@ -88,10 +92,10 @@ void TestGlobalLanguage::chineseTexts()
 
 void TestGlobalLanguage::chineseFileCoversTheTable()
 {
-    const QStringList untranslated = {"IDS_OUTLINECLASS_CANCEL",  "IDS_OUTLINECLASS_STATE",
-                                      "IDS_OUTLINECLASS_TASKBAR", "IDS_OUTLINECLASS_NORMAL",
-                                      "IDS_OUTLINECLASS_RESTART", "IDS_OUTLINECLASS_PREVIEW",
-                                      "IDS_OUTLINECLASS_LEAVECHANNEL"};
+    const QStringList untranslated
+        = { "IDS_OUTLINECLASS_CANCEL",      "IDS_OUTLINECLASS_STATE",   "IDS_OUTLINECLASS_TASKBAR",
+            "IDS_OUTLINECLASS_NORMAL",      "IDS_OUTLINECLASS_RESTART", "IDS_OUTLINECLASS_PREVIEW",
+            "IDS_OUTLINECLASS_LEAVECHANNEL" };
     CGlobalLanguage table;
     for (const QString &key : CGlobalLanguage::keys()) {
         const QString text = table.GetTranslationStr(key);
@@ -118,7 +122,7 @@ void TestGlobalLanguage::concurrentFirstLookups()
     // Threads released together all make the first lookup of one table.
     for (int round = 0; round < 20; ++round) {
         CGlobalLanguage table;
-        std::atomic<bool> go{false};
+        std::atomic<bool> go { false };
         QVector<QString> texts(8);
         std::vector<std::thread> threads;
         for (int i = 0; i < texts.size(); ++i) {

@@ -66,15 +66,24 @@ void TestThemeManager::versionRule_data()
     QTest::addColumn<QString>("client");
     QTest::addColumn<QString>("required");
     QTest::addColumn<bool>("meets");
-    QTest::newRow("no requirement") << "0.0.0.0" << "" << true;
-    QTest::newRow("equal") << "1.5.0" << "1.5.0" << true;
-    QTest::newRow("higher major, lower minor") << "2.0.1" << "1.5.0" << true;
-    QTest::newRow("lower minor") << "1.4.9.9" << "1.5" << false;
-    QTest::newRow("longer client") << "1.5.0.3" << "1.5" << true;
-    QTest::newRow("missing part is 0") << "1.5" << "1.5.0.1" << false;
-    QTest::newRow("missing zeros") << "1.5" << "1.5.0.0" << true;
-    QTest::newRow("multi-digit parts") << "1.10.0" << "1.9.9" << true;
-    QTest::newRow("lower patch") << "2.3.1" << "2.3.2" << false;
+    QTest::newRow("no requirement") << "0.0.0.0"
+                                    << "" << true;
+    QTest::newRow("equal") << "1.5.0"
+                           << "1.5.0" << true;
+    QTest::newRow("higher major, lower minor") << "2.0.1"
+                                               << "1.5.0" << true;
+    QTest::newRow("lower minor") << "1.4.9.9"
+                                 << "1.5" << false;
+    QTest::newRow("longer client") << "1.5.0.3"
+                                   << "1.5" << true;
+    QTest::newRow("missing part is 0") << "1.5"
+                                       << "1.5.0.1" << false;
+    QTest::newRow("missing zeros") << "1.5"
+                                   << "1.5.0.0" << true;
+    QTest::newRow("multi-digit parts") << "1.10.0"
+                                       << "1.9.9" << true;
+    QTest::newRow("lower patch") << "2.3.1"
+                                 << "2.3.2" << false;
 }
 
 void TestThemeManager::versionRule()
@@ -91,20 +100,24 @@ void TestThemeManager::currentTheme_data()
     QTest::addColumn<QString>("clientVersion");
     QTest::addColumn<QStringList>("loaded");
     QTest::addColumn<QString>("current");
-    QTest::newRow("in window") << QStringList{"spring|-1|1|"} << "1.0.0" << QStringList{"spring"} << "spring";
-    QTest::newRow("ended") << QStringList{"old|-3|-1|"} << "1.0.0" << QStringList{"old"} << "";
-    QTest::newRow("starts tomorrow") << QStringList{"next|1|3|"} << "1.0.0" << QStringList{"next"} << "";
-    QTest::newRow("last qualifying wins")
-        << QStringList{"winter|-1|1|", "autumn|-1|1|"} << "1.0.0" << QStringList{"autumn", "winter"} << "winter";
-    QTest::newRow("name order ignores case")
-        << QStringList{"Beta|-1|1|", "alpha|-1|1|"} << "1.0.0" << QStringList{"alpha", "Beta"} << "Beta";
-    QTest::newRow("version too low")
-        << QStringList{"a|-1|1|", "b|-1|1|3.0"} << "2.9.9" << QStringList{"a", "b"} << "a";
+    QTest::newRow("in window") << QStringList { "spring|-1|1|" } << "1.0.0" << QStringList { "spring" }
+                               << "spring";
+    QTest::newRow("ended") << QStringList { "old|-3|-1|" } << "1.0.0" << QStringList { "old" } << "";
+    QTest::newRow("starts tomorrow") << QStringList { "next|1|3|" } << "1.0.0" << QStringList { "next" }
+                                     << "";
+    QTest::newRow("last qualifying wins") << QStringList { "winter|-1|1|", "autumn|-1|1|" } << "1.0.0"
+                                          << QStringList { "autumn", "winter" } << "winter";
+    QTest::newRow("name order ignores case") << QStringList { "Beta|-1|1|", "alpha|-1|1|" } << "1.0.0"
+                                             << QStringList { "alpha", "Beta" } << "Beta";
+    QTest::newRow("version too low") << QStringList { "a|-1|1|", "b|-1|1|3.0" } << "2.9.9"
+                                     << QStringList { "a", "b" } << "a";
     QTest::newRow("newer major meets older minor")
-        << QStringList{"a|-1|1|1.5.0"} << "2.0.1" << QStringList{"a"} << "a";
-    QTest::newRow("short requirement") << QStringList{"a|-1|1|1.5"} << "1.5.0.3" << QStringList{"a"} << "a";
+        << QStringList { "a|-1|1|1.5.0" } << "2.0.1" << QStringList { "a" } << "a";
+    QTest::newRow("short requirement")
+        << QStringList { "a|-1|1|1.5" } << "1.5.0.3" << QStringList { "a" } << "a";
     QTest::newRow("broken folders skipped")
-        << QStringList{"empty|-", "garbage|bad", "file:zzz", "ok|-1|1|"} << "1.0.0" << QStringList{"ok"} << "ok";
+        << QStringList { "empty|-", "garbage|bad", "file:zzz", "ok|-1|1|" } << "1.0.0" << QStringList { "ok" }
+        << "ok";
 }
 
 void TestThemeManager::currentTheme()
@@ -137,7 +150,7 @@ void TestThemeManager::noThemesFolder()
 void TestThemeManager::switchByName()
 {
     QTemporaryDir dir;
-    makeThemes(dir.filePath("Res"), {"autumn|-1|1|", "winter|5|9|"});
+    makeThemes(dir.filePath("Res"), { "autumn|-1|1|", "winter|5|9|" });
     ThemeManager manager(dir.filePath("Res"), "1.0.0");
     QSignalSpy spy(&manager, &ThemeManager::signalThemeChanged);
     QCOMPARE(manager.currentTheme()->name, QString("autumn"));
@@ -157,10 +170,10 @@ void TestThemeManager::switchByName()
 void TestThemeManager::readFromAnotherThread()
 {
     QTemporaryDir dir;
-    makeThemes(dir.filePath("Res"), {"autumn|-1|1|", "winter|-1|1|"});
+    makeThemes(dir.filePath("Res"), { "autumn|-1|1|", "winter|-1|1|" });
     ThemeManager manager(dir.filePath("Res"), "1.0.0");
-    std::atomic<bool> stop{false};
-    std::atomic<int> bad{0};
+    std::atomic<bool> stop { false };
+    std::atomic<int> bad { 0 };
     QThread *reader = QThread::create([&] {
         while (!stop) {
             const auto theme = manager.currentTheme();

@@ -15,7 +15,9 @@ namespace {
 
 QJsonObject lesson(const QString &id, int level = 1, int phase = 1)
 {
-    return {{"course_id", id}, {"course_type", 1}, {"level", level}, {"real_unit", phase}, {"lesson", 1}};
+    return {
+        { "course_id", id }, { "course_type", 1 }, { "level", level }, { "real_unit", phase }, { "lesson", 1 }
+    };
 }
 
 QStringList ids(const ZorvanCourseList &courses)
@@ -35,23 +37,39 @@ QString text(const QJsonObject &object)
 // phase of one lesson, one AI course and one other course: seven lessons.
 QJsonObject sixLessons()
 {
-    const QJsonArray phases{
-        QJsonObject{{"phase", 1}, {"phase_id", 11}, {"course_list", QJsonArray{lesson("L1"), lesson("L2")}}},
-        QJsonObject{{"phase", 2}, {"phase_id", 12}, {"locked", true},
-                    {"course_list", QJsonArray{lesson("L3", 1, 2), lesson("L4", 1, 2)}}},
+    const QJsonArray phases {
+        QJsonObject { { "phase", 1 },
+                      { "phase_id", 11 },
+                      { "course_list", QJsonArray { lesson("L1"), lesson("L2") } } },
+        QJsonObject { { "phase", 2 },
+                      { "phase_id", 12 },
+                      { "locked", true },
+                      { "course_list", QJsonArray { lesson("L3", 1, 2), lesson("L4", 1, 2) } } },
     };
-    const QJsonArray intensivePhases{QJsonObject{
-        {"level", 4}, {"phase", 1}, {"phase_topic_en", "Phonics"}, {"phase_status", 2},
-        {"topic_list", QJsonArray{QJsonObject{{"topic_zh", "甲"}, {"topic_en", "A"}}}},
-        {"course_list", QJsonArray{lesson("I1")}}}};
+    const QJsonArray intensivePhases { QJsonObject {
+        { "level", 4 },
+        { "phase", 1 },
+        { "phase_topic_en", "Phonics" },
+        { "phase_status", 2 },
+        { "topic_list", QJsonArray { QJsonObject { { "topic_zh", "甲" }, { "topic_en", "A" } } } },
+        { "course_list", QJsonArray { lesson("I1") } } } };
     return {
-        {"current_level", 1}, {"current_phase", 2}, {"current_intensive_level", 4}, {"current_intensive_phase", 1},
-        {"ai_status", true},
-        {"level_list", QJsonArray{QJsonObject{{"level", 1}, {"level_active", true}, {"phase_list", phases}}}},
-        {"intensive_list", QJsonArray{QJsonObject{{"level", 0}, {"level_active", true}, {"phase_list", intensivePhases}}}},
-        {"ai_list", QJsonArray{QJsonObject{{"course_id", "A1"}, {"course_type", 15}, {"course_label", "AI"}}}},
-        {"other_course_list", QJsonArray{lesson("O1")}},
-        {"StageTestList", QJsonArray{QJsonObject{{"id", 3}, {"name", "Test"}, {"url", "u"}, {"state", 1}}}},
+        { "current_level", 1 },
+        { "current_phase", 2 },
+        { "current_intensive_level", 4 },
+        { "current_intensive_phase", 1 },
+        { "ai_status", true },
+        { "level_list",
+          QJsonArray { QJsonObject { { "level", 1 }, { "level_active", true }, { "phase_list", phases } } } },
+        { "intensive_list",
+          QJsonArray {
+              QJsonObject { { "level", 0 }, { "level_active", true }, { "phase_list", intensivePhases } } } },
+        { "ai_list",
+          QJsonArray {
+              QJsonObject { { "course_id", "A1" }, { "course_type", 15 }, { "course_label", "AI" } } } },
+        { "other_course_list", QJsonArray { lesson("O1") } },
+        { "StageTestList",
+          QJsonArray { QJsonObject { { "id", 3 }, { "name", "Test" }, { "url", "u" }, { "state", 1 } } } },
     };
 }
 
@@ -95,7 +113,7 @@ void TestClassSchedule::sixLessonsInOrder()
     ZorvanStudentClassSchedule schedule;
     schedule.fromJson(text(sixLessons()));
     // Regular lessons by level and phase, then intensive, AI and other ones.
-    QCOMPARE(ids(schedule.GetCourseList()), (QStringList{"L1", "L2", "L3", "L4", "I1", "A1", "O1"}));
+    QCOMPARE(ids(schedule.GetCourseList()), (QStringList { "L1", "L2", "L3", "L4", "I1", "A1", "O1" }));
     QCOMPARE(schedule.GetCurrentPhase(), 2);
     QCOMPARE(schedule.GetCurrentIntensiveLevel(), 4);
     QVERIFY(schedule.GetAiStatus());
@@ -141,12 +159,12 @@ void TestClassSchedule::phaseLookups_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("phase");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("level 1 phase 2") << false << 1 << 2 << QStringList{"L3", "L4"};
+    QTest::newRow("level 1 phase 2") << false << 1 << 2 << QStringList { "L3", "L4" };
     QTest::newRow("phase that does not exist") << false << 1 << 3 << QStringList();
     QTest::newRow("level that does not exist") << false << 7 << 1 << QStringList();
-    QTest::newRow("first of two levels of one number") << false << 2 << 1 << QStringList{"F1"};
+    QTest::newRow("first of two levels of one number") << false << 2 << 1 << QStringList { "F1" };
     QTest::newRow("first level only, even without the phase") << false << 2 << 5 << QStringList();
-    QTest::newRow("intensive by the phase's own level") << true << 4 << 1 << QStringList{"I1"};
+    QTest::newRow("intensive by the phase's own level") << true << 4 << 1 << QStringList { "I1" };
     QTest::newRow("not by the enclosing level") << true << 0 << 1 << QStringList();
 }
 
@@ -158,16 +176,22 @@ void TestClassSchedule::phaseLookups()
     QFETCH(QStringList, expected);
     QJsonObject reply = sixLessons();
     QJsonArray levels = reply.value("level_list").toArray();
-    levels.append(QJsonObject{{"level", 2}, {"phase_list", QJsonArray{QJsonObject{
-                                  {"phase", 1}, {"course_list", QJsonArray{lesson("F1", 2)}}}}}});
-    levels.append(QJsonObject{{"level", 2}, {"phase_list", QJsonArray{
-                                  QJsonObject{{"phase", 1}, {"course_list", QJsonArray{lesson("S1", 2)}}},
-                                  QJsonObject{{"phase", 5}, {"course_list", QJsonArray{lesson("S5", 2)}}}}}});
+    levels.append(
+        QJsonObject { { "level", 2 },
+                      { "phase_list",
+                        QJsonArray { QJsonObject { { "phase", 1 },
+                                                   { "course_list", QJsonArray { lesson("F1", 2) } } } } } });
+    levels.append(QJsonObject {
+        { "level", 2 },
+        { "phase_list",
+          QJsonArray {
+              QJsonObject { { "phase", 1 }, { "course_list", QJsonArray { lesson("S1", 2) } } },
+              QJsonObject { { "phase", 5 }, { "course_list", QJsonArray { lesson("S5", 2) } } } } } });
     reply.insert("level_list", levels);
     ZorvanStudentClassSchedule schedule;
     schedule.fromJson(text(reply));
-    const ZorvanCourseList found
-        = intensive ? schedule.GetIntensivePhaseCourseList(level, phase) : schedule.GetPhaseCourseList(level, phase);
+    const ZorvanCourseList found = intensive ? schedule.GetIntensivePhaseCourseList(level, phase)
+                                             : schedule.GetPhaseCourseList(level, phase);
     QCOMPARE(ids(found), expected);
 }
 
@@ -176,14 +200,15 @@ void TestClassSchedule::secondReplyReplacesEverything()
     ZorvanStudentClassSchedule schedule;
     schedule.fromJson(text(sixLessons()));
     const ZorvanCourseList kept = schedule.GetCourseList();
-    schedule.fromJson(text(QJsonObject{{"current_phase", 3}, {"other_course_list", QJsonArray{lesson("O2")}}}));
+    schedule.fromJson(
+        text(QJsonObject { { "current_phase", 3 }, { "other_course_list", QJsonArray { lesson("O2") } } }));
     QCOMPARE(schedule.GetCurrentLevel(), 0); // missing: 0, not the default 1
     QCOMPARE(schedule.GetCurrentPhase(), 3);
     QVERIFY(!schedule.GetAiStatus());
     QVERIFY(schedule.GetAiCourseList().isEmpty());
     QVERIFY(schedule.GetLevelList().isEmpty());
     QVERIFY(schedule.GetStageTestList().isEmpty());
-    QCOMPARE(ids(schedule.GetCourseList()), QStringList{"O2"});
+    QCOMPARE(ids(schedule.GetCourseList()), QStringList { "O2" });
     // Lessons of the earlier reply live on with whoever holds them.
     QCOMPARE(kept.size(), 7);
     QCOMPARE(kept[0]->courseId, QString("L1"));
@@ -218,7 +243,7 @@ void TestClassSchedule::teacherSchedule()
     schedule.fromJson(R"({"courses":[{"course_id":"T1","teacher":"{\"teacher_id\":5}",
                                       "student_list":[{"student_id":9}]},{"course_id":"T2"}]})");
     const ZorvanCourseList courses = schedule.GetCourseList();
-    QCOMPARE(ids(courses), (QStringList{"T1", "T2"}));
+    QCOMPARE(ids(courses), (QStringList { "T1", "T2" }));
     auto first = dynamic_cast<ZorvanTeacherCourse *>(courses[0].data());
     QVERIFY(first);
     QCOMPARE(first->teacher.id, 5);
@@ -239,8 +264,10 @@ void TestClassSchedule::demoTimetable()
     QVERIFY(!stageTests.isEmpty());
     QVERIFY(reply.value("current_timestamp").isDouble());
     QVERIFY(reply.value("prepare_time_before_class_start").isDouble());
-    reply.insert("intensive_list", QJsonArray{QJsonObject{
-                                       {"level", 0}, {"level_active", true}, {"phase_list", reply.value("intensive_list")}}});
+    reply.insert("intensive_list",
+                 QJsonArray { QJsonObject { { "level", 0 },
+                                            { "level_active", true },
+                                            { "phase_list", reply.value("intensive_list") } } });
     reply.insert("StageTestList", stageTests.value("StageTestList"));
 
     ZorvanStudentClassSchedule schedule;

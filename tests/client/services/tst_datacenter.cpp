@@ -40,13 +40,19 @@ QByteArray readSeed(const QString &name)
 // "//" inside a raw string that spans lines.
 QString hostData()
 {
-    const QJsonObject result{{"studentHost", "https://api.s"}, {"studentStaticHost", "https://static.s"},
-                             {"teacherHost", "https://api.t"}, {"teacherStaticHost", "https://static.t"},
-                             {"supportHost", "https://api.o"}, {"supportStaticHost", "https://static.o"},
-                             {"deviceConfig", QJsonObject{{"platform", "Agora"}, {"teacherVideoProfileType", 40}}},
-                             {"dnsServers", QJsonArray{"a", "b"}}, {"studentAutoLogin", true},
-                             {"teacherAutoLogin", true}, {"invalid", false}};
-    return text({{"code", 0}, {"result", result}});
+    const QJsonObject result { { "studentHost", "https://api.s" },
+                               { "studentStaticHost", "https://static.s" },
+                               { "teacherHost", "https://api.t" },
+                               { "teacherStaticHost", "https://static.t" },
+                               { "supportHost", "https://api.o" },
+                               { "supportStaticHost", "https://static.o" },
+                               { "deviceConfig",
+                                 QJsonObject { { "platform", "Agora" }, { "teacherVideoProfileType", 40 } } },
+                               { "dnsServers", QJsonArray { "a", "b" } },
+                               { "studentAutoLogin", true },
+                               { "teacherAutoLogin", true },
+                               { "invalid", false } };
+    return text({ { "code", 0 }, { "result", result } });
 }
 
 // A schedule whose every lesson id starts with `tag`, `count` lessons long.
@@ -54,21 +60,24 @@ QString schedule(const QString &tag, int count)
 {
     QJsonArray lessons;
     for (int i = 0; i < count; ++i)
-        lessons.append(QJsonObject{{"course_id", QString("%1%2").arg(tag).arg(i)}, {"level", 1}});
-    return text({{"current_level", count},
-                 {"level_list", QJsonArray{QJsonObject{{"level", 1}, {"phase_list",
-                                                        QJsonArray{QJsonObject{{"phase", 1}, {"course_list", lessons}}}}}}},
-                 {"other_course_list", QJsonArray{QJsonObject{{"course_id", tag + "other"}}}}});
+        lessons.append(QJsonObject { { "course_id", QString("%1%2").arg(tag).arg(i) }, { "level", 1 } });
+    return text({ { "current_level", count },
+                  { "level_list",
+                    QJsonArray { QJsonObject {
+                        { "level", 1 },
+                        { "phase_list",
+                          QJsonArray { QJsonObject { { "phase", 1 }, { "course_list", lessons } } } } } } },
+                  { "other_course_list", QJsonArray { QJsonObject { { "course_id", tag + "other" } } } } });
 }
 
 int childMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ZorvanDataCenter center(1);
-    const QJsonObject flags{{"develop", center.IsDevelop()},
-                            {"online", center.IsUseOnlineDevelopCourseware()},
-                            {"lowDevice", center.IsLowDeviceWhenAward()},
-                            {"selfTestUrl", center.GetLocalSelfTestUrl()}};
+    const QJsonObject flags { { "develop", center.IsDevelop() },
+                              { "online", center.IsUseOnlineDevelopCourseware() },
+                              { "lowDevice", center.IsLowDeviceWhenAward() },
+                              { "selfTestUrl", center.GetLocalSelfTestUrl() } };
     printf("%s\n", QJsonDocument(flags).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -116,12 +125,15 @@ void TestDataCenter::recordsByKind()
     QCOMPARE(center.GetUserType(), kind);
     QCOMPARE(dynamic_cast<ZorvanTeacher *>(center.GetUser().data()) != nullptr, teacher);
     QCOMPARE(dynamic_cast<ZorvanStudent *>(center.GetUser().data()) != nullptr, !teacher);
-    QCOMPARE(dynamic_cast<ZorvanTeacherClassSchedule *>(center.GetClassSchedule().data()) != nullptr, teacher);
-    QCOMPARE(dynamic_cast<ZorvanStudentClassSchedule *>(center.GetClassSchedule().data()) != nullptr, !teacher);
+    QCOMPARE(dynamic_cast<ZorvanTeacherClassSchedule *>(center.GetClassSchedule().data()) != nullptr,
+             teacher);
+    QCOMPARE(dynamic_cast<ZorvanStudentClassSchedule *>(center.GetClassSchedule().data()) != nullptr,
+             !teacher);
     // The kind survives a new schedule and a new user.
     center.SetClassSchedule("{}");
     center.SetUserInfo("{}");
-    QCOMPARE(dynamic_cast<ZorvanTeacherClassSchedule *>(center.GetClassSchedule().data()) != nullptr, teacher);
+    QCOMPARE(dynamic_cast<ZorvanTeacherClassSchedule *>(center.GetClassSchedule().data()) != nullptr,
+             teacher);
     QCOMPARE(dynamic_cast<ZorvanTeacher *>(center.GetUser().data()) != nullptr, teacher);
 }
 
@@ -135,21 +147,38 @@ void TestDataCenter::hostConfig_data()
     QTest::addColumn<bool>("autoLogin");
     QTest::addColumn<QJsonObject>("device");
 
-    const QJsonObject device{{"platform", "Agora"}, {"teacherVideoProfileType", 40}};
-    QTest::newRow("student") << 1 << hostData() << "https://api.s" << "https://static.s" << "a,b" << true << device;
-    QTest::newRow("teacher") << 0 << hostData() << "https://api.t" << "https://static.t" << "a,b" << true << device;
-    QTest::newRow("support never signs in automatically")
-        << 2 << hostData() << "https://api.o" << "https://static.o" << "a,b" << false << device;
-    QTest::newRow("record kind reads no role keys") << 3 << hostData() << "" << "" << "a,b" << false << device;
-    QTest::newRow("not JSON") << 1 << "<html>" << "" << "" << "" << false << QJsonObject();
-    QTest::newRow("result of another type") << 1 << R"({"code":0,"result":"x"})" << "" << "" << "" << false
-                                            << QJsonObject();
+    const QJsonObject device { { "platform", "Agora" }, { "teacherVideoProfileType", 40 } };
+    QTest::newRow("student") << 1 << hostData() << "https://api.s"
+                             << "https://static.s"
+                             << "a,b" << true << device;
+    QTest::newRow("teacher") << 0 << hostData() << "https://api.t"
+                             << "https://static.t"
+                             << "a,b" << true << device;
+    QTest::newRow("support never signs in automatically") << 2 << hostData() << "https://api.o"
+                                                          << "https://static.o"
+                                                          << "a,b" << false << device;
+    QTest::newRow("record kind reads no role keys") << 3 << hostData() << ""
+                                                    << ""
+                                                    << "a,b" << false << device;
+    QTest::newRow("not JSON") << 1 << "<html>"
+                              << ""
+                              << ""
+                              << "" << false << QJsonObject();
+    QTest::newRow("result of another type") << 1 << R"({"code":0,"result":"x"})"
+                                            << ""
+                                            << ""
+                                            << "" << false << QJsonObject();
     QTest::newRow("wrong member types")
-        << 1 << R"({"result":{"studentHost":1,"studentStaticHost":{},"dnsServers":"a,b","studentAutoLogin":"true",
+        << 1
+        << R"({"result":{"studentHost":1,"studentStaticHost":{},"dnsServers":"a,b","studentAutoLogin":"true",
                               "deviceConfig":"{}"}})"
-        << "" << "" << "" << false << QJsonObject();
-    QTest::newRow("dns elements of other types read empty")
-        << 1 << R"({"result":{"dnsServers":["a",2,"c"]}})" << "" << "" << "a,,c" << false << QJsonObject();
+        << ""
+        << ""
+        << "" << false << QJsonObject();
+    QTest::newRow("dns elements of other types read empty") << 1 << R"({"result":{"dnsServers":["a",2,"c"]}})"
+                                                            << ""
+                                                            << ""
+                                                            << "a,,c" << false << QJsonObject();
 }
 
 void TestDataCenter::hostConfig()
@@ -184,8 +213,9 @@ void TestDataCenter::hostConfigDefaults()
     QVERIFY(config.staticHost.isEmpty());
     QVERIFY(config.dnsServers.isEmpty());
     QVERIFY(!config.autoLogin);
-    QCOMPARE(config.deviceConfig, QString("{\"platform\":\"Agora\",\"studentVideoProfileType\":36,"
-                                          "\"systemStreamAdjustEnable\":false,\"teacherVideoProfileType\":36}"));
+    QCOMPARE(config.deviceConfig,
+             QString("{\"platform\":\"Agora\",\"studentVideoProfileType\":36,"
+                     "\"systemStreamAdjustEnable\":false,\"teacherVideoProfileType\":36}"));
 }
 
 void TestDataCenter::loginInfo_data()
@@ -338,16 +368,19 @@ void TestDataCenter::interfaceIni_data()
     QTest::addColumn<QString>("ini"); // null: no file
     QTest::addColumn<QString>("expected");
     const QString longUrl = "http://127.0.0.1/" + QString(300, 'x');
-    QTest::newRow("no file") << QString() << R"({"develop":false,"lowDevice":false,"online":false,"selfTestUrl":""})";
+    QTest::newRow("no file") << QString()
+                             << R"({"develop":false,"lowDevice":false,"online":false,"selfTestUrl":""})";
     QTest::newRow("flags")
         << "[region]\ndevelop=2\nUse_Online_Develop_Courseware=1\nAs_Low_Device_When_Award=0\n"
            "Local_Self_Test_Url=http://127.0.0.1:8080/self\n"
         << R"({"develop":true,"lowDevice":false,"online":true,"selfTestUrl":"http://127.0.0.1:8080/self"})";
-    QTest::newRow("other section") << "[performace]\ndevelop=1\n"
-                                   << R"({"develop":false,"lowDevice":false,"online":false,"selfTestUrl":""})";
+    QTest::newRow("other section")
+        << "[performace]\ndevelop=1\n"
+        << R"({"develop":false,"lowDevice":false,"online":false,"selfTestUrl":""})";
     QTest::newRow("long address cut to 259")
         << "[REGION]\nAs_Low_Device_When_Award=-1\nlocal_self_test_url=" + longUrl + "\n"
-        << QString(R"({"develop":false,"lowDevice":true,"online":false,"selfTestUrl":"%1"})").arg(longUrl.left(259));
+        << QString(R"({"develop":false,"lowDevice":true,"online":false,"selfTestUrl":"%1"})")
+               .arg(longUrl.left(259));
 }
 
 void TestDataCenter::interfaceIni()
@@ -359,7 +392,7 @@ void TestDataCenter::interfaceIni()
     if (!ini.isNull())
         QVERIFY(program.writeFile("config/interface.ini", ini.toUtf8()));
     QProcess child;
-    child.start(program.program(), {"--child"});
+    child.start(program.program(), { "--child" });
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), expected);
@@ -373,8 +406,10 @@ void TestDataCenter::readersWhileTheWorkerSwaps()
     ZorvanDataCenter center(1);
     const QString scheduleA = ::schedule("A", 6);
     const QString scheduleB = ::schedule("B", 2);
-    const QString hostA = R"({"result":{"studentHost":"A","studentStaticHost":"A-static","dnsServers":["A"]}})";
-    const QString hostB = R"({"result":{"studentHost":"B","studentStaticHost":"B-static","dnsServers":["B"]}})";
+    const QString hostA
+        = R"({"result":{"studentHost":"A","studentStaticHost":"A-static","dnsServers":["A"]}})";
+    const QString hostB
+        = R"({"result":{"studentHost":"B","studentStaticHost":"B-static","dnsServers":["B"]}})";
     center.SetClassSchedule(scheduleA);
     center.SetAppHostConfig(hostA);
     center.SetDiffTime(1000);
@@ -405,7 +440,7 @@ void TestDataCenter::readersWhileTheWorkerSwaps()
             stop = true;
             thread.join();
         }
-    } stopWorker{stop, worker};
+    } stopWorker { stop, worker };
 
     int reads = 0;
     while (swaps.load() < 2000 || reads < 2000) {

@@ -63,74 +63,91 @@ void TestServerRecords::triggers_data()
     QTest::addColumn<QVariantMap>("expected"); // changes from the defaults
 
     QTest::newRow("fresh record") << QStringList() << QVariantMap();
-    QTest::newRow("empty object") << QStringList{"{}"} << QVariantMap();
-    QTest::newRow("not JSON") << QStringList{"{\"network\":"} << QVariantMap();
-    QTest::newRow("array") << QStringList{"[{\"network\":{}}]"} << QVariantMap();
-    QTest::newRow("empty network")
-        << QStringList{R"({"network":{}})"}
-        << QVariantMap{{"networkUpload", false}, {"networkShow", false}, {"networkZeroBad", false},
-                       {"factorA", 0.0}, {"factorB", 0.0}, {"factorQ", 0.0}, {"networkPeriod", 0}};
+    QTest::newRow("empty object") << QStringList { "{}" } << QVariantMap();
+    QTest::newRow("not JSON") << QStringList { "{\"network\":" } << QVariantMap();
+    QTest::newRow("array") << QStringList { "[{\"network\":{}}]" } << QVariantMap();
+    QTest::newRow("empty network") << QStringList { R"({"network":{}})" }
+                                   << QVariantMap { { "networkUpload", false },  { "networkShow", false },
+                                                    { "networkZeroBad", false }, { "factorA", 0.0 },
+                                                    { "factorB", 0.0 },          { "factorQ", 0.0 },
+                                                    { "networkPeriod", 0 } };
     QTest::newRow("network of another type counts as empty")
-        << QStringList{R"({"network":"on"})"}
-        << QVariantMap{{"networkUpload", false}, {"networkShow", false}, {"networkZeroBad", false},
-                       {"factorA", 0.0}, {"factorB", 0.0}, {"factorQ", 0.0}, {"networkPeriod", 0}};
+        << QStringList { R"({"network":"on"})" }
+        << QVariantMap { { "networkUpload", false }, { "networkShow", false }, { "networkZeroBad", false },
+                         { "factorA", 0.0 },         { "factorB", 0.0 },       { "factorQ", 0.0 },
+                         { "networkPeriod", 0 } };
     QTest::newRow("full network")
-        << QStringList{R"({"network":{"upload":false,"show":true,"zeroBad":true,"factorA":0.5,"factorB":1.5,
-                                      "factorQ":4,"period":20}})"}
-        << QVariantMap{{"networkUpload", false}, {"factorA", 0.5}, {"factorB", 1.5}, {"factorQ", 4.0},
-                       {"networkPeriod", 20}};
-    QTest::newRow("wrong member types take the fallback")
-        << QStringList{R"({"network":{"upload":"true","show":1,"zeroBad":true,"factorA":"0.5","period":{}}})"}
-        << QVariantMap{{"networkUpload", false}, {"networkShow", false}, {"factorA", 0.0}, {"factorB", 0.0},
-                       {"factorQ", 0.0}, {"networkPeriod", 0}};
+        << QStringList { R"({"network":{"upload":false,"show":true,"zeroBad":true,"factorA":0.5,"factorB":1.5,
+                                      "factorQ":4,"period":20}})" }
+        << QVariantMap { { "networkUpload", false },
+                         { "factorA", 0.5 },
+                         { "factorB", 1.5 },
+                         { "factorQ", 4.0 },
+                         { "networkPeriod", 20 } };
+    QTest::newRow("wrong member types take the fallback") << QStringList {
+        R"({"network":{"upload":"true","show":1,"zeroBad":true,"factorA":"0.5","period":{}}})"
+    } << QVariantMap { { "networkUpload", false }, { "networkShow", false }, { "factorA", 0.0 },
+                       { "factorB", 0.0 },         { "factorQ", 0.0 },       { "networkPeriod", 0 } };
     QTest::newRow("lowMic with only the switch")
-        << QStringList{R"({"lowMic":{"lowMicDetectEnable":true}})"}
-        << QVariantMap{{"lowMicDetectEnable", true}, {"lowMicThreshold", 25}, {"lowMicInterval", 30000},
-                       {"nonMicThreshold", 0}, {"nonMicInterval", 60000}};
+        << QStringList { R"({"lowMic":{"lowMicDetectEnable":true}})" }
+        << QVariantMap { { "lowMicDetectEnable", true },
+                         { "lowMicThreshold", 25 },
+                         { "lowMicInterval", 30000 },
+                         { "nonMicThreshold", 0 },
+                         { "nonMicInterval", 60000 } };
     QTest::newRow("lowMic numbers as text fall back")
-        << QStringList{R"({"lowMic":{"lowMicThreshold":"10","lowMicInterval":true,"nonMicThreshold":3,
-                                     "nonMicInterval":9000}})"}
-        << QVariantMap{{"nonMicThreshold", 3}, {"nonMicInterval", 9000}};
+        << QStringList { R"({"lowMic":{"lowMicThreshold":"10","lowMicInterval":true,"nonMicThreshold":3,
+                                     "nonMicInterval":9000}})" }
+        << QVariantMap { { "nonMicThreshold", 3 }, { "nonMicInterval", 9000 } };
     QTest::newRow("empty email gives the contact address")
-        << QStringList{R"({"email":{"teacherEmail":"x@y.invalid"}})", R"({"email":{}})"} << QVariantMap();
-    QTest::newRow("empty teacherEmail text is kept")
-        << QStringList{R"({"email":{"teacherEmail":""}})"} << QVariantMap{{"teacherEmail", QString()}};
+        << QStringList { R"({"email":{"teacherEmail":"x@y.invalid"}})", R"({"email":{}})" } << QVariantMap();
+    QTest::newRow("empty teacherEmail text is kept") << QStringList { R"({"email":{"teacherEmail":""}})" }
+                                                     << QVariantMap { { "teacherEmail", QString() } };
     QTest::newRow("ardMath as text is skipped")
-        << QStringList{R"({"ardMath":{"popupUrl":"p","floatWinImgUrl":"f"}})", R"({"ardMath":"none"})"}
-        << QVariantMap{{"popupUrl", "p"}, {"floatWinImgUrl", "f"}};
+        << QStringList { R"({"ardMath":{"popupUrl":"p","floatWinImgUrl":"f"}})", R"({"ardMath":"none"})" }
+        << QVariantMap { { "popupUrl", "p" }, { "floatWinImgUrl", "f" } };
     QTest::newRow("ardMath with only popupUrl")
-        << QStringList{R"({"ardMath":{"popupUrl":"p","floatWinImgUrl":"f","buttonBannerUrl":"b",
+        << QStringList { R"({"ardMath":{"popupUrl":"p","floatWinImgUrl":"f","buttonBannerUrl":"b",
                                       "popupImgUrl":"i"}})",
-                       R"({"ardMath":{"popupUrl":"q"}})"}
-        << QVariantMap{{"popupUrl", "q"}};
+                         R"({"ardMath":{"popupUrl":"q"}})" }
+        << QVariantMap { { "popupUrl", "q" } };
     QTest::newRow("noise with only the Twirling strength")
-        << QStringList{R"({"noise":{"noiseTwirlingConfig":-12.5}})"}
-        << QVariantMap{{"noiseTwirlingConfig", -12.5}, {"nsEnable", false}, {"noiseElevocConfig", 0.0},
-                       {"selectNoiseHandler", 0}};
+        << QStringList { R"({"noise":{"noiseTwirlingConfig":-12.5}})" }
+        << QVariantMap { { "noiseTwirlingConfig", -12.5 },
+                         { "nsEnable", false },
+                         { "noiseElevocConfig", 0.0 },
+                         { "selectNoiseHandler", 0 } };
     QTest::newRow("full noise")
-        << QStringList{R"({"noise":{"selectNoiseHandler":2,"winTeacherShow":true,"winStudentShow":true,
-                                    "nsEnable":true,"noiseTwirlingConfig":-3,"noiseElevocConfig":0.5}})"}
-        << QVariantMap{{"selectNoiseHandler", 2}, {"winTeacherShow", true}, {"winStudentShow", true},
-                       {"noiseTwirlingConfig", -3.0}, {"noiseElevocConfig", 0.5}};
+        << QStringList { R"({"noise":{"selectNoiseHandler":2,"winTeacherShow":true,"winStudentShow":true,
+                                    "nsEnable":true,"noiseTwirlingConfig":-3,"noiseElevocConfig":0.5}})" }
+        << QVariantMap { { "selectNoiseHandler", 2 },
+                         { "winTeacherShow", true },
+                         { "winStudentShow", true },
+                         { "noiseTwirlingConfig", -3.0 },
+                         { "noiseElevocConfig", 0.5 } };
     QTest::newRow("a later reply without a group keeps it")
-        << QStringList{R"({"guide":{"show":true,"video":"v","play":"p"}})", R"({"preview":{"show":true}})"}
-        << QVariantMap{{"guideShow", true}, {"guideVideo", "v"}, {"guidePlay", "p"}, {"previewShow", true}};
+        << QStringList { R"({"guide":{"show":true,"video":"v","play":"p"}})", R"({"preview":{"show":true}})" }
+        << QVariantMap {
+               { "guideShow", true }, { "guideVideo", "v" }, { "guidePlay", "p" }, { "previewShow", true }
+           };
     QTest::newRow("a later reply with the group overwrites it all")
-        << QStringList{R"({"guide":{"show":true,"video":"v","play":"p"}})", R"({"guide":{"play":"q"}})"}
-        << QVariantMap{{"guidePlay", "q"}};
+        << QStringList { R"({"guide":{"show":true,"video":"v","play":"p"}})", R"({"guide":{"play":"q"}})" }
+        << QVariantMap { { "guidePlay", "q" } };
     QTest::newRow("the other groups")
-        << QStringList{R"({"interactiveGames":{"winInteractive":true,"winGame":true},
+        << QStringList { R"({"interactiveGames":{"winInteractive":true,"winGame":true},
                           "dataCollection":{"netMachine":true,"videoQuality":true,"netMachineInterval":1.25,
                                             "videoQualityInterval":7},
-                          "othersMicVolume":{"upStageMicVolume":80},"unknown":{"x":1}})"}
-        << QVariantMap{{"winInteractive", true}, {"winGame", true}, {"netMachine", true}, {"videoQuality", true},
-                       {"netMachineInterval", 1.25}, {"videoQualityInterval", 7.0}, {"upStageMicVolume", 80}};
+                          "othersMicVolume":{"upStageMicVolume":80},"unknown":{"x":1}})" }
+        << QVariantMap { { "winInteractive", true },     { "winGame", true },
+                         { "netMachine", true },         { "videoQuality", true },
+                         { "netMachineInterval", 1.25 }, { "videoQualityInterval", 7.0 },
+                         { "upStageMicVolume", 80 } };
     QTest::newRow("numbers beyond int fall back")
-        << QStringList{R"({"othersMicVolume":{"upStageMicVolume":1e12,"downStageMicVolume":-3.9},
-                          "network":{"factorA":1e300,"period":2.7}})"}
-        << QVariantMap{{"downStageMicVolume", -3}, {"networkUpload", false}, {"networkShow", false},
-                       {"networkZeroBad", false}, {"factorA", 0.0}, {"factorB", 0.0}, {"factorQ", 0.0},
-                       {"networkPeriod", 2}};
+        << QStringList { R"({"othersMicVolume":{"upStageMicVolume":1e12,"downStageMicVolume":-3.9},
+                          "network":{"factorA":1e300,"period":2.7}})" }
+        << QVariantMap { { "downStageMicVolume", -3 }, { "networkUpload", false }, { "networkShow", false },
+                         { "networkZeroBad", false },  { "factorA", 0.0 },         { "factorB", 0.0 },
+                         { "factorQ", 0.0 },           { "networkPeriod", 2 } };
 }
 
 void TestServerRecords::triggers()
@@ -167,31 +184,39 @@ void TestServerRecords::student_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QVariantMap>("expected"); // changes from a fresh student
 
-    const QVariantMap zeroDate{{"birthYear", 0}, {"birthMonth", 0}, {"birthDay", 0}};
-    QTest::newRow("full reply")
-        << R"({"selfTestUrl":"s","rankLevelUrl":"r","vipInfo":"v",
+    const QVariantMap zeroDate { { "birthYear", 0 }, { "birthMonth", 0 }, { "birthDay", 0 } };
+    QTest::newRow("full reply") << R"({"selfTestUrl":"s","rankLevelUrl":"r","vipInfo":"v",
                "studentInfo":{"userId":77,"age":7,"level":2,"campRemain":1,"mainRemain":20,"interestRemain":3,
                               "isNew":true,"birthYear":2018,"birthMonth":5,"birthday":"15","nickName":"Mia"}})"
-        << QVariantMap{{"selfTestUrl", "s"}, {"rankLevelUrl", "r"}, {"vipInfo", "v"}, {"studentUserId", 77},
-                       {"age", 7}, {"level", 2}, {"campRemain", 1}, {"mainRemain", 20}, {"interestRemain", 3},
-                       {"isNew", true}, {"birthYear", 2018}, {"birthMonth", 5}, {"birthDay", 15},
-                       {"nickName", "Mia"}};
+                                << QVariantMap { { "selfTestUrl", "s" },
+                                                 { "rankLevelUrl", "r" },
+                                                 { "vipInfo", "v" },
+                                                 { "studentUserId", 77 },
+                                                 { "age", 7 },
+                                                 { "level", 2 },
+                                                 { "campRemain", 1 },
+                                                 { "mainRemain", 20 },
+                                                 { "interestRemain", 3 },
+                                                 { "isNew", true },
+                                                 { "birthYear", 2018 },
+                                                 { "birthMonth", 5 },
+                                                 { "birthDay", 15 },
+                                                 { "nickName", "Mia" } };
     QTest::newRow("birthday as a number reads 0")
         << R"({"studentInfo":{"birthYear":2018,"birthMonth":5,"birthday":15}})"
-        << QVariantMap{{"birthYear", 2018}, {"birthMonth", 5}, {"birthDay", 0}};
+        << QVariantMap { { "birthYear", 2018 }, { "birthMonth", 5 }, { "birthDay", 0 } };
     QTest::newRow("birthday text that is no number reads 0")
         << R"({"studentInfo":{"birthday":"fifteen"}})" << zeroDate;
     QVariantMap noInfo = zeroDate;
-    noInfo.insert({{"selfTestUrl", "s"}, {"rankLevelUrl", "r"}, {"vipInfo", "v"}});
+    noInfo.insert({ { "selfTestUrl", "s" }, { "rankLevelUrl", "r" }, { "vipInfo", "v" } });
     QTest::newRow("no studentInfo keeps the top level")
         << R"({"selfTestUrl":"s","rankLevelUrl":"r","vipInfo":"v"})" << noInfo;
     QTest::newRow("studentInfo of another type") << R"({"studentInfo":[1,2,3]})" << zeroDate;
     QVariantMap wrongTypes = zeroDate;
     wrongTypes.insert("level", 0);
-    QTest::newRow("wrong member types")
-        << R"({"selfTestUrl":{},"rankLevelUrl":5,"vipInfo":{"level":1},
+    QTest::newRow("wrong member types") << R"({"selfTestUrl":{},"rankLevelUrl":5,"vipInfo":{"level":1},
                "studentInfo":{"age":"7","isNew":"yes","nickName":12,"userId":true,"level":null}})"
-        << wrongTypes;
+                                        << wrongTypes;
     QTest::newRow("not JSON") << "<html>" << zeroDate;
 }
 
@@ -206,7 +231,8 @@ void TestServerRecords::student()
     // A first reply fills everything; the second must overwrite all of it.
     ZorvanStudent student;
     student.userId = 5; // from the sign-in answer: never touched by the reader
-    student.fromJson(R"({"selfTestUrl":"old","studentInfo":{"age":9,"nickName":"Old","isNew":true,"userId":1}})");
+    student.fromJson(
+        R"({"selfTestUrl":"old","studentInfo":{"age":9,"nickName":"Old","isNew":true,"userId":1}})");
     student.fromJson(reply);
     QCOMPARE(student.userInfo, reply);
     QVariantMap base = toMap(fresh);
@@ -240,35 +266,58 @@ void TestServerRecords::course_data()
     QTest::addColumn<QVariantMap>("expected"); // changes from a fresh record of the kind
 
     QTest::newRow("description built from level, real unit and lesson")
-        << "base" << R"({"level":3,"real_unit":5,"lesson":2,"unit":4})"
-        << QVariantMap{{"level", 3}, {"realUnit", 5}, {"lesson", 2}, {"unit", 4}, {"courseTypeDesc", "3-5-2"}};
+        << "base"
+        << R"({"level":3,"real_unit":5,"lesson":2,"unit":4})"
+        << QVariantMap { { "level", 3 },
+                         { "realUnit", 5 },
+                         { "lesson", 2 },
+                         { "unit", 4 },
+                         { "courseTypeDesc", "3-5-2" } };
     QTest::newRow("description given")
-        << "base" << R"({"level":3,"real_unit":5,"lesson":2,"course_type_desc":"Trial"})"
-        << QVariantMap{{"level", 3}, {"realUnit", 5}, {"lesson", 2}, {"courseTypeDesc", "Trial"}};
+        << "base"
+        << R"({"level":3,"real_unit":5,"lesson":2,"course_type_desc":"Trial"})"
+        << QVariantMap { { "level", 3 }, { "realUnit", 5 }, { "lesson", 2 }, { "courseTypeDesc", "Trial" } };
     QTest::newRow("times with a fraction are cut")
-        << "base" << R"({"class_start_time":1767254400000.9,"class_end_time":1767255900000,"course_id":"c1",
+        << "base"
+        << R"({"class_start_time":1767254400000.9,"class_end_time":1767255900000,"course_id":"c1",
                          "topic":"Colours","course_type":1})"
-        << QVariantMap{{"startTime", qint64(1767254400000)}, {"endTime", qint64(1767255900000)},
-                       {"courseId", "c1"}, {"topic", "Colours"}, {"courseType", 1}, {"courseTypeDesc", "0-0-0"}};
+        << QVariantMap { { "startTime", qint64(1767254400000) },
+                         { "endTime", qint64(1767255900000) },
+                         { "courseId", "c1" },
+                         { "topic", "Colours" },
+                         { "courseType", 1 },
+                         { "courseTypeDesc", "0-0-0" } };
     QTest::newRow("wrong types read empty")
-        << "base" << R"({"class_start_time":"1767254400000","course_id":12,"level":"3","topic":["a"],
+        << "base"
+        << R"({"class_start_time":"1767254400000","course_id":12,"level":"3","topic":["a"],
                          "course_type_desc":{}})"
-        << QVariantMap{{"courseTypeDesc", "0-0-0"}};
+        << QVariantMap { { "courseTypeDesc", "0-0-0" } };
     QTest::newRow("student keys")
-        << "student" << R"({"evaluated":true,"certificate":true,"lock":true,"type":2,"teacher_id":31,
+        << "student"
+        << R"({"evaluated":true,"certificate":true,"lock":true,"type":2,"teacher_id":31,
                             "browseCourseType":4})"
-        << QVariantMap{{"evaluated", true}, {"certificateAvailable", true}, {"locked", true}, {"type", 2},
-                       {"teacherId", 31}, {"browseCourseType", 4}, {"courseTypeDesc", "0-0-0"}};
-    QTest::newRow("student lock and type absent") << "student" << R"({"evaluated":true})"
-                                                   << QVariantMap{{"evaluated", true}, {"courseTypeDesc", "0-0-0"}};
+        << QVariantMap { { "evaluated", true },        { "certificateAvailable", true },
+                         { "locked", true },           { "type", 2 },
+                         { "teacherId", 31 },          { "browseCourseType", 4 },
+                         { "courseTypeDesc", "0-0-0" } };
+    QTest::newRow("student lock and type absent")
+        << "student"
+        << R"({"evaluated":true})" << QVariantMap { { "evaluated", true }, { "courseTypeDesc", "0-0-0" } };
     QTest::newRow("ai keys")
-        << "ai" << R"({"course_type":15,"course_label":"AI","teacher_name":"Ava","teacher_pic_url":"p",
+        << "ai"
+        << R"({"course_type":15,"course_label":"AI","teacher_name":"Ava","teacher_pic_url":"p",
                        "unlock_time":1767254400000.5,"course_status":1,"lock":true})"
-        << QVariantMap{{"courseType", 15}, {"courseLabel", "AI"}, {"teacherName", "Ava"}, {"teacherPicUrl", "p"},
-                       {"unlockTime", qint64(1767254400000)}, {"courseStatus", 1}, {"locked", true},
-                       {"courseTypeDesc", "0-0-0"}};
-    QTest::newRow("not an object")
-        << "ai" << R"(["course_type",15])" << QVariantMap{{"courseTypeDesc", "0-0-0"}};
+        << QVariantMap { { "courseType", 15 },
+                         { "courseLabel", "AI" },
+                         { "teacherName", "Ava" },
+                         { "teacherPicUrl", "p" },
+                         { "unlockTime", qint64(1767254400000) },
+                         { "courseStatus", 1 },
+                         { "locked", true },
+                         { "courseTypeDesc", "0-0-0" } };
+    QTest::newRow("not an object") << "ai"
+                                   << R"(["course_type",15])"
+                                   << QVariantMap { { "courseTypeDesc", "0-0-0" } };
 }
 
 void TestServerRecords::course()
@@ -304,7 +353,8 @@ void TestServerRecords::course()
 void TestServerRecords::teacherCourse()
 {
     ZorvanTeacherCourse course;
-    course.fromJson(R"({"level":2,"teacher":"{\"teacher_id\":8,\"name\":\"Ms Lee\",\"head_img_url\":\"h\",\"age\":\"30\"}",
+    course.fromJson(
+        R"({"level":2,"teacher":"{\"teacher_id\":8,\"name\":\"Ms Lee\",\"head_img_url\":\"h\",\"age\":\"30\"}",
         "student_list":[{"student_id":1,"teacher_id":8,"name":"Mia","age":"7"},{"teacher_id":9,"name":"Tom"},
                         "not an object"]})");
     QCOMPARE(course.level, 2);
@@ -326,7 +376,8 @@ void TestServerRecords::teacherCourse()
 
 void TestServerRecords::classroomInfoRereadsTheVariant()
 {
-    const QString reply = R"({"classroom":{"course_id":"cls-1","course_type":1,"level":1,"real_unit":2,"lesson":3,
+    const QString reply
+        = R"({"classroom":{"course_id":"cls-1","course_type":1,"level":1,"real_unit":2,"lesson":3,
         "class_start_time":100,"lock":true},
         "tag":"demo","gameConfigFlag":true,
         "courseware":{"version":"cw-1","md5":"AB12","urls":[{"url":"u1","frequency":10,"minSpeed":50},{"url":"u2"}]},
@@ -377,7 +428,8 @@ void TestServerRecords::checkInfo_data()
                "codeVersionBo":{"checkInfo":"[{\"file_path\":\"/b\",\"md5\":\"1\"},{\"file_path\":\"/c\",\"md5\":\"2\"}]"}})"
         << 1 << 2;
     QTest::newRow("checkInfo holding an object")
-        << R"({"versionBo":{"checkInfo":"{\"file_path\":\"/a.js\"}"},"codeVersionBo":{"checkInfo":"[]"}})" << 0 << 0;
+        << R"({"versionBo":{"checkInfo":"{\"file_path\":\"/a.js\"}"},"codeVersionBo":{"checkInfo":"[]"}})"
+        << 0 << 0;
     QTest::newRow("checkInfo as a JSON array, not a text")
         << R"({"versionBo":{"checkInfo":[{"file_path":"/a.js","md5":"00"}]}})" << 0 << 0;
     QTest::newRow("groups missing") << "{}" << 0 << 0;
@@ -390,7 +442,8 @@ void TestServerRecords::checkInfo()
     QFETCH(int, coursewareRules);
     QFETCH(int, codeRules);
     ZorvanCourse course;
-    course.ReadCheckInfo(R"({"versionBo":{"checkInfo":"[{},{},{}]"},"codeVersionBo":{"checkInfo":"[{},{},{}]"}})");
+    course.ReadCheckInfo(
+        R"({"versionBo":{"checkInfo":"[{},{},{}]"},"codeVersionBo":{"checkInfo":"[{},{},{}]"}})");
     course.ReadCheckInfo(reply);
     QCOMPARE(course.coursewareRules.size(), coursewareRules);
     QCOMPARE(course.codeRules.size(), codeRules);
@@ -400,7 +453,8 @@ void TestServerRecords::resetGivesADefaultRecord()
 {
     ZorvanStudentCourse course;
     course.fromJson(R"({"course_type":1,"level":3,"course_id":"x","class_start_time":9,"evaluated":true})");
-    course.ReadCoursewareInfo(R"({"tag":"t","courseware":{"md5":"a","urls":[{"url":"u"}]},"resourceList":[{}]})");
+    course.ReadCoursewareInfo(
+        R"({"tag":"t","courseware":{"md5":"a","urls":[{"url":"u"}]},"resourceList":[{}]})");
     course.ReadCheckInfo(R"({"versionBo":{"checkInfo":"[{}]"}})");
     course.certificate = true;
     course.Reset();
@@ -415,12 +469,13 @@ void TestServerRecords::resetGivesADefaultRecord()
 void TestServerRecords::tenMinutes()
 {
     Zorvan10MinutesInfo info;
-    const QString reply = R"({"packages":[{"name":"b","md5":"2","urls":[{"url":"ub"}],"checkFlag":1,"checkMd5":"cb"},
+    const QString reply
+        = R"({"packages":[{"name":"b","md5":"2","urls":[{"url":"ub"}],"checkFlag":1,"checkMd5":"cb"},
                                            {"name":"a","md5":"1","urls":[{"url":"ua"}],"checkFlag":"1"}],
                               "stage":[{"name":"s","md5":"9"},{"name":"s","md5":"8","checkFlag":true}]})";
     info.fromJson(reply);
     QCOMPARE(info.reply, reply);
-    QCOMPARE(info.packages.keys(), (QStringList{"a", "b"}));
+    QCOMPARE(info.packages.keys(), (QStringList { "a", "b" }));
     const DownloadInfo b = info.packages.value("b");
     QCOMPARE(b.savePath, ResourceRootPath() + "b.zip");
     QCOMPARE(b.extractPath, ResourceRootPath() + "b");
@@ -476,11 +531,12 @@ void TestServerRecords::tenMinutesNames()
     QFETCH(bool, accepted);
     QCOMPARE(Zorvan10MinutesInfo::IsSafeName(name), accepted);
 
-    QJsonObject entry{{"name", name}, {"md5", "m"}};
-    QJsonObject good{{"name", "good"}, {"md5", "g"}};
+    QJsonObject entry { { "name", name }, { "md5", "m" } };
+    QJsonObject good { { "name", "good" }, { "md5", "g" } };
     Zorvan10MinutesInfo info;
-    info.fromJson(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"packages", QJsonArray{entry, good}}, {"stage", QJsonArray{entry}}}).toJson()));
+    info.fromJson(QString::fromUtf8(QJsonDocument(QJsonObject { { "packages", QJsonArray { entry, good } },
+                                                                { "stage", QJsonArray { entry } } })
+                                        .toJson()));
     QCOMPARE(info.packages.contains(name), accepted);
     QVERIFY(info.packages.contains("good")); // a skipped entry does not stop the others
     QCOMPARE(info.stages.size(), accepted ? 1 : 0);

@@ -30,13 +30,12 @@ QString runScript(StreamTypePolicy &policy, const QString &script)
         else if (w[0] == "up")
             policy.SetTeacherUpStage(w[1] == "1");
         else if (w[0] == "profile")
-            policy.SetVideoProfile({w[1].toInt(), w[2].toInt(), w[3].toInt(), w[4].toInt()});
+            policy.SetVideoProfile({ w[1].toInt(), w[2].toInt(), w[3].toInt(), w[4].toInt() });
         else if (w[0] == "update")
             policy.Update();
     }
-    const auto side = [](bool high, int reason) {
-        return QString("%1/%2").arg(high ? "high" : "low").arg(reason);
-    };
+    const auto side
+        = [](bool high, int reason) { return QString("%1/%2").arg(high ? "high" : "low").arg(reason); };
     const QSharedPointer<StreamVideoProfile> p = policy.GetVideoProfile();
     const QString profile
         = p ? QString("%1x%2@%3/%4").arg(p->width).arg(p->height).arg(p->frameRate).arg(p->bitRate) : "none";
@@ -87,35 +86,42 @@ void TestStreamTypePolicy::decisions_data()
 
     const QString none;
     const QString base = "P:640x480@15/1000";
-    QTest::newRow("after a reset") << none << "reset" << "T:high/0 S:high/0 " + base;
-    QTest::newRow("no file: the server decides")
-        << none << "reset;load;server 1 1 1" << "T:low/1 S:low/1 " + base;
-    QTest::newRow("local teacher 2 beats the server")
-        << "[performace]\nteacherLevel=2\n" << "reset;load;server 2 2 2;up 1" << "T:low/0 S:high/1 " + base;
-    QTest::newRow("local teacher 1 is high")
-        << "[Performace]\nTEACHERLEVEL=1\n" << "reset;load;server 1 1 0" << "T:high/0 S:high/0 " + base;
-    QTest::newRow("local student 1 high, 3 low")
-        << "[performace]\nstudentLevel=3\n" << "reset;load;server 0 0 2" << "T:high/0 S:low/0 " + base;
-    QTest::newRow("teacher on stage takes the up level")
-        << none << "reset;server 2 1 0;up 1" << "T:high/1 S:high/0 " + base;
-    QTest::newRow("teacher off stage takes the down level")
-        << none << "reset;server 2 1 0;up 1;up 0" << "T:low/1 S:high/0 " + base;
-    QTest::newRow("down level 0 keeps the earlier decision")
-        << none << "reset;server 1 1 0;server 2 0 0" << "T:low/1 S:high/0 " + base;
-    QTest::newRow("up level 0 keeps the earlier decision")
-        << none << "reset;server 0 2 0;up 1" << "T:high/1 S:high/0 " + base;
+    QTest::newRow("after a reset") << none << "reset"
+                                   << "T:high/0 S:high/0 " + base;
+    QTest::newRow("no file: the server decides") << none << "reset;load;server 1 1 1"
+                                                 << "T:low/1 S:low/1 " + base;
+    QTest::newRow("local teacher 2 beats the server") << "[performace]\nteacherLevel=2\n"
+                                                      << "reset;load;server 2 2 2;up 1"
+                                                      << "T:low/0 S:high/1 " + base;
+    QTest::newRow("local teacher 1 is high") << "[Performace]\nTEACHERLEVEL=1\n"
+                                             << "reset;load;server 1 1 0"
+                                             << "T:high/0 S:high/0 " + base;
+    QTest::newRow("local student 1 high, 3 low") << "[performace]\nstudentLevel=3\n"
+                                                 << "reset;load;server 0 0 2"
+                                                 << "T:high/0 S:low/0 " + base;
+    QTest::newRow("teacher on stage takes the up level") << none << "reset;server 2 1 0;up 1"
+                                                         << "T:high/1 S:high/0 " + base;
+    QTest::newRow("teacher off stage takes the down level") << none << "reset;server 2 1 0;up 1;up 0"
+                                                            << "T:low/1 S:high/0 " + base;
+    QTest::newRow("down level 0 keeps the earlier decision") << none << "reset;server 1 1 0;server 2 0 0"
+                                                             << "T:low/1 S:high/0 " + base;
+    QTest::newRow("up level 0 keeps the earlier decision") << none << "reset;server 0 2 0;up 1"
+                                                           << "T:high/1 S:high/0 " + base;
     QTest::newRow("level 0 after a reset keeps the reset values")
-        << none << "reset;server 1 1 1;reset;server 0 0 0" << "T:high/0 S:high/0 " + base;
-    QTest::newRow("student 1 from the server is low") << none << "reset;server 0 0 1" << "T:high/0 S:low/1 " + base;
-    QTest::newRow("student 3 from the server is low") << none << "reset;server 0 0 3" << "T:high/0 S:low/1 " + base;
-    QTest::newRow("student 0 keeps the earlier decision")
-        << none << "reset;server 0 0 1;server 0 0 0" << "T:high/0 S:low/1 " + base;
-    QTest::newRow("profile before any reset changes nothing")
-        << none << "profile 320 240 10 300" << "T:high/0 S:high/0 P:none";
-    QTest::newRow("profile after a reset replaces all four")
-        << none << "reset;profile 1280 720 30 2000" << "T:high/0 S:high/0 P:1280x720@30/2000";
-    QTest::newRow("a reset restores the profile")
-        << none << "reset;profile 1280 720 30 2000;reset" << "T:high/0 S:high/0 " + base;
+        << none << "reset;server 1 1 1;reset;server 0 0 0"
+        << "T:high/0 S:high/0 " + base;
+    QTest::newRow("student 1 from the server is low") << none << "reset;server 0 0 1"
+                                                      << "T:high/0 S:low/1 " + base;
+    QTest::newRow("student 3 from the server is low") << none << "reset;server 0 0 3"
+                                                      << "T:high/0 S:low/1 " + base;
+    QTest::newRow("student 0 keeps the earlier decision") << none << "reset;server 0 0 1;server 0 0 0"
+                                                          << "T:high/0 S:low/1 " + base;
+    QTest::newRow("profile before any reset changes nothing") << none << "profile 320 240 10 300"
+                                                              << "T:high/0 S:high/0 P:none";
+    QTest::newRow("profile after a reset replaces all four") << none << "reset;profile 1280 720 30 2000"
+                                                             << "T:high/0 S:high/0 P:1280x720@30/2000";
+    QTest::newRow("a reset restores the profile") << none << "reset;profile 1280 720 30 2000;reset"
+                                                  << "T:high/0 S:high/0 " + base;
 }
 
 void TestStreamTypePolicy::decisions()
@@ -134,7 +140,7 @@ void TestStreamTypePolicy::decisions()
     if (!ini.isNull())
         QVERIFY(program.writeFile("config/interface.ini", ini.toUtf8()));
     QProcess child;
-    child.start(program.program(), {"--child", script});
+    child.start(program.program(), { "--child", script });
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).trimmed(), expected);
