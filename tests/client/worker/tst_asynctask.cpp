@@ -213,7 +213,11 @@ private slots:
     {
         QVERIFY(m_server.start(false));
         m_url = m_server.url();
-        const QByteArray ini = "[region]\ndomain=" + m_url.toUtf8() + "\n";
+        // Analytics uploads go to the same server on their own thread and
+        // tick, so they would add connections and requests at random points
+        // of the worker's calls: the suite sends them once an hour, and its
+        // events are read from the queue files.
+        const QByteArray ini = "[region]\ndomain=" + m_url.toUtf8() + "\n[analytics]\nsendInterval=3600000\n";
         QFile f(QCoreApplication::applicationDirPath() + "/config/interface.ini");
         QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(ini) == ini.size());
@@ -1012,8 +1016,8 @@ private slots:
         secrets << m_tokens;
         secrets.removeAll(QString());
 
-        // The analytics events of the calls: uploaded, or queued on disk.
-        QTest::qWait(3000);
+        // The analytics events of the calls, queued on disk (and whatever
+        // the server received).
         KXActionRecordManager::instance()->writeToLocalFile();
         QTest::qWait(500);
         QString everywhere = readLog();
