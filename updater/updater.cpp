@@ -1,5 +1,6 @@
 #include "updater.h"
 
+#include "BaseWindow/CFontConfig.h"
 #include "ExternalImageProvider.h"
 #include "FontInfo.h"
 #include "HttpRecord.h"
@@ -105,8 +106,20 @@ QString updater::analyticsBase() const
     return m_apiHost.contains(QLatin1String("staging")) ? staging : production;
 }
 
+// The window's images are a bundle of their own; the view's bundle is
+// registered by the program (and the tests) before the window is built.
+static void registerUpdaterArt()
+{
+    static bool done = false;
+    if (!done) {
+        Q_INIT_RESOURCE(updater_art);
+        done = true;
+    }
+}
+
 void updater::buildWindow()
 {
+    registerUpdaterArt();
     setResizeMode(QQuickView::SizeRootObjectToView);
     setFlags(Qt::Window | Qt::FramelessWindowHint);
     setColor(Qt::transparent);
@@ -114,6 +127,7 @@ void updater::buildWindow()
 
     m_vdApi = new VdApi;
     m_toolTipManager = new VdToolTipManager;
+    m_fontConfig = new CFontConfig(1.0);
     // Known to QML without a type name, with its list-property type.
     qmlRegisterAnonymousType<FontInfo>("VdGUI", 1);
     setTitle(QStringLiteral("KestrunUpdater"));
@@ -124,6 +138,7 @@ void updater::buildWindow()
     context->setContextProperty(QStringLiteral("ResourceUrl"), QStringLiteral("image://external/:Res/"));
     context->setContextProperty(QStringLiteral("VdApi"), m_vdApi);
     context->setContextProperty(QStringLiteral("ToolTipManager"), m_toolTipManager);
+    context->setContextProperty(QStringLiteral("FontConfig"), m_fontConfig);
     setSource(QUrl(QStringLiteral("qrc:/qml/updater.qml")));
     connect(this, &updater::showView, this, &updater::onShowView);
     connect(this, &updater::intallFailed, this,
@@ -176,6 +191,7 @@ updater::~updater()
     delete m_record;
     delete m_vdApi;
     delete m_toolTipManager;
+    delete m_fontConfig;
     if (m_ready)
         curl_global_cleanup();
 }

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 class HttpRecord;
+class CFontConfig;
 class VdApi;
 class VdToolTipManager;
 class ExternalImageProvider;
@@ -122,6 +123,7 @@ private:
     QString m_failReason;
     VdApi *m_vdApi = nullptr;
     VdToolTipManager *m_toolTipManager = nullptr;
+    CFontConfig *m_fontConfig = nullptr;
     ExternalImageProvider *m_imageProvider = nullptr;
     int m_extractTotal = 0;
     int m_extractDone = 0;

@@ -87,7 +87,7 @@ void TestUpdaterWindow::reactions()
     QCOMPARE(child(u, "processBar")->property("visible").toBool(), bar);
     QCOMPARE(child(u, "installTimer")->property("running").toBool(), timer);
     QCOMPARE(child(u, "btnRetry")->property("visible").toBool(), retry);
-    QCOMPARE(child(u, "btnClose")->property("enabled_").toBool(), close);
+    QCOMPARE(child(u, "btnClose")->property("enabled").toBool(), close);
     if (signal == "installFinish")
         QVERIFY(!u.rootObject()->isVisible());
 }

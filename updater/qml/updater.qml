@@ -1,10 +1,10 @@
-// The updater's window: status line, progress bar, retry, minimise and close.
-// Plain elements until the shared button and text components with the font
-// table join the updater.
+// The updater's window: background picture, status line, progress bar, retry,
+// minimise and close, following the installation run's signals.
 import QtQuick 2.4
 import QtQuick.Window 2.2
 import QtQuick.Controls 1.3
 import QtQuick.Controls.Styles 1.4
+import "base"
 
 Rectangle {
     id: updater
@@ -12,7 +12,7 @@ Rectangle {
     width: 560
     height: 300
     radius: 20
-    color: "#2b3a55"
+    color: "transparent"
 
     property bool bTeacher: false
     property var errorListCn: ["成功", "下载失败", "解压失败", "删除失败", "覆盖失败"]
@@ -23,30 +23,29 @@ Rectangle {
         tips.color = colour === undefined ? "white" : colour
     }
 
-    Rectangle {
+    Image {
+        id: background
+        anchors.fill: parent
+        source: ResourceUrl + "update_bg_wnd.png"
+    }
+
+    VdButton {
         id: btnRetry
         objectName: "btnRetry"
-        width: 284; height: 84; radius: 42
+        width: 284; height: 84
         anchors.horizontalCenter: parent.horizontalCenter
         y: parent.height / 2 + 60 - height
         visible: false
-        color: "#FF9900"
-        Text {
-            anchors.centerIn: parent
-            color: "white"
-            font.pixelSize: 24
-            text: updater.bTeacher ? "Retry" : "重试"
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: {
-                KestrunUpdater.retryInstall()
-                updater.say("正在重试...", "Retrying...")
-                processBar.value = 0
-                btnRetry.visible = false
-                installTimer.restart()
-                processBar.visible = true
-            }
+        buttonImage: ResourceUrl + "button_ok_284_84.png"
+        fontIndexs: ["Account_SwitchBtn", "Account_SwitchBtn", "Account_SwitchBtn", "Account_SwitchBtn"]
+        text: updater.bTeacher ? "Retry" : "重试"
+        onClicked: {
+            KestrunUpdater.retryInstall()
+            updater.say("正在重试...", "Retrying...")
+            processBar.value = 0
+            btnRetry.visible = false
+            installTimer.restart()
+            processBar.visible = true
         }
     }
 
@@ -61,55 +60,57 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    VdButton {
         id: btnMinimize
-        width: 52; height: 52; radius: 26
+        objectName: "btnMinimize"
+        width: 52; height: 52
         anchors.right: parent.right; anchors.rightMargin: 82
         y: 4
-        color: "transparent"
-        Text { anchors.centerIn: parent; color: "white"; font.pixelSize: 28; text: "–" }
-        MouseArea { anchors.fill: parent; onPressed: KestrunUpdater.minimizeWindow() }
+        buttonImage: ResourceUrl + "button_minimize_52_52.png"
+        fontIndexs: ["Close_Normal", "Close_Hover", "Close_Active", "Close_Disable"]
+        onMousePressed: KestrunUpdater.minimizeWindow()
+    }
+
+    VdButton {
+        id: btnClose
+        objectName: "btnClose"
+        width: 52; height: 52
+        anchors.right: parent.right; anchors.rightMargin: 20
+        y: 4
+        buttonImage: ResourceUrl + "mainwindow_close.png"
+        fontIndexs: ["Close_Normal", "Close_Hover", "Close_Active", "Close_Disable"]
+        onMousePressed: KestrunUpdater.quitApp(false)
     }
 
     Rectangle {
-        id: btnClose
-        objectName: "btnClose"
-        property bool enabled_: true
-        width: 52; height: 52; radius: 26
-        anchors.right: parent.right; anchors.rightMargin: 20
-        y: 4
+        id: content
+        anchors.fill: parent
         color: "transparent"
-        opacity: enabled_ ? 1.0 : 0.4
-        Text { anchors.centerIn: parent; color: "white"; font.pixelSize: 28; text: "×" }
-        MouseArea {
-            anchors.fill: parent
-            enabled: btnClose.enabled_
-            onPressed: KestrunUpdater.quitApp(false)
+        radius: 20
+
+        VdText {
+            id: tips
+            objectName: "tips"
+            width: parent.width; height: 44
+            anchors.bottom: parent.bottom
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: "white"
+            fontIndex: "Account_ffffff20"
         }
-    }
 
-    Text {
-        id: tips
-        objectName: "tips"
-        width: parent.width; height: 44
-        anchors.bottom: parent.bottom
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        color: "white"
-        font.pixelSize: 20
-    }
-
-    ProgressBar {
-        id: processBar
-        objectName: "processBar"
-        width: 444; height: 20
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: parent.height / 2 + 44 - height
-        minimumValue: 0; maximumValue: 100; value: 0
-        visible: false
-        style: ProgressBarStyle {
-            background: Rectangle { radius: 20; color: "#99000000" }
-            progress: Rectangle { radius: 20; color: "#FF9900" }
+        ProgressBar {
+            id: processBar
+            objectName: "processBar"
+            width: 444; height: 20
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 2 + 44 - height
+            minimumValue: 0; maximumValue: 100; value: 0
+            visible: false
+            style: ProgressBarStyle {
+                background: Rectangle { radius: 20; color: "#99000000" }
+                progress: Rectangle { radius: 20; color: "#FF9900" }
+            }
         }
     }
 
@@ -135,33 +136,33 @@ Rectangle {
         function onBeginDownload() {
             updater.say("正在下载更新包...", "Downloading the new version...")
             processBar.visible = true; processBar.value = 0
-            installTimer.restart(); btnClose.enabled_ = true
+            installTimer.restart(); btnClose.enabled = true
         }
         function onDownLoadFinish() { updater.say("更新已完成", "Update completed") }
         function onUnzipCover() {
             updater.say("安装中...", "Installing...")
             processBar.visible = true; processBar.value = 0
-            installTimer.restart(); btnClose.enabled_ = false
+            installTimer.restart(); btnClose.enabled = false
         }
         function onBeginInstallPackage() {
             updater.say("安装中...", "Installing...")
-            processBar.visible = false; btnClose.enabled_ = false
+            processBar.visible = false; btnClose.enabled = false
         }
         function onInstallFinish() {
             updater.say("安装已完成！", "Installation completed!")
-            processBar.visible = false; installTimer.stop(); btnClose.enabled_ = true
+            processBar.visible = false; installTimer.stop(); btnClose.enabled = true
             updater.visible = false
             KestrunUpdater.quitApp(true)
         }
         function onIntallFailed(nError) {
             updater.say("安装失败，请重试(" + updater.errorListCn[nError] + ")",
                         "Installation failed, please retry(" + updater.errorListEn[nError] + ")", "red")
-            processBar.visible = false; installTimer.stop(); btnClose.enabled_ = true
+            processBar.visible = false; installTimer.stop(); btnClose.enabled = true
             btnRetry.visible = true
         }
         function onRecover() {
             updater.say("正在还原...", "Restoring...")
-            processBar.visible = false; installTimer.stop(); btnClose.enabled_ = false
+            processBar.visible = false; installTimer.stop(); btnClose.enabled = false
             btnRetry.visible = false
         }
     }
