@@ -8,6 +8,7 @@
 #include "AgoraFixture.h"
 
 #include "XLog.h"
+#include "XLogFiles.h"
 #include "common/ClientLog.h"
 
 #include <QSignalSpy>
@@ -55,16 +56,7 @@ private:
 
 QStringList tst_agoraevents::closeAndRead()
 {
-    xlog::appenderClose();
-    const QDir dir(m_tmp.filePath("logs"));
-    QStringList lines;
-    for (const QString &name : dir.entryList({ "*.xlog" }, QDir::Files)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            lines += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-        f.remove();
-    }
-    return lines.filter("[AGSDK]");
+    return XLogFiles::closeAndTake(m_tmp.filePath("logs")).filter("[AGSDK]");
 }
 
 void tst_agoraevents::initTestCase()

@@ -1,9 +1,8 @@
 #include "common/ClientLog.h"
 
 #include "XLog.h"
+#include "XLogFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,19 +18,7 @@ class TestClientLog : public QObject
 
     int sideEffect() { return ++m_evaluated; }
 
-    QStringList closeAndRead()
-    {
-        xlog::appenderClose();
-        const QDir dir(m_tmp.filePath("logs"));
-        QStringList lines;
-        for (const QString &name : dir.entryList({ "*.xlog" }, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                lines += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-            f.remove();
-        }
-        return lines;
-    }
+    QStringList closeAndRead() { return XLogFiles::closeAndTake(m_tmp.filePath("logs")); }
 
 private slots:
     void init()
