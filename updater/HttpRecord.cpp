@@ -1,5 +1,6 @@
 #include "HttpRecord.h"
 
+#include "UpdaterHelpers.h"
 #include "UpdaterLog.h"
 
 #include <QCoreApplication>
@@ -145,18 +146,13 @@ int HttpRecord::postEvent(const QByteArray &eventText)
     const QByteArray ua = m_userAgent.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     // Events hold the machine's details: never sent in clear, redirects included.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    setHttpsOnly(curl);
     curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char *bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, eventText.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(eventText.size()));
@@ -166,12 +162,8 @@ int HttpRecord::postEvent(const QByteArray &eventText)
         curl_easy_setopt(curl, CURLOPT_USERAGENT, ua.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendReply);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_reply);
-    const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
-    if (rc == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    const CURLcode rc = performAndFree(curl, headers, &status);
     if (rc != CURLE_OK)
         return int(rc);
     return status == 200 ? 0 : int(status);

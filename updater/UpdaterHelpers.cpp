@@ -19,6 +19,7 @@
 #include <json/json.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
@@ -476,4 +477,25 @@ int readClientUserId(const QString &clientFolder, const QString &role)
     if (id.isDouble() && id.toDouble() == double(qint64(id.toDouble())))
         cache = int(id.toDouble());
     return cache;
+}
+
+void setHttpsOnly(CURL *curl)
+{
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char *bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+}
+
+CURLcode performAndFree(CURL *curl, curl_slist *headers, long *status)
+{
+    const CURLcode rc = curl_easy_perform(curl);
+    *status = 0;
+    if (rc == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    return rc;
 }

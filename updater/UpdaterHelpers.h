@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <curl/curl.h>
 #include <sys/types.h>
 
 class ExtractNotifer;
@@ -46,6 +47,14 @@ struct DownloadTarget
     QString path;
 };
 size_t writeDownloadData(void *data, size_t size, size_t count, void *target);
+
+// The updater's transfers carry program code or the machine's details: https
+// only, redirects included, with the server's certificate and name checked
+// (against the CA file CURL_CA_BUNDLE names, when set).
+void setHttpsOnly(CURL *curl);
+// Runs the transfer, then frees the handle and the header list. *status is
+// the HTTP status of a transfer that succeeded, else 0.
+CURLcode performAndFree(CURL *curl, curl_slist *headers, long *status);
 
 // Starts <folder>/faultcourier detached (no shell).
 bool startReportSender(const QString &host, const QString &ua, const QString &xdev, const QString &name,

@@ -259,8 +259,7 @@ bool updater::downloadFile()
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     // The package is program code: https only, redirects too.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    setHttpsOnly(curl);
     curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
     if (!m_dnsServers.isEmpty()) {
@@ -270,10 +269,6 @@ bool updater::downloadFile()
             ulog(QStringLiteral("updater::downloadFile DNS servers not applied: ")
                  + QString::fromUtf8(curl_easy_strerror(rc)));
     }
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char *bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &transferProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
@@ -288,12 +283,8 @@ bool updater::downloadFile()
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeDownloadData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target);
-    const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
-    if (rc == CURLE_OK)
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    const CURLcode rc = performAndFree(curl, headers, &status);
     m_curl = nullptr;
     bool written = true;
     if (target.file)
