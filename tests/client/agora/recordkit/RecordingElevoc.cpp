@@ -1,33 +1,14 @@
 // A Single Channel Engine kit that records its calls; its fetch answers the
 // near-end frame with every byte inverted.
+#include "CallJournal.h"
+
 #include <noise/SingleChannelEngine.h>
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-std::mutex lock;
-std::string journal;
-
-void record(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void record(const char *format, ...)
-{
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::lock_guard<std::mutex> guard(lock);
-    journal += line;
-    journal += '\n';
-}
-
 class Task : public IEVProcessTask
 {
 public:

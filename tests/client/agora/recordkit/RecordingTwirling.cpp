@@ -1,34 +1,17 @@
 // A Twirling kit that records its calls: same exports and soname as the
 // real one, put first on LD_LIBRARY_PATH by the test that uses it.
+#include "CallJournal.h"
+
 #include <noise/TwirlingCapture.h>
 
-#include <cstdarg>
-#include <cstdio>
-#include <mutex>
-#include <string>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-std::mutex lock;
-std::string journal;
 bool refuse = false;
 std::vector<float> output;
 int instance = 0;
-
-void record(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void record(const char *format, ...)
-{
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    std::lock_guard<std::mutex> guard(lock);
-    journal += line;
-    journal += '\n';
-}
 } // namespace
 
 EXPORT ANS_HANDLE ansInit(int frameSize, int channels, int sampleRate, float level, int reserved)
