@@ -1,6 +1,7 @@
 // The updater window as a family sees it: shown on the display (Xvfb), grabbed
 // and saved beside the build as updater-window-<state>.png, with a few
 // pixels that must hold the artwork and the bar.
+#include "GrabKeep.h"
 #include "UpdaterRig.h"
 #include "updater.h"
 
@@ -51,8 +52,9 @@ void TestUpdaterLook::look()
     const QImage shot = u.grabWindow();
     g_updaterProgress = 0;
     QVERIFY(!shot.isNull());
-    const QString file = QStringLiteral(TOVREL_BUILD_DIR "/updater-window-%1.png").arg(name);
+    const QString file = QDir::temp().filePath(QStringLiteral("updater-window-%1.png").arg(name));
     QVERIFY(shot.save(file));
+    QVERIFY(GrabKeep::keep(shot, QFileInfo(file).fileName()));
 
     // The window's rounded corners are clear.
     for (const QPoint corner : { QPoint(1, 1), QPoint(558, 1), QPoint(1, 298), QPoint(558, 298) })

@@ -1,5 +1,6 @@
 // The layered off-screen window on Mesa under Xvfb. Frames are read back from
 // the window itself (the X server's copy of its pixels).
+#include "GrabKeep.h"
 #include "QLayerWindow.h"
 
 #include <QGuiApplication>
@@ -131,8 +132,8 @@ void tst_QLayerWindow::rendersTheScene()
     QTRY_COMPARE(grab().pixel(150, 50), qRgb(0, 0, 255));
     QCOMPARE(m_window->quickWindow()->property("isOffScreenWindow").toBool(), true);
     QCOMPARE(m_window->contentItem(), m_window->quickWindow()->contentItem());
-    if (qEnvironmentVariableIsSet("VDGUI_TEST_SHOTS"))
-        grab().save(qEnvironmentVariable("VDGUI_TEST_SHOTS") + QStringLiteral("/layerwindow.png"));
+    if (!GrabKeep::folder().isEmpty())
+        GrabKeep::keep(grab(), QStringLiteral("layerwindow.png"));
 }
 
 void tst_QLayerWindow::burstGivesOneFrame()

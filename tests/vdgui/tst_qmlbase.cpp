@@ -6,6 +6,7 @@
 #include "BaseWindow/CFontConfig.h"
 #include "BaseWindow/ExternalImageProvider.h"
 #include "BaseWindow/WindowContext.h"
+#include "GrabKeep.h"
 #include "MoveableStandardItemModel.h"
 #include "TovrelQmlResources.h"
 #include "VdApi.h"
@@ -204,8 +205,8 @@ public slots:
                                     QStringLiteral("image://external/:Res/Outline/"));
         context->setContextProperty(QStringLiteral("TestImages"), images);
         context->setContextProperty(QStringLiteral("TestFolder"), m_dir.path());
-        // Grabs for review go to QMLBASE_SHOT_DIR when set, else the test's folder.
-        const QString shots = qEnvironmentVariable("QMLBASE_SHOT_DIR");
+        // Grabs for review go to the grab folder when set, else the test's folder.
+        const QString shots = GrabKeep::folder();
         context->setContextProperty(QStringLiteral("ShotFolder"), shots.isEmpty() ? m_dir.path() : shots);
         context->setContextProperty(QStringLiteral("ToneUrl"),
                                     QUrl::fromLocalFile(m_dir.path() + QStringLiteral("/tone.wav")));

@@ -1,5 +1,6 @@
 // The frameless window item, as a translucent Qt Quick window and as a
 // layered window, under Xvfb without a window manager.
+#include "GrabKeep.h"
 #include "QLayerWindow.h"
 #include "VdApplication.h"
 #include "VdBaseWindow.h"
@@ -156,9 +157,8 @@ void tst_VdBaseWindow::vetoedCloseLeavesWindowUsable()
     QTRY_COMPARE(grab(w).pixel(100, 60), qRgb(0, 0, 255));
     // The margin around the box is transparent.
     QCOMPARE(qAlpha(grab(w).pixel(3, 3)), 0);
-    if (qEnvironmentVariableIsSet("VDGUI_TEST_SHOTS"))
-        grab(w).save(qEnvironmentVariable("VDGUI_TEST_SHOTS")
-                     + QStringLiteral("/basewindow-%1.png").arg(layered));
+    if (!GrabKeep::folder().isEmpty())
+        GrabKeep::keep(grab(w), QStringLiteral("basewindow-%1.png").arg(layered));
 
     // A later close works: the first one was cleared.
     disconnect(veto);

@@ -1,5 +1,6 @@
 // The font rule: the program's fonts.conf maps the Windows family names to
 // the Noto CJK families, and Chinese text draws with real glyphs.
+#include "GrabKeep.h"
 #include "VdFonts.h"
 
 #include <QFileInfo>
@@ -101,9 +102,9 @@ void tst_VdFonts::chineseTextIsNotBoxes()
     const QImage boxes = grabText(QStringLiteral("\uE000\uE001\uE002\uE003"));
     QVERIFY(!chinese.isNull() && !boxes.isNull());
     chinese.save(m_dir.filePath(QStringLiteral("chinese.png")));
-    if (qEnvironmentVariableIsSet("VDGUI_TEST_SHOTS")) {
-        chinese.save(qEnvironmentVariable("VDGUI_TEST_SHOTS") + QStringLiteral("/fonts-chinese.png"));
-        boxes.save(qEnvironmentVariable("VDGUI_TEST_SHOTS") + QStringLiteral("/fonts-boxes.png"));
+    {
+        GrabKeep::keep(chinese, QStringLiteral("fonts-chinese.png"));
+        GrabKeep::keep(boxes, QStringLiteral("fonts-boxes.png"));
     }
     QVERIFY(chinese != boxes);
     QFont font(QStringLiteral("微软雅黑"));

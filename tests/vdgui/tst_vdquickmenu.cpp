@@ -1,5 +1,6 @@
 // QML-declared menus: built from QML, opened by popup() and exec(), closed by
 // timers, with the exact generated style sheet.
+#include "GrabKeep.h"
 #include "VdApplication.h"
 #include "VdCreator5.h"
 #include "VdQuickMenu.h"
@@ -100,8 +101,8 @@ void tst_VdQuickMenu::styleSheet()
     QVERIFY(shown->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(shown->windowFlags().testFlag(Qt::NoDropShadowWindowHint));
     QVERIFY(shown->testAttribute(Qt::WA_TranslucentBackground));
-    if (qEnvironmentVariableIsSet("VDGUI_TEST_SHOTS"))
-        shown->grab().save(qEnvironmentVariable("VDGUI_TEST_SHOTS") + QStringLiteral("/menu.png"));
+    if (!GrabKeep::folder().isEmpty())
+        GrabKeep::keep(shown->grab().toImage(), QStringLiteral("menu.png"));
 }
 
 void tst_VdQuickMenu::malformedBoxValues_data()

@@ -3,6 +3,7 @@
 // signals arrive, and muting the user's video stops its frames.
 
 #include "Agora/AgoraEngine.h"
+#include "GrabKeep.h"
 
 #include "ProgramCopy.h"
 #include "TestApp.h"
@@ -26,8 +27,7 @@ QImage grab(QWidget &w, const QString &name)
 {
     const QPoint origin = w.mapToGlobal(QPoint(0, 0));
     const QImage shot = w.screen()->grabWindow(0, origin.x(), origin.y(), w.width(), w.height()).toImage();
-    // TOVREL_SHOT_DIR keeps the grab for a look.
-    shot.save(QDir(qEnvironmentVariable("TOVREL_SHOT_DIR", QDir::tempPath())).filePath(name));
+    GrabKeep::keep(shot, name);
     return shot;
 }
 } // namespace
@@ -73,9 +73,7 @@ void tst_agoravideo::remoteUserPattern()
     const QPoint origin = tile.mapToGlobal(QPoint(0, 0));
     const QImage shot
         = tile.screen()->grabWindow(0, origin.x(), origin.y(), tile.width(), tile.height()).toImage();
-    // TOVREL_SHOT_DIR keeps the grab for a look.
-    shot.save(QDir(qEnvironmentVariable("TOVREL_SHOT_DIR", QDir::tempPath()))
-                  .filePath("tst_agoravideo_remote.png"));
+    GrabKeep::keep(shot, QStringLiteral("tst_agoravideo_remote.png"));
     const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
     QVERIFY2(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60, qPrintable(centre.name()));
 

@@ -1,4 +1,5 @@
 #include "BaseWindow/CCommonPopup.h"
+#include "GrabKeep.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
 
@@ -203,9 +204,7 @@ void TestCommonPopup::screenshots()
     const QString file
         = m_dir.filePath(QStringLiteral("popup_%1x%2.png").arg(size.width()).arg(size.height()));
     QVERIFY(shot.save(file));
-    const QString keep = qEnvironmentVariable("TOVREL_GRAB_DIR");
-    if (!keep.isEmpty())
-        shot.save(keep + "/" + QFileInfo(file).fileName());
+    GrabKeep::keep(shot, QFileInfo(file).fileName());
 
     // Our own pictures are on screen: the crying face, the box, the buttons.
     for (const char *name : { "picture", "confirmButton", "cancelButton", "closeButton" }) {
