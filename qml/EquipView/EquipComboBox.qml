@@ -86,6 +86,7 @@ Item {
             Repeater {
                 model: root.model.length
                 delegate: Rectangle {
+                    objectName: "comboEntry" + index
                     width: root.width - 8 * Zoom
                     height: 50 * Zoom
                     radius: 8 * Zoom

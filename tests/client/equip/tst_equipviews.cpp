@@ -149,6 +149,7 @@ private slots:
     void patternCameraInTheCameraView();
     void noCamera();
     void speakerPlaysOnTheRig();
+    void deviceChoiceAndVolume();
     void toneLightsTheGreenBars();
     void systemView();
     void noSoundServer();
@@ -587,6 +588,41 @@ void TestEquipViews::speakerPlaysOnTheRig()
     const QString after = m_dir.filePath("after.wav");
     QVERIFY(m_rig.record("speaker.monitor", 800, after));
     QVERIFY(SoundRig::soxStat(after).value("Maximum amplitude") < 0.01);
+}
+
+// The speaker page's list and slider reach the engine and the sound server.
+void TestEquipViews::deviceChoiceAndVolume()
+{
+    QObject *main = open(false, 2);
+    QVERIFY(main);
+    QObject *combo = find("deviceCombo");
+    const QStringList names = [&] {
+        QStringList list;
+        for (const QVariant &entry : combo->property("model").toList())
+            list << entry.toMap().value("guid").toString();
+        return list;
+    }();
+    QCOMPARE(names, m_engine->getPlayoutDeviceList().value("guid").toStringList());
+    const int other = names.indexOf(SoundRig::MicFeedSink);
+    QVERIFY(other >= 0);
+    click("deviceCombo");
+    QVERIFY(item("comboList")->isVisible());
+    grabScreen("equip_speaker_list.png");
+    click(qPrintable(QStringLiteral("comboEntry%1").arg(other)));
+    QVERIFY(!item("comboList")->isVisible());
+    QCOMPARE(m_engine->getPlayoutDevice(), QString(SoundRig::MicFeedSink));
+
+    // Half way along the slider: the sink's volume is about half.
+    QQuickItem *slider = item("volumeSlider");
+    const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
+    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QTest::qWait(100);
+    QCOMPARE(find("volumeText")->property("text").toString(), QString("50%"));
+    QVERIFY(qAbs(m_engine->getPalyoutDeviceVolume() - 50) <= 1);
+    QVERIFY(m_rig.pactl({ "get-sink-volume", SoundRig::MicFeedSink })
+                .contains(QRegularExpression("\\b(49|50|51)%")));
+    m_engine->setPalyoutDeviceVolume(100);
+    QCOMPARE(m_engine->setPlayoutDevice(SoundRig::SpeakerSink), 0);
 }
 
 void TestEquipViews::toneLightsTheGreenBars()
