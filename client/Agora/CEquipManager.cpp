@@ -66,7 +66,8 @@ CEquipManager::CEquipManager(QObject *mainWindow, AsyncTask *task)
     if (task) {
         connect(this, &CEquipManager::signalUploadEquipInfo, task, &AsyncTask::UploadEquipInfo);
         connect(this, &CEquipManager::signalDetectNetwork, task, &AsyncTask::DetectNetwork);
-        connect(task, &AsyncTask::responseDetectNetwork, this, &CEquipManager::responseDetectNetwork);
+        // One connection: the measurement is kept before the answer is
+        // passed on, so whoever acts on the answer uploads the measured pair.
         connect(task, &AsyncTask::responseDetectNetwork, this, &CEquipManager::keepNetworkMeasurement);
     } else {
         LOG_WARN("[CLIENT] CEquipManager without a server worker: no upload, no network measurement");
@@ -138,14 +139,12 @@ void CEquipManager::GetSystemInfo()
 
 void CEquipManager::keepNetworkMeasurement(int code, QString error, QString result)
 {
-    Q_UNUSED(error)
-    if (code != 0)
-        return;
     const QJsonObject answer = QJsonDocument::fromJson(result.toUtf8()).object();
-    if (!answer.contains(kDelay) || !answer.contains(kLoss))
-        return;
-    m_measuredDelay = answer.value(kDelay).toString();
-    m_measuredLoss = answer.value(kLoss).toString();
+    if (code == 0 && answer.contains(kDelay) && answer.contains(kLoss)) {
+        m_measuredDelay = answer.value(kDelay).toString();
+        m_measuredLoss = answer.value(kLoss).toString();
+    }
+    emit responseDetectNetwork(code, error, result);
 }
 
 // The system text with the network pair as measured, "-" when no

@@ -55,6 +55,8 @@ public slots:
     void onAudioVolumeIndication(uint uid, int volume);
 
 private slots:
+    // The worker's answer: keeps the pair for the upload, then passes the
+    // answer on as responseDetectNetwork.
     void keepNetworkMeasurement(int code, QString error, QString result);
 
 private:

@@ -34,7 +34,12 @@ Item {
             EquipMgr.testCamera(bShow)
     }
 
+    // The camera-test view is a native window above every item: it goes off
+    // while a popup shows, and the main page's init() switches it on again
+    // when the popup closes.
     function showTip(properties) {
+        if (stack.currentName === "MainView" && stack.currentItem.selectedIndex === 0)
+            EquipMgr.testCamera(false)
         return stack.addStack("PopView", properties)
     }
 

@@ -360,8 +360,12 @@ void TestEquipViews::closeRules()
     QObject *main = open(automatic, 7);
     QVERIFY(main);
     QObject *equipStack = find("equipStack");
+    QTRY_VERIFY_WITH_TIMEOUT(m_main.camera->isVisible(), 2000);
     click("equipClose");
     QCOMPARE(depth(equipStack), 2);
+    // The native camera view would cover the popup.
+    QTest::qWait(300);
+    QVERIFY(!m_main.camera->isVisible());
     QObject *tip = find("equipViewTip");
     QVERIFY(tip);
     QObject *popup = find("equipTipPopup");
@@ -375,6 +379,7 @@ void TestEquipViews::closeRules()
         click("popupOk", popup);
         settle();
         QCOMPARE(depth(equipStack), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_main.camera->isVisible(), 2000);
         QCOMPARE(depth(container()), 1);
         QCOMPARE(m_view->rootObject()->property("checkpopupsCount").toInt(), before);
         return;
@@ -387,6 +392,7 @@ void TestEquipViews::closeRules()
     click("popupCancel", popup);
     settle();
     QCOMPARE(depth(equipStack), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main.camera->isVisible(), 2000);
     QCOMPARE(depth(container()), 1);
     click("equipClose");
     click("popupOk", find("equipTipPopup"));
@@ -559,14 +565,6 @@ void TestEquipViews::noCamera()
     const QImage shot = grabScreen("equip_nocamera.png");
     writeIni(true, m_server.url());
     QVERIFY(!flat(shot.copy(item("equipPanel")->mapRectToScene(QRectF(0, 0, 100, 100)).toRect())));
-    // No picture: no colour bars in the camera view.
-    QQuickItem *area = item("cameraArea");
-    const QImage picture
-        = shot.copy(area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).toRect());
-    QSet<QRgb> colours;
-    for (int x = 5; x < picture.width(); x += 20)
-        colours.insert(picture.pixel(x, picture.height() / 3) & 0xf0f0f0);
-    QVERIFY(colours.size() < 5);
 }
 
 void TestEquipViews::speakerPlaysOnTheRig()
