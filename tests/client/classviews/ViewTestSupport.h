@@ -14,13 +14,26 @@
 
 namespace ViewTest {
 
+// An item by object name in the visual tree (Repeater delegates have no
+// object parent, so findChild alone misses them).
+inline QQuickItem *findItem(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 inline QQuickItem *item(QQuickView &view, const QString &name)
 {
-    if (!view.rootObject())
-        return nullptr;
-    if (view.rootObject()->objectName() == name)
-        return view.rootObject();
-    return view.rootObject()->findChild<QQuickItem *>(name);
+    if (QQuickItem *found = findItem(view.rootObject(), name))
+        return found;
+    return view.rootObject() ? view.rootObject()->findChild<QQuickItem *>(name) : nullptr;
 }
 
 // Any object of the QML by name (timers, animations).
