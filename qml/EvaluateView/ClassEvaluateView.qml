@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import QtQuick.Window 2.2
 import "../ClassWindow"
 import "ClassEvaluateView.js" as Eva
 
