@@ -36,7 +36,11 @@ Rectangle {
     property bool fullScreen: false
     property string toastText: ""
 
-    readonly property var classManager: typeof ClassMgr === "undefined" ? null : ClassMgr
+    // "ClassMgr" and the lobby's lesson list models; a test may hand in its own.
+    property var classManager: typeof ClassMgr === "undefined" ? null : ClassMgr
+    property var mainListModel: typeof mainDetailListModel === "undefined" ? null : mainDetailListModel
+    property var intensiveListModel: typeof intensiveDetailListModel === "undefined" ? null
+                                                                                     : intensiveDetailListModel
     readonly property var inClassView: root.view
 
     // The lobby pops the screen from its popup stack.
@@ -105,10 +109,10 @@ Rectangle {
     }
 
     function markEvaluated() {
-        if (showType === 2 && typeof mainDetailListModel !== "undefined")
-            mainDetailListModel.SetEvaluated(courseIndex, true)
-        else if (showType === 4 && typeof intensiveDetailListModel !== "undefined")
-            intensiveDetailListModel.SetEvaluated(courseIndex, true)
+        if (showType === 2 && mainListModel)
+            mainListModel.SetEvaluated(courseIndex, true)
+        else if (showType === 4 && intensiveListModel)
+            intensiveListModel.SetEvaluated(courseIndex, true)
     }
 
     function openCertificate() {

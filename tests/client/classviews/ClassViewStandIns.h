@@ -36,6 +36,21 @@ struct CallLog
     }
 };
 
+// What QML tests read of a stand-in's calls.
+#define STANDIN_QML_CALLS                                                                                    \
+    Q_INVOKABLE QStringList callNames() const                                                                \
+    {                                                                                                        \
+        return calls.names;                                                                                  \
+    }                                                                                                        \
+    Q_INVOKABLE QVariantList lastCall(const QString &name) const                                             \
+    {                                                                                                        \
+        return calls.last(name);                                                                             \
+    }                                                                                                        \
+    Q_INVOKABLE void clearCalls()                                                                            \
+    {                                                                                                        \
+        calls.clear();                                                                                       \
+    }
+
 class StandInClassWindow : public QWindow
 {
     Q_OBJECT
@@ -68,6 +83,7 @@ class StandInDoorKeeper : public QObject
     Q_OBJECT
 public:
     CallLog calls;
+    STANDIN_QML_CALLS
     Q_INVOKABLE void JoinCourse(QString sCourseId, uint nCourseType, uint nLevel, uint nUnit, uint nLesson,
                                 qlonglong nStartTime, QString sTopic, bool bCertificate,
                                 bool bPreview = false)
@@ -92,6 +108,7 @@ class StandInClassManager : public QObject
     Q_OBJECT
 public:
     CallLog calls;
+    STANDIN_QML_CALLS
     Q_INVOKABLE void GetUserTagList(uint nCourseType, qlonglong nStart)
     {
         calls.add("GetUserTagList", { nCourseType, nStart });
@@ -114,4 +131,14 @@ signals:
     void responseGetUserTagList(bool inClass, int code, QString error, QString result);
     void responseUploadEvaluation(int code, QString error, QString result);
     void responseTeacherCertificate(int code, QString error, QString result);
+};
+
+// A lobby lesson list model: the rating screen marks a lesson evaluated.
+class StandInListModel : public QObject
+{
+    Q_OBJECT
+public:
+    CallLog calls;
+    STANDIN_QML_CALLS
+    Q_INVOKABLE void SetEvaluated(int row, bool evaluated) { calls.add("SetEvaluated", { row, evaluated }); }
 };
