@@ -271,7 +271,8 @@ void TestClassPopups::lowAudioPromptHidesAfterTheLastShow()
     QTest::qWait(2500);
     QVERIFY(prompt.isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!prompt.isVisible(), 2000);
-    QVERIFY(sinceLast.elapsed() >= 3000);
+    // A coarse QTimer may fire up to 5 % early.
+    QVERIFY2(sinceLast.elapsed() >= 2850, qPrintable(QString::number(sinceLast.elapsed())));
 }
 
 void TestClassPopups::muteGuideHidesOnPress()
