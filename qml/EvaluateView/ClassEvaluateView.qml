@@ -91,6 +91,8 @@ Rectangle {
             return
         }
         page = ""
+        toastTimer.stop()
+        toastText = ""
         classManager.UploadEvaluation(courseType, ts * 1000, Eva.score(teacher.nEvaIndex),
                                       JSON.stringify(teacher.selectedTags()), comment.text,
                                       Eva.score(network.nEvaIndex), JSON.stringify(network.selectedTags()))
