@@ -32,7 +32,7 @@ private slots:
 void TestFontConfig::shippedFileHasAllKeys()
 {
     CFontConfig table(1.0);
-    QCOMPARE(table.styles().size(), 98);
+    QCOMPARE(table.styles().size(), 99);
     int groups[3] = {};
     for (const QString &key : table.styles().keys()) {
         FontInfo *info = table.styles().value(key);
@@ -46,10 +46,10 @@ void TestFontConfig::shippedFileHasAllKeys()
     }
     QCOMPARE(groups[0], 59);
     QCOMPARE(groups[1], 30);
-    QCOMPARE(groups[2], 9);
+    QCOMPARE(groups[2], 10);
     for (const char *key :
          { "NewUi_7e482520", "NewUi_ffffff22u", "NewUi_FFE39036", "NewUi_393F5732", "Outline_5b362734b",
-           "Outline_ab500028b", "Outline_723c14200", "ClassWindow_cfb8a920" })
+           "Outline_ab500028b", "Outline_723c14200", "ClassWindow_cfb8a920", "ClassWindow_d5330020" })
         QVERIFY2(table.getFontInfo(key), key);
     QVERIFY(table.getFontInfo("NewUi_ffffff22u")->underline());
     QVERIFY(!table.getFontInfo("NewUi_ffffff22")->underline());

@@ -1,0 +1,42 @@
+#include "ClassWindow/CClassLoadingView.h"
+
+#include "ClassWindow/ClassViewCalls.h"
+#include "services/ZorvanCourse.h"
+
+#include <QQmlContext>
+
+CClassLoadingView::CClassLoadingView(QWindow *classWindow, QObject *doorKeeper)
+    : CBaseZoomWindow(classWindow, false, false)
+{
+    setTitle(QStringLiteral("ClassLoadingView"));
+    // The start signal carries the course record; its QML handler ignores it.
+    qRegisterMetaType<ZorvanCourse *>("ZorvanCourse*");
+    if (doorKeeper) {
+        connect(doorKeeper, SIGNAL(signalJoinStarted(ZorvanCourse *, bool)), this,
+                SLOT(responseJoinStarted()));
+        connect(doorKeeper, SIGNAL(signalJoinFinished(int, QString)), this,
+                SLOT(responseJoinFinished(int, QString)));
+        connect(doorKeeper, SIGNAL(signalJoinStoped()), this, SLOT(responseJoinStoped()));
+    }
+    rootContext()->setContextProperty(QStringLiteral("ClassroomDoorKeeper"), doorKeeper);
+    ClassViewCalls::loadQml(this, QStringLiteral("ClassWindow/JoinClassLoadingView_ClassWindow.qml"));
+}
+
+void CClassLoadingView::responseJoinStarted()
+{
+    show();
+}
+
+void CClassLoadingView::responseJoinFinished(int code, QString error)
+{
+    Q_UNUSED(error) // the QML shows it
+    if (code == 0)
+        safe_hide();
+    else
+        show();
+}
+
+void CClassLoadingView::responseJoinStoped()
+{
+    safe_hide();
+}
