@@ -2,6 +2,8 @@
 
 #include "JQmlTableModel.h"
 #include "KXLogMask.h"
+#include "ModulePath.h"
+#include "PrivateProfile.h"
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 #include "common/ClientSystemInfo.h"
@@ -31,6 +33,9 @@ bool g_registerStepPending = true;
 bool g_firstSignInStepPending = true;
 
 const char *const kMasked = "************";
+// The school's mobile web host when config/interface.ini names none: no real
+// host, a deployment sets its own.
+const char *const kDefaultMobileWebHost = "m.tovrel.invalid";
 
 QSharedPointer<ZorvanDataCenter> dataCenter()
 {
@@ -462,4 +467,18 @@ void CAccountManager::onGetPhonePrefix(int code, QString error, QString result)
     }
     LOG_ERROR("[CLIENT] Get internationale Phone code, ret_code:%d; error:%s, result:\n%s", code,
               error.toUtf8().constData(), result.toUtf8().constData());
+}
+
+QString CAccountManager::agreementUrl() const
+{
+    const std::string host = winapi::GetPrivateProfileString(
+        "account", "mobileWebHost", kDefaultMobileWebHost, winapi::GetInterfaceIniPath());
+    return QStringLiteral("https://%1/protocol.html").arg(QString::fromStdString(host));
+}
+
+QString CAccountManager::purchaseQrUrl() const
+{
+    const QSharedPointer<ZorvanDataCenter> center = dataCenter();
+    const QString host = center ? center->GetAppHostConfig().staticHost : QString();
+    return host.isEmpty() ? QString() : host + QStringLiteral("/mp/images/qr_buy_course.jpg");
 }

@@ -66,6 +66,11 @@ public:
     Q_INVOKABLE void actionRecordUserLogin();
     Q_INVOKABLE void actionRecordUserLogout();
     Q_INVOKABLE void doRecordRegisterRate(int type);
+    // The registration agreement page: https://<host>/protocol.html, the host
+    // being config/interface.ini [account] "mobileWebHost".
+    Q_INVOKABLE QString agreementUrl() const;
+    // The course-purchase QR picture on the static host of the host data.
+    Q_INVOKABLE QString purchaseQrUrl() const;
     // Ownership stays with the controller.
     Q_INVOKABLE JQmlTableModel *get_phone_prefix_model() const { return m_phonePrefixModel; }
     Q_INVOKABLE JQmlTableModel *get_phone_prefix_search_model() const { return m_phonePrefixSearchModel; }
