@@ -20,7 +20,7 @@ Item {
 
     Connections {
         target: AccountMgr
-        onResponseGetUserInfo: {
+        function onResponseGetUserInfo(code, error, result) {
             if (code !== 0)
                 return
             try {
@@ -30,7 +30,9 @@ Item {
             } catch (e) {
             }
         }
-        onResponseSetUserInfo: if (code === 0) accountInfo.pop()
+        function onResponseSetUserInfo(code, error, result) {
+            if (code === 0) accountInfo.pop()
+        }
     }
 
     CvMouseFilter {}

@@ -25,14 +25,14 @@ Item {
 
     Connections {
         target: AccountMgr
-        onResponseGetUserInfo: {
+        function onResponseGetUserInfo(code, error, result) {
             if (code !== 0)
                 return
             var got = Api.fieldsOf(result)
             if (got)
                 page.fields = got
         }
-        onResponseLogOut: {}
+        function onResponseLogOut(code, error, result) {}
     }
 
     Image {

@@ -45,25 +45,29 @@ FocusScope {
     Connections {
         target: page.stack
         enabled: page.visible
-        onG_phone_numberChanged: page.recheck()
-        onG_phone_codeChanged: page.recheck()
+        function onG_phone_numberChanged() {
+            page.recheck()
+        }
+        function onG_phone_codeChanged() {
+            page.recheck()
+        }
     }
 
     Connections {
         target: AccountMgr
-        onResponseLogIn: {
+        function onResponseLogIn(code, error, result) {
             if (!page.visible)
                 return
             if (code !== 0)
                 page.notice = error
             passwordEdit.text = ""
         }
-        onResponseAutoLogIn: {
+        function onResponseAutoLogIn(code, error, result) {
             if (!page.visible || code === 0)
                 return
             page.notice = code === -1 ? "" : error
         }
-        onResponseCheckPhone: {
+        function onResponseCheckPhone(code, error, result) {
             if (!page.visible)
                 return
             page.notice = code === 0 ? "该手机号未注册，请先注册哦" : ""

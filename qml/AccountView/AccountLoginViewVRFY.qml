@@ -56,13 +56,17 @@ FocusScope {
     Connections {
         target: page.stack
         enabled: page.visible
-        onG_phone_numberChanged: page.recheck()
-        onG_phone_codeChanged: page.recheck()
+        function onG_phone_numberChanged() {
+            page.recheck()
+        }
+        function onG_phone_codeChanged() {
+            page.recheck()
+        }
     }
 
     Connections {
         target: AccountMgr
-        onResponseVerifyCode: {
+        function onResponseVerifyCode(code, error, result, type) {
             if (!page.visible)
                 return
             if (code === 0) {
@@ -72,14 +76,14 @@ FocusScope {
                 page.notice = error
             }
         }
-        onResponseLogIn: {
+        function onResponseLogIn(code, error, result) {
             if (!page.visible)
                 return
             codeEdit.text = ""
             if (code !== 0)
                 page.notice = error
         }
-        onResponseAutoLogIn: {
+        function onResponseAutoLogIn(code, error, result) {
             if (!page.visible || code === 0)
                 return
             page.notice = code === -1 ? "" : error
@@ -88,7 +92,7 @@ FocusScope {
 
     Connections {
         target: MainView
-        onSignalAutoLoginWithPhoneCode: {
+        function onSignalAutoLoginWithPhoneCode(sPhone, sPass) {
             Api.Login(AccountMgr, sPhone, sPass, page.stack.g_phone_code, page.stack.g_phone_codeName, 101)
         }
     }

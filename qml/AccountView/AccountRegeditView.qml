@@ -68,15 +68,23 @@ FocusScope {
     Connections {
         target: page.stack
         enabled: page.visible
-        onG_phone_numberChanged: page.recheck()
-        onG_phone_codeChanged: page.recheck()
+        function onG_phone_numberChanged() {
+            page.recheck()
+        }
+        function onG_phone_codeChanged() {
+            page.recheck()
+        }
     }
 
     Connections {
         target: AccountMgr
-        onResponseRegisterCode: page.codeAnswer(code, error)
-        onResponseVerifyCode: if (page.visible) page.codeAnswer(code, error)
-        onResponseRegisterPhone: {
+        function onResponseRegisterCode(code, error, result) {
+            page.codeAnswer(code, error)
+        }
+        function onResponseVerifyCode(code, error, result, type) {
+            if (page.visible) page.codeAnswer(code, error)
+        }
+        function onResponseRegisterPhone(code, error, result) {
             page.isRegistining = false
             if (code === 0) {
                 MainView.ShowLoginView(phoneEdit.text, passwordEdit.text)
@@ -89,7 +97,9 @@ FocusScope {
                 page.notice = error
             }
         }
-        onResponseCheckPhone: if (page.visible) page.notice = PageApi.checkPhoneNotice(code, error)
+        function onResponseCheckPhone(code, error, result) {
+            if (page.visible) page.notice = PageApi.checkPhoneNotice(code, error)
+        }
     }
 
     VdTimer {

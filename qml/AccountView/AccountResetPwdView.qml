@@ -65,14 +65,20 @@ FocusScope {
     Connections {
         target: page.stack
         enabled: page.visible
-        onG_phone_numberChanged: page.recheck()
-        onG_phone_codeChanged: page.recheck()
+        function onG_phone_numberChanged() {
+            page.recheck()
+        }
+        function onG_phone_codeChanged() {
+            page.recheck()
+        }
     }
 
     Connections {
         target: AccountMgr
-        onResponseResetPwdCode: page.codeAnswer(code, error)
-        onResponseResetPwdPhone: {
+        function onResponseResetPwdCode(code, error, result) {
+            page.codeAnswer(code, error)
+        }
+        function onResponseResetPwdPhone(code, error, result) {
             page.isResetining = false
             if (code === 0) {
                 MainView.ShowLoginView(phoneEdit.text, passwordEdit.text)
@@ -83,7 +89,9 @@ FocusScope {
                 page.notice = error
             }
         }
-        onResponseCheckPhone: if (page.visible) page.notice = PageApi.checkPhoneNotice(code, error)
+        function onResponseCheckPhone(code, error, result) {
+            if (page.visible) page.notice = PageApi.checkPhoneNotice(code, error)
+        }
     }
 
     VdTimer {

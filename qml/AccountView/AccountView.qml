@@ -86,8 +86,9 @@ Item {
 
     Connections {
         target: AccountMgr
-        onDefaultRegexChanged: stack.g_phone_regex = AccountMgr.defaultRegex !== "" ? AccountMgr.defaultRegex
-                                                                                   : stack.gk_regex
+        function onDefaultRegexChanged() {
+            stack.g_phone_regex = AccountMgr.defaultRegex !== "" ? AccountMgr.defaultRegex : stack.gk_regex
+        }
     }
 
     Component.onCompleted: {

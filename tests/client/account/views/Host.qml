@@ -82,15 +82,17 @@ Item {
 
     Connections {
         target: AccountMgr
-        onLoginStateChanged: {
+        function onLoginStateChanged(bLogin) {
             if (!bLogin)
                 viewContainer.clear()
             mainFrame.signedIn = bLogin
             if (bLogin)
                 AccountMgr.GetUserInfo()
         }
-        onUserInfoChanged: AccountMgr.GetUserInfo()
-        onResponseGetUserInfo: {
+        function onUserInfoChanged() {
+            AccountMgr.GetUserInfo()
+        }
+        function onResponseGetUserInfo(code, error, result) {
             if (code === 0)
                 mainFrame.userInfo = { "nickName": JSON.parse(result).studentInfo.nickName }
         }
