@@ -179,7 +179,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.start(false));
-        const QByteArray ini = "[region]\ndomain=" + m_server.url().toUtf8() + "\n";
+        const QByteArray ini
+            = "[region]\ndomain=" + m_server.url().toUtf8() + "\n[analytics]\nsendInterval=100\n";
         QFile f(QCoreApplication::applicationDirPath() + "/config/interface.ini");
         QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(ini) == ini.size());

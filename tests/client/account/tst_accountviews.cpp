@@ -22,6 +22,7 @@
 #include "common/CGlobalLanguage.h"
 #include "services/ZorvanDataCenter.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -199,7 +200,8 @@ private slots:
     {
         QVERIFY(m_server.start(false));
         const QByteArray ini = "[region]\ndomain=" + m_server.url().toUtf8()
-            + "\n[account]\nmobileWebHost=127.0.0.1:" + QByteArray::number(m_server.port()) + "\n";
+            + "\n[account]\nmobileWebHost=127.0.0.1:" + QByteArray::number(m_server.port())
+            + "\n[analytics]\nsendInterval=100\n";
         QFile f(QCoreApplication::applicationDirPath() + "/config/interface.ini");
         QVERIFY(QDir().mkpath(QFileInfo(f).absolutePath()));
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(ini) == ini.size());
@@ -389,6 +391,40 @@ private slots:
         QVERIFY(click("resetButton"));
         QTRY_VERIFY_WITH_TIMEOUT(signedIn(), 30000);
         QCOMPARE(frame()->property("isNewUser").toBool(), false);
+    }
+
+    // Steps 1 and 4 of the registration funnel, once per sign-in root and
+    // only in a first-install run.
+    void funnelStepsOfThePages()
+    {
+        waitSmsPage();
+        CConfigManager::GetInstance()->isFirstInstall(1);
+        m_server.request("POST", "/__analytics/clear");
+        // A new root, as after a sign-out.
+        frame()->setProperty("signedIn", true);
+        frame()->setProperty("signedIn", false);
+        waitSmsPage();
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(click("registerLink"));
+            QTRY_VERIFY(item("accountRegeditView") != nullptr);
+            QTest::qWait(400);
+            QVERIFY(click("backButton"));
+            waitSmsPage();
+        }
+        CConfigManager::GetInstance()->isFirstInstall(0);
+        auto steps = [this] {
+            QStringList types;
+            for (const QJsonValue &v :
+                 QJsonDocument::fromJson(m_server.request("GET", "/__analytics/events")).array()) {
+                const QJsonObject event = v.toObject().value("event").toObject();
+                if (event.value("eventName").toString() == "client_register_rate")
+                    types << event.value("data").toObject().value("type").toString();
+            }
+            return types;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(steps().size() >= 2, 30000);
+        QTest::qWait(2000);
+        QCOMPARE(steps(), QStringList({ "verificationPage_show", "registerPage_show" }));
     }
 
     void accountInformation()
