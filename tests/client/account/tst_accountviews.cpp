@@ -188,12 +188,17 @@ class TestAccountViews : public QObject
         QVERIFY(out.wait(30000));
         QTRY_VERIFY(item("accountLoginViewVRFY") != nullptr);
     }
-    void waitSmsPage()
+    // The page shown and its transition over (clicks during one land beside
+    // the controls on a busy machine).
+    bool pageSettled(const QString &name)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(item("accountLoginViewVRFY") != nullptr, 10000);
-        // Push and pop transitions end in 200 ms.
-        QTest::qWait(400);
+        QQuickItem *page = item(name);
+        QQuickItem *stack = item("accountStack");
+        return page && stack && !stack->property("busy").toBool() && qFuzzyCompare(page->opacity(), 1.0)
+            && qFuzzyCompare(page->scale(), 1.0);
     }
+    void waitPage(const QString &name) { QTRY_VERIFY_WITH_TIMEOUT(pageSettled(name), 15000); }
+    void waitSmsPage() { waitPage("accountLoginViewVRFY"); }
 
 private slots:
     void initTestCase()
@@ -261,7 +266,7 @@ private slots:
         QVERIFY(typeInto("phoneEdit", kPhone));
         QTRY_VERIFY(prop("sendCodeButton", "enabled").toBool());
         QVERIFY(click("sendCodeButton"));
-        QTRY_COMPARE(prop("notice", "text").toString(), QString("发送验证码成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(prop("notice", "text").toString(), QString("发送验证码成功"), 15000);
         QCOMPARE(prop("sendCodeButton", "enabled").toBool(), false);
         QTRY_COMPARE_WITH_TIMEOUT(prop("sendCodeText", "text").toString(), QString("获取验证码(59)"), 2500);
         const QString code = smsCode(kPhone);
@@ -279,12 +284,12 @@ private slots:
         waitSmsPage();
         QVERIFY(typeInto("phoneEdit", kPhone));
         QVERIFY(click("passwordLink"));
-        QTRY_VERIFY(item("accountLoginView") != nullptr);
-        QTest::qWait(400);
+        waitPage("accountLoginView");
         // The number follows the user to the page.
         QCOMPARE(prop("phoneEdit", "text").toString(), QString(kPhone));
         QSignalSpy answer(m_manager.get(), &CAccountManager::responseLogIn);
         QVERIFY(typeInto("passwordEdit", "wrong123"));
+        QTRY_VERIFY(prop("loginButton", "enabled").toBool());
         QVERIFY(click("loginButton"));
         QVERIFY(answer.wait(30000));
         const QString error = answer.first().at(1).toString();
@@ -358,15 +363,18 @@ private slots:
         const QString phone = "13900001234";
         frame()->setProperty("isNewUser", false);
         QVERIFY(click("registerLink"));
-        QTRY_VERIFY(item("accountRegeditView") != nullptr);
-        QTest::qWait(400);
+        waitPage("accountRegeditView");
         QVERIFY(typeInto("phoneEdit", phone));
         QTRY_VERIFY(prop("sendCodeButton", "enabled").toBool());
         QVERIFY(click("sendCodeButton"));
-        QTRY_COMPARE(prop("notice", "text").toString(), QString("发送验证码成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(prop("notice", "text").toString(), QString("发送验证码成功"), 15000);
         QVERIFY(typeInto("codeEdit", smsCode(phone)));
         QVERIFY(typeInto("passwordEdit", "newpass123"));
         QTRY_VERIFY(prop("registerButton", "enabled").toBool());
+        QImage grab = ScreenCheck::grab(m_window.get());
+        keep(grab, "account-register-page.png");
+        checkTexts(grab, { "title", "notice", "signInLink" });
+        checkPictures(grab, { "backButton", "registerButton", "showPasswordButton" });
         QVERIFY(click("registerButton"));
         QTRY_VERIFY_WITH_TIMEOUT(signedIn(), 30000);
         QCOMPARE(frame()->property("isNewUser").toBool(), true);
@@ -376,15 +384,13 @@ private slots:
         waitSmsPage();
         QVERIFY(typeInto("phoneEdit", phone));
         QVERIFY(click("passwordLink"));
-        QTRY_VERIFY(item("accountLoginView") != nullptr);
-        QTest::qWait(400);
+        waitPage("accountLoginView");
         QVERIFY(click("forgotLink"));
-        QTRY_VERIFY(item("accountResetPwdView") != nullptr);
-        QTest::qWait(400);
+        waitPage("accountResetPwdView");
         QCOMPARE(prop("phoneEdit", "text").toString(), phone);
         QTRY_VERIFY(prop("sendCodeButton", "enabled").toBool());
         QVERIFY(click("sendCodeButton"));
-        QTRY_COMPARE(prop("notice", "text").toString(), QString("发送验证码成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(prop("notice", "text").toString(), QString("发送验证码成功"), 15000);
         QVERIFY(typeInto("codeEdit", smsCode(phone)));
         QVERIFY(typeInto("passwordEdit", "newpass456"));
         QTRY_VERIFY(prop("resetButton", "enabled").toBool());
@@ -406,8 +412,7 @@ private slots:
         waitSmsPage();
         for (int i = 0; i < 2; ++i) {
             QVERIFY(click("registerLink"));
-            QTRY_VERIFY(item("accountRegeditView") != nullptr);
-            QTest::qWait(400);
+            waitPage("accountRegeditView");
             QVERIFY(click("backButton"));
             waitSmsPage();
         }
