@@ -22,6 +22,7 @@
 #include "common/CGlobalLanguage.h"
 #include "services/ZorvanDataCenter.h"
 
+#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +52,16 @@ public:
     }
 signals:
     void signalAutoLoginWithPhoneCode(QString sPhone, QString sPass);
+};
+
+// Receives the pages that would open in the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
 };
 
 // "ClassMgr": only the AI-course switch.
@@ -371,6 +382,14 @@ private slots:
         QVERIFY(typeInto("codeEdit", smsCode(phone)));
         QVERIFY(typeInto("passwordEdit", "newpass123"));
         QTRY_VERIFY(prop("registerButton", "enabled").toBool());
+        // The agreement opens in the browser, from the configured host.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        QVERIFY(click("agreementLink"));
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.urls.first(),
+                 QUrl(QString("https://127.0.0.1:%1/protocol.html").arg(m_server.port())));
         QImage grab = ScreenCheck::grab(m_window.get());
         keep(grab, "account-register-page.png");
         checkTexts(grab, { "title", "notice", "signInLink" });
