@@ -1,0 +1,25 @@
+import QtQuick 2.12
+import "../common"
+
+// "确定退出登录？": OK closes it and signs out, Cancel closes it.
+Item {
+    id: root
+    anchors.fill: parent
+    property var stackView: null
+
+    CommonPopup {
+        objectName: "logoutPopup"
+        anchors.fill: parent
+        text: "确定退出登录？"
+        style_size: 0
+        style_close: 0
+        style_img: 0
+        style_btn: 3
+        onSignalClickYes: {
+            root.stackView.pop()
+            AccountMgr.LogOut()
+        }
+        onSignalClickNo: root.stackView.pop()
+        onSignalClickClose: root.stackView.pop()
+    }
+}
