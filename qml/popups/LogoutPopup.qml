@@ -1,7 +1,8 @@
 import QtQuick 2.12
 import "../common"
 
-// "确定退出登录？": OK closes it and signs out, Cancel closes it.
+// "确定退出登录？": OK closes it and signs out, Cancel closes it. Drawn
+// without the dark layer; presses outside the box still stop there.
 Item {
     id: root
     anchors.fill: parent
@@ -11,6 +12,7 @@ Item {
         objectName: "logoutPopup"
         anchors.fill: parent
         text: "确定退出登录？"
+        maskColor: "transparent"
         style_size: 0
         style_close: 0
         style_img: 0

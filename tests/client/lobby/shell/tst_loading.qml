@@ -141,4 +141,56 @@ LobbyFixture {
         compare(popup.tryShow(), false)
         ArdmoorAccess.popupLink = ""
     }
+
+    function test_listSwitch() {
+        Journal.clear()
+        makeFrame(1920, 1080)
+        signIn()
+        ClassMgr.showType = 1
+        var view = named("listSwitchLoadingView", lobby())
+        var courseList = named("courseList", lobby())
+        verify(courseList.source.toString().indexOf("NewUi/MainLevelListView.qml") > 0)
+        ClassMgr.signalGetCourseList(false, 2, 1, 2, 3)
+        verify(view.visible)
+        verify(lobby().blocked)
+        // The answer comes while the clouds close; the screen changes under them.
+        ClassMgr.responseGetCourseList(0, 2, 1, 2, 3)
+        ClassMgr.showType = 2
+        tryVerify(function() { return !view.visible }, 3000)
+        verify(courseList.source.toString().indexOf("NewUi/MainDetailListView.qml") > 0)
+        // A failed switch offers the same request again.
+        ClassMgr.signalGetCourseList(false, 4, 5, 6, 7)
+        ClassMgr.responseGetCourseList(-1, 4, 5, 6, 7)
+        tryVerify(function() { return isShown(named("retryButton", view)) }, 3000)
+        clickNamed("retryButton", view)
+        compare(Journal.argsOf("ClassMgr.GetCourseList")[0], [4, 5, 6, 7])
+        ClassMgr.showType = 1
+    }
+
+    function test_signInLoading_data() {
+        return [ { tag: "no stored sign-in", code: -1, state: "null" },
+                 { tag: "signed in", code: 0, state: "null" },
+                 { tag: "no course list", code: -3, state: "retry" },
+                 { tag: "connection failed", code: 7, state: "retry" },
+                 { tag: "token refused", code: 401, state: "null" } ]
+    }
+
+    function test_signInLoading(data) {
+        Journal.clear()
+        makeFrame(1920, 1080)
+        var view = named("loginLoadingView")
+        AccountMgr.signalAutoLogIn("record")
+        compare(view.state, "loading")
+        AccountMgr.responseAutoLogIn(data.code, "出错了", "")
+        compare(view.state, data.state)
+        if (data.state === "retry") {
+            var before = Journal.count("AccountMgr.AutoLogIn")
+            clickNamed("retryButton", view)
+            compare(Journal.count("AccountMgr.AutoLogIn"), before + 1)
+        }
+        AccountMgr.signalLogOut()
+        compare(view.state, "loading")
+        AccountMgr.responseLogOut(0, "", "")
+        compare(view.state, "null")
+    }
 }
