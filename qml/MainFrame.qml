@@ -62,13 +62,15 @@ Rectangle {
     onWidthChanged: updateZoom()
     onHeightChanged: updateZoom()
     Component.onCompleted: {
-        AccountMgr.AutoLogIn()
+        // The controllers come with their parts; the frame works without them.
+        if (typeof AccountMgr !== "undefined")
+            AccountMgr.AutoLogIn()
         started = true
         updateZoom()
     }
 
     Connections {
-        target: AccountMgr
+        target: typeof AccountMgr !== "undefined" ? AccountMgr : null
         ignoreUnknownSignals: true
         function onLoginStateChanged(bLogin) {
             if (bLogin)

@@ -41,7 +41,13 @@ Item {
         Api.showStartViews()
     }
 
+    function hasClassMgr() {
+        return typeof ClassMgr !== "undefined" && ClassMgr !== null
+    }
+
     function loadCourseList() {
+        if (!hasClassMgr())
+            return
         var file = courseViews[String(ClassMgr.showType)]
         if (file !== undefined && courseList.source.toString() !== Qt.resolvedUrl(file).toString())
             courseList.source = file
@@ -94,7 +100,10 @@ Item {
         loadCourseList()
         startAnimation.start()
     }
-    Component.onDestruction: ClassMgr.stopDetect()
+    Component.onDestruction: {
+        if (hasClassMgr())
+            ClassMgr.stopDetect()
+    }
 
     Audio {
         id: greeting
@@ -119,7 +128,7 @@ Item {
     }
 
     Connections {
-        target: ClassMgr
+        target: mainWindow.hasClassMgr() ? ClassMgr : null
         ignoreUnknownSignals: true
         function onShowTypeChanged() { mainWindow.loadCourseList() }
         function onSignalShowTips() { viewContainer.clearStack() }

@@ -47,7 +47,8 @@ function showStartViews() {
         mainWindow.guideStarted = true
         featureGuide.start()
     } else {
-        ClassMgr.startDetect()
+        if (mainWindow.hasClassMgr())
+            ClassMgr.startDetect()
         mainWindow.autoStartGuideVideo()
         if (!mainWindow.partnerTried && equipContainer.depth === 0 && viewContainer.depth === 0
                 && !mainWindow.classTipsShown()) {
