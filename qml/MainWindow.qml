@@ -169,6 +169,11 @@ Item {
         objectName: "outlineView"
         anchors.fill: parent
         source: "OutlineWindow/Outline.qml"
+        // The outline switches its pages behind the lobby's cloud transition.
+        onLoaded: {
+            if ("pageTransform" in item)
+                item.pageTransform = outlineTransform
+        }
     }
     Loader {
         id: classTips
@@ -195,6 +200,12 @@ Item {
                 partnerPopup.hide()
             }
         }
+    }
+
+    // The outline's page transition, over the course screens and the outline.
+    Transform {
+        id: outlineTransform
+        objectName: "outlineTransform"
     }
 
     // 5. No clicks reach the lobby while anything above it is busy.

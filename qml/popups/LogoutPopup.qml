@@ -2,11 +2,16 @@ import QtQuick 2.12
 import "../common"
 
 // "确定退出登录？": OK closes it and signs out, Cancel closes it. Drawn
-// without the dark layer; presses outside the box still stop there.
+// without the dark layer; presses outside the box still stop there. Its
+// clicks are also signals of its own, for a host stack that does not hand
+// it a stackView and acts on them itself.
 Item {
     id: root
     anchors.fill: parent
     property var stackView: null
+
+    signal signalClickYes()
+    signal signalClickNo()
 
     CommonPopup {
         objectName: "logoutPopup"
@@ -18,10 +23,16 @@ Item {
         style_img: 0
         style_btn: 3
         onSignalClickYes: {
-            root.stackView.pop()
-            AccountMgr.LogOut()
+            root.signalClickYes()
+            if (root.stackView) {
+                root.stackView.pop()
+                AccountMgr.LogOut()
+            }
         }
-        onSignalClickNo: root.stackView.pop()
-        onSignalClickClose: root.stackView.pop()
+        onSignalClickNo: {
+            root.signalClickNo()
+            if (root.stackView)
+                root.stackView.pop()
+        }
     }
 }

@@ -6,6 +6,9 @@ Item {
     id: root
     anchors.fill: parent
     property var stackView: null
+
+    // Also for a host stack without stackView, which acts on it itself.
+    signal signalClickYes()
     property string text: ""
     property int style_img: 0
 
@@ -17,7 +20,10 @@ Item {
         style_close: 0
         style_img: root.style_img
         style_btn: 1
-        onSignalClickYes: root.stackView.pop()
-        onSignalClickClose: root.stackView.pop()
+        onSignalClickYes: {
+            root.signalClickYes()
+            if (root.stackView)
+                root.stackView.pop()
+        }
     }
 }

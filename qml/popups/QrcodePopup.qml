@@ -7,6 +7,9 @@ Item {
     id: root
     anchors.fill: parent
     property var stackView: null
+
+    // Also for a host stack without stackView, which acts on it itself.
+    signal signalClickYes()
     property string text: ""
     property string qrcode: ""
 
@@ -18,8 +21,11 @@ Item {
         style_close: 0
         style_img: 0
         style_btn: 1
-        onSignalClickYes: root.stackView.pop()
-        onSignalClickClose: root.stackView.pop()
+        onSignalClickYes: {
+            root.signalClickYes()
+            if (root.stackView)
+                root.stackView.pop()
+        }
     }
     Column {
         parent: popup.box

@@ -8,6 +8,9 @@ Item {
     id: root
     anchors.fill: parent
     property var stackView: null
+
+    // Also for a host stack without stackView, which acts on it itself.
+    signal signalClickClose()
     property string title: ""
     property string text: ""
     property string qrcode: ""
@@ -20,7 +23,11 @@ Item {
         style_close: 1
         style_img: 0
         style_btn: 0
-        onSignalClickClose: root.stackView.pop()
+        onSignalClickClose: {
+            root.signalClickClose()
+            if (root.stackView)
+                root.stackView.pop()
+        }
     }
     Column {
         parent: popup.box

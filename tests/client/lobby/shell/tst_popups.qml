@@ -59,6 +59,12 @@ LobbyFixture {
             compare(Journal.argsOf("OutlineWindow.JoinOutline")[0], [1, 2, 3, 4, 1700000000000, "room-9", "Animals", 2])
     }
 
+    function test_outlineGetsThePageTransition() {
+        makeFrame(1920, 1080)
+        signIn()
+        compare(named("outlineView", lobby()).item.pageTransform, named("outlineTransform", lobby()))
+    }
+
     function test_classTipsClearThePopups() {
         makeFrame(1920, 1080)
         signIn()
@@ -101,5 +107,21 @@ LobbyFixture {
         signOut()
         compare(Journal.count("AccountMgr.actionRecordUserLogout"), 1)
         compare(frame.userInfo.nickName, "小明")
+    }
+
+    SignalSpy { id: yesSpy; signalName: "signalClickYes" }
+
+    // A host stack that hands no stackView (the account page's) acts on the
+    // popup's own signals; the popup then does nothing more itself.
+    function test_logoutPopupInAnotherHost() {
+        Journal.clear()
+        makeFrame(1920, 1080)
+        var component = Qt.createComponent("qrc:/qml/popups/LogoutPopup.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        var popup = createTemporaryObject(component, frame)
+        yesSpy.target = popup
+        clickNamed("popupOk", popup)
+        compare(yesSpy.count, 1)
+        compare(Journal.count("AccountMgr.LogOut"), 0)
     }
 }
