@@ -181,6 +181,13 @@ Item {
         anchors.fill: parent
         source: "ClassTipsView/ClassTipsView.qml"
     }
+    // The class tips enter a class by themselves only while the outline shows.
+    Binding {
+        target: classTips.item
+        property: "outlinePageVisible"
+        value: outline.item !== null && outline.item.visible
+        when: classTips.item !== null && ("outlinePageVisible" in classTips.item)
+    }
     Connections {
         target: outline.item
         ignoreUnknownSignals: true

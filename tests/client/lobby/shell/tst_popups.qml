@@ -65,6 +65,26 @@ LobbyFixture {
         compare(named("outlineView", lobby()).item.pageTransform, named("outlineTransform", lobby()))
     }
 
+    function test_layersFollowEachOther() {
+        Journal.clear()
+        makeFrame(1920, 1080)
+        ArdmoorAccess.popupLink = "https://partner.invalid/"
+        signIn()
+        var partner = named("partnerPopup", lobby())
+        verify(partner.visible)
+        var tips = named("classTipsView", lobby()).item
+        var outline = named("outlineView", lobby()).item
+        compare(tips.outlinePageVisible, false)
+        var stops = Journal.count("GuideVideo.stop")
+        outline.visible = true
+        compare(tips.outlinePageVisible, true)
+        verify(!partner.visible)
+        compare(Journal.count("GuideVideo.stop"), stops + 1)
+        tips.visible = true
+        compare(Journal.count("GuideVideo.stop"), stops + 2)
+        ArdmoorAccess.popupLink = ""
+    }
+
     function test_classTipsClearThePopups() {
         makeFrame(1920, 1080)
         signIn()
@@ -110,15 +130,15 @@ LobbyFixture {
     }
 
     SignalSpy { id: yesSpy; signalName: "signalClickYes" }
+    Item { id: host; width: 1920; height: 1080 }
 
     // A host stack that hands no stackView (the account page's) acts on the
     // popup's own signals; the popup then does nothing more itself.
     function test_logoutPopupInAnotherHost() {
         Journal.clear()
-        makeFrame(1920, 1080)
         var component = Qt.createComponent("qrc:/qml/popups/LogoutPopup.qml")
         verify(component.status === Component.Ready, component.errorString())
-        var popup = createTemporaryObject(component, frame)
+        var popup = createTemporaryObject(component, host)
         yesSpy.target = popup
         clickNamed("popupOk", popup)
         compare(yesSpy.count, 1)
