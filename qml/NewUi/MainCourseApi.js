@@ -57,17 +57,28 @@ function startText(course) {
 
 // The picture of a state; the finished intensive card tells evaluated
 // lessons without a certificate from the others.
+var MAIN_PICTURES = {
+    0: "NewUi/mainDetailListView/classStateLock.png",
+    1: "NewUi/mainDetailListView/classStateBook.png",
+    3: "NewUi/mainDetailListView/classStatePreview.png",
+    4: "NewUi/mainDetailListView/classStateEnter.png",
+    5: "NewUi/mainDetailListView/classStateReview.png"
+}
+var INTENSIVE_PICTURES = {
+    0: "NewUi/intensiveDetailListView/classStateLock.png",
+    1: "NewUi/intensiveDetailListView/classStateBook.png",
+    3: "NewUi/intensiveDetailListView/classStatePreview.png",
+    4: "NewUi/intensiveDetailListView/classStateEnter.png",
+    5: "NewUi/intensiveDetailListView/classStateReview.png"
+}
+var INTENSIVE_REVIEW_EVALUATE = "NewUi/intensiveDetailListView/classStateReviewEvaluate.png"
+
 function statePicture(state, intensive, evaluated, certificate) {
-    switch (state) {
-    case STATE_LOCKED: return "classStateLock.png"
-    case STATE_BOOKED: return "classStateBook.png"
-    case STATE_PREVIEW: return "classStatePreview.png"
-    case STATE_ENTER: return "classStateEnter.png"
-    default:
-        if (intensive && !(evaluated && !certificate))
-            return "classStateReviewEvaluate.png"
-        return "classStateReview.png"
-    }
+    if (!intensive)
+        return MAIN_PICTURES[state]
+    if (state === STATE_FINISHED && !(evaluated && !certificate))
+        return INTENSIVE_REVIEW_EVALUATE
+    return INTENSIVE_PICTURES[state]
 }
 
 // The evaluate entry of a finished lesson: shown when not evaluated, or

@@ -34,21 +34,31 @@ function rightSteps(index, count) {
     return Math.min(index + ARROW_STEPS, count - 2) - index
 }
 
-function prefix(type) {
-    return Number(type) === 0 ? "stage_" : "level_"
+var FOLDER = "NewUi/stageTestListView/"
+var PICTURES = {
+    stage: { bgTest: "NewUi/stageTestListView/stage_bg_test.png", bgRes: "NewUi/stageTestListView/stage_bg_res.png",
+             btnTest: "NewUi/stageTestListView/stage_btn_test.png", btnRes: "NewUi/stageTestListView/stage_btn_res.png" },
+    level: { bgTest: "NewUi/stageTestListView/level_bg_test.png", bgRes: "NewUi/stageTestListView/level_bg_res.png",
+             btnTest: "NewUi/stageTestListView/level_btn_test.png", btnRes: "NewUi/stageTestListView/level_btn_res.png" }
+}
+
+// "stage" for a stage test (type 0), "level" for any other.
+function kind(type) {
+    return Number(type) === 0 ? "stage" : "level"
 }
 
 function backgroundPicture(type, state) {
-    return prefix(type) + (Number(state) === 0 ? "bg_test.png" : "bg_res.png")
+    return PICTURES[kind(type)][Number(state) === 0 ? "bgTest" : "bgRes"]
 }
 
 function buttonPicture(type, state) {
-    return prefix(type) + (Number(state) === 0 ? "btn_test.png" : "btn_res.png")
+    return PICTURES[kind(type)][Number(state) === 0 ? "btnTest" : "btnRes"]
 }
 
-// The grade picture of a taken test with a result: "<prefix>res_<grade>.png".
+// The grade picture of a taken test with a result:
+// "<stage|level>_res_<grade in lower case>" (grades s, a, b and c exist).
 function gradePicture(type, state, result) {
     if (Number(state) === 0 || !result)
         return ""
-    return prefix(type) + "res_" + String(result).toLowerCase() + ".png"
+    return FOLDER + kind(type) + "_res_" + String(result).toLowerCase() + ".png"
 }

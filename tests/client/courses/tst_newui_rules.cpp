@@ -133,11 +133,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("intensivePicture");
         QTest::newRow("not evaluated") << false << false << true << "去评价"
-                                       << "classStateReviewEvaluate.png";
+                                       << "NewUi/intensiveDetailListView/classStateReviewEvaluate.png";
         QTest::newRow("evaluated") << true << false << false << "老师资质"
-                                   << "classStateReview.png";
-        QTest::newRow("evaluated, certificate") << true << true << true << "老师资质"
-                                                << "classStateReviewEvaluate.png";
+                                   << "NewUi/intensiveDetailListView/classStateReview.png";
+        QTest::newRow("evaluated, certificate")
+            << true << true << true << "老师资质"
+            << "NewUi/intensiveDetailListView/classStateReviewEvaluate.png";
     }
 
     void finishedCard()
@@ -152,7 +153,7 @@ private slots:
         QCOMPARE(js("MainCourseApi", "statePicture", { 5, true, evaluated, certificate }).toString(),
                  intensivePicture);
         QCOMPARE(js("MainCourseApi", "statePicture", { 5, false, evaluated, certificate }).toString(),
-                 QString("classStateReview.png"));
+                 QString("NewUi/mainDetailListView/classStateReview.png"));
     }
 
     void trainPosition_data()
@@ -306,16 +307,16 @@ private slots:
         QTest::addColumn<QString>("background");
         QTest::addColumn<QString>("grade");
         QTest::newRow("stage test to take") << 0 << 0 << ""
-                                            << "stage_bg_test.png"
+                                            << "NewUi/stageTestListView/stage_bg_test.png"
                                             << "";
         QTest::newRow("level test taken, A") << 1 << 2 << "A"
-                                             << "level_bg_res.png"
-                                             << "level_res_a.png";
+                                             << "NewUi/stageTestListView/level_bg_res.png"
+                                             << "NewUi/stageTestListView/level_res_a.png";
         QTest::newRow("stage test taken, S") << 0 << 1 << "S"
-                                             << "stage_bg_res.png"
-                                             << "stage_res_s.png";
+                                             << "NewUi/stageTestListView/stage_bg_res.png"
+                                             << "NewUi/stageTestListView/stage_res_s.png";
         QTest::newRow("taken, no result") << 0 << 1 << ""
-                                          << "stage_bg_res.png"
+                                          << "NewUi/stageTestListView/stage_bg_res.png"
                                           << "";
     }
 
