@@ -4,11 +4,14 @@
 // button, the grade picture), grabbed and checked.
 #include "BaseWindow/WindowContext.h"
 #include "CClassManager.h"
+#include "CCourseListModel.h"
 #include "CStageTestListModel.h"
 #include "GrabKeep.h"
+#include "ProgramCopy.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "TovrelQmlResources.h"
+#include "common/CConfigManager.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QJsonArray>
@@ -22,6 +25,29 @@
 #include <memory>
 
 namespace {
+// The windows and popups the screens call, recording every call.
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QVariantList> calls;
+    Q_INVOKABLE void JoinOutline(uint type, uint level, uint unit, uint lesson, qlonglong start, QString id,
+                                 QString topic, int outlineType = 0)
+    {
+        calls << QVariantList { "JoinOutline", type, level, unit, lesson, start, id, topic, outlineType };
+    }
+    Q_INVOKABLE void JoinCourse(QString id, uint type, uint level, uint unit, uint lesson, qlonglong start,
+                                QString topic, bool certificate, bool preview = false)
+    {
+        calls << QVariantList { "JoinCourse", id,    type,  level,       unit,
+                                lesson,       start, topic, certificate, preview };
+    }
+    Q_INVOKABLE void addStack(QString name, QVariantMap properties)
+    {
+        calls << QVariantList { "addStack", name, properties };
+    }
+};
+
 // The stage-test page window as the screens call it.
 class StageTestWindowStandIn : public QObject
 {
@@ -74,6 +100,7 @@ class TestCourseViews : public QObject
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<CClassManager> m_mgr;
     StageTestWindowStandIn m_stageTests;
+    Recorder m_calls;
     WindowContext m_context;
     const double m_zoom = 1600.0 / 1920.0;
 
@@ -109,6 +136,10 @@ private slots:
         m_mgr.reset(new CClassManager(m_view.get(), nullptr));
         m_view->rootContext()->setContextProperty("ClassMgr", m_mgr.get());
         m_view->rootContext()->setContextProperty("StageTestWindow", &m_stageTests);
+        m_view->rootContext()->setContextProperty("OutlineWindow", &m_calls);
+        m_view->rootContext()->setContextProperty("ClassroomDoorKeeper", &m_calls);
+        m_view->rootContext()->setContextProperty("viewContainer", &m_calls);
+        m_view->rootContext()->setContextProperty("ConfigMgr", CConfigManager::GetInstance());
     }
 
     void cleanupTestCase()
@@ -177,6 +208,100 @@ private slots:
         QCOMPARE(root->property("classIndex").toInt(), 1);
     }
 
+    void lessonTrain()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        auto lesson = [now](const QString &id, int no, const QString &topic, qint64 startMin, qint64 endMin,
+                            int browse = 0) {
+            return QJsonObject { { "course_id", id },
+                                 { "course_type", 1 },
+                                 { "level", 1 },
+                                 { "real_unit", 2 },
+                                 { "unit", 2 },
+                                 { "lesson", no },
+                                 { "topic", topic },
+                                 { "class_start_time", startMin ? double(now + startMin * 60000) : 0.0 },
+                                 { "class_end_time", endMin ? double(now + endMin * 60000) : 0.0 },
+                                 { "evaluated", false },
+                                 { "certificate", false },
+                                 { "browseCourseType", browse } };
+        };
+        const QJsonArray lessons { lesson("cls-1000", 2, "Shapes", -300, -275, 1),
+                                   lesson("cls-1001", 3, "Colours", 10, 35),
+                                   lesson("cls-1002", 4, "Animals", 2880, 2905),
+                                   lesson("cls-1003", 5, "", 4000, 4025),
+                                   lesson("cls-1004", 6, "Weather", 0, 0) };
+        const QJsonObject phase { { "phase", 2 }, { "phase_id", 102 }, { "course_list", lessons } };
+        const QJsonObject schedule {
+            { "current_level", 1 },
+            { "current_phase", 2 },
+            { "level_list",
+              QJsonArray { QJsonObject { { "level", 1 }, { "phase_list", QJsonArray { phase } } } } }
+        };
+        testApp()->center->SetDiffTime(0);
+        testApp()->center->SetPrepareTime(15 * 60000);
+        testApp()->center->SetClassSchedule(QString::fromUtf8(QJsonDocument(schedule).toJson()));
+        m_mgr->updateListModel(CClassManager::MAIN_DETAIL_LIST, 1, 2, 102);
+        QVERIFY(!CConfigManager::GetInstance()->GetStageAnimation("1-2"));
+        QVERIFY(showScreen("MainDetailListView.qml"));
+        QQuickItem *root = m_view->rootObject();
+        // The first opening drives the train in from three cars back.
+        QCOMPARE(root->property("classIndex").toInt(), -3);
+        QVERIFY(CConfigManager::GetInstance()->GetStageAnimation("1-2"));
+        QTRY_COMPARE_WITH_TIMEOUT(root->property("classIndex").toInt(), 0, 3000);
+        QTest::qWait(3500);
+
+        const QList<QQuickItem *> titles = itemsNamed(root, "courseTitle");
+        const QList<QQuickItem *> topics = itemsNamed(root, "courseTopic");
+        QCOMPARE(titles.size(), 4); // the locked lesson shows no time
+        QCOMPARE(titles.at(1)->property("text").toString(), QString("即将上课"));
+        QVERIFY(itemsNamed(root, "courseTime").at(1)->property("text").toString().startsWith("09:"));
+        QCOMPARE(topics.at(1)->property("text").toString(), QString("Colours"));
+        QCOMPARE(topics.size(), 3); // not on the booked lesson without topic
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "lessons.png"));
+
+        // Outline and enter of the lesson about to start.
+        const QList<QQuickItem *> outlines = itemsNamed(root, "btnOutline");
+        QCOMPARE(outlines.size(), 4);
+        QVERIFY(!outlines.at(3)->isEnabled()); // booked, no content
+        m_calls.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(outlines.at(1)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "btnEnter").at(0)));
+        QCOMPARE(m_calls.calls.size(), 2);
+        const qint64 start = lessons.at(1).toObject().value("class_start_time").toDouble();
+        QCOMPARE(m_calls.calls.at(0),
+                 QVariantList({ "JoinOutline", 1u, 1u, 2u, 3u, start, "cls-1001", "Colours", 0 }));
+        QCOMPARE(m_calls.calls.at(1),
+                 QVariantList({ "JoinCourse", "cls-1001", 1u, 1u, 2u, 3u, start, "Colours", false, false }));
+
+        // The finished lesson: review in preview mode, and its evaluation.
+        m_calls.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "btnReview").at(0)));
+        QCOMPARE(m_calls.calls.size(), 1);
+        QCOMPARE(m_calls.calls.at(0).value(0).toString(), QString("JoinCourse"));
+        QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("cls-1000"));
+        QCOMPARE(m_calls.calls.at(0).value(9).toBool(), true);
+        QQuickItem *evaluate = itemsNamed(root, "evaluateEntry").value(0);
+        QVERIFY(evaluate);
+        QCOMPARE(evaluate->property("text").toString(), QString("去评价"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(evaluate));
+        QCOMPARE(m_calls.calls.size(), 2);
+        QCOMPARE(m_calls.calls.at(1).value(1).toString(), QString("ClassEvaluateView"));
+        const QVariantMap properties = m_calls.calls.at(1).value(2).toMap();
+        QCOMPARE(properties.value("courseIndex").toInt(), 0);
+        QCOMPARE(properties.value("classRoomId").toString(), QString("cls-1000"));
+        QCOMPARE(properties.value("bInClass").toBool(), false);
+        // Evaluated through the model: the entry turns to the certificate text... and,
+        // without a certificate, goes.
+        QVERIFY(m_mgr->mainDetailListModel()->SetEvaluated(0, true));
+        QTRY_VERIFY(itemsNamed(root, "evaluateEntry").isEmpty());
+
+        // The second opening places the train at once.
+        QVERIFY(showScreen("StageTestListView.qml"));
+        QVERIFY(showScreen("MainDetailListView.qml"));
+        QCOMPARE(m_view->rootObject()->property("classIndex").toInt(), 0);
+    }
+
     void returnButtonAsksTheMap()
     {
         QQuickItem *root = m_view->rootObject();
@@ -191,6 +316,9 @@ private slots:
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
+    // The settings file lies beside the program: a copy of its own.
+    if (int rc = 0; ProgramCopy::relaunch(argc, argv, &rc))
+        return rc;
     TestApp app(argc, argv);
     TestCourseViews test;
     return QTest::qExec(&test, argc, argv);
