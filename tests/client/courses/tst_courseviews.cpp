@@ -42,6 +42,7 @@ public:
         calls << QVariantList { "JoinCourse", id,    type,  level,       unit,
                                 lesson,       start, topic, certificate, preview };
     }
+    Q_INVOKABLE void show(QString text) { calls << QVariantList { "toast", text }; }
     Q_INVOKABLE void addStack(QString name, QVariantMap properties)
     {
         calls << QVariantList { "addStack", name, properties };
@@ -139,6 +140,7 @@ private slots:
         m_view->rootContext()->setContextProperty("OutlineWindow", &m_calls);
         m_view->rootContext()->setContextProperty("ClassroomDoorKeeper", &m_calls);
         m_view->rootContext()->setContextProperty("viewContainer", &m_calls);
+        m_view->rootContext()->setContextProperty("ui_common_toast", &m_calls);
         m_view->rootContext()->setContextProperty("ConfigMgr", CConfigManager::GetInstance());
     }
 
@@ -302,11 +304,122 @@ private slots:
         QCOMPARE(m_view->rootObject()->property("classIndex").toInt(), 0);
     }
 
+    void mainMap()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        auto lesson = [now](const QString &id, int no, const QString &topic, qint64 startMin) {
+            return QJsonObject { { "course_id", id },
+                                 { "course_type", 1 },
+                                 { "level", 1 },
+                                 { "real_unit", 2 },
+                                 { "lesson", no },
+                                 { "topic", topic },
+                                 { "class_start_time", double(now + startMin * 60000) },
+                                 { "class_end_time", double(now + (startMin + 25) * 60000) } };
+        };
+        auto phase = [](int no, int id, bool locked, const QJsonArray &lessons) {
+            return QJsonObject {
+                { "phase", no }, { "phase_id", id }, { "locked", locked }, { "course_list", lessons }
+            };
+        };
+        auto scheduleWith = [&](bool allLocked) {
+            const QJsonArray stages1 { phase(1, 101, allLocked, { lesson("cls-0999", 2, "Numbers", -1440) }),
+                                       phase(2, 102, allLocked, { lesson("cls-1001", 3, "Colours", 10) }),
+                                       phase(3, 103, true, {}) };
+            const QJsonObject schedule {
+                { "current_level", 1 },
+                { "current_phase", 2 },
+                { "level_list",
+                  QJsonArray {
+                      QJsonObject { { "level", 1 }, { "level_active", true }, { "phase_list", stages1 } },
+                      QJsonObject { { "level", 2 },
+                                    { "phase_list", QJsonArray { phase(1, 201, true, {}) } } } } }
+            };
+            testApp()->center->SetClassSchedule(QString::fromUtf8(QJsonDocument(schedule).toJson()));
+            m_mgr->updateListModel(CClassManager::MAIN_LIST, -1, -1, -1);
+        };
+        testApp()->center->SetDiffTime(0);
+        testApp()->center->SetPrepareTime(15 * 60000);
+        scheduleWith(false);
+        QVERIFY(showScreen("MainLevelListView.qml"));
+        QQuickItem *root = m_view->rootObject();
+        QTest::qWait(1500);
+        QTRY_COMPARE(itemsNamed(root, "cardText").size(), 1);
+        QVERIFY2(
+            itemsNamed(root, "cardText").first()->property("text").toString().startsWith("距离上课还有 09:"),
+            qPrintable(itemsNamed(root, "cardText").first()->property("text").toString()));
+        QCOMPARE(itemsNamed(root, "cardTopic").first()->property("text").toString(), QString("Colours"));
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "map.png"));
+
+        const QList<QQuickItem *> stages = itemsNamed(root, "stagePicture");
+        QCOMPARE(stages.size(), 3);
+        auto localIn = [](QQuickItem *stage, const QPoint &scene) {
+            const QPointF p = stage->mapFromScene(QPointF(scene));
+            const double factor = stage->width() / 480.0;
+            return QPoint(int(p.x() / factor), int(p.y() / factor));
+        };
+        auto hits = [&](QQuickItem *stage, const QPoint &scene) {
+            const QPoint p = localIn(stage, scene);
+            return m_mgr->IsInStage(stage->property("source").toString(), p.x(), p.y());
+        };
+        QSignalSpy request(m_mgr.get(), &CClassManager::signalGetCourseList);
+        // An opaque pixel of the second stage (below its card) opens its lessons.
+        const QPoint sand
+            = stages.at(1)
+                  ->mapToScene(QPointF(stages.at(1)->width() / 2, stages.at(1)->height() * 0.72))
+                  .toPoint();
+        QVERIFY(hits(stages.at(1), sand));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, sand);
+        QCOMPARE(request.size(), 1);
+        QCOMPARE(request.at(0), QVariantList({ false, 2, 1, 2, 102 }));
+
+        // The second stage's transparent corner over the first stage opens the first.
+        QPoint corner;
+        const QRectF overlap
+            = QRectF(stages.at(0)->mapToScene(QPointF()), stages.at(0)->size())
+                  .intersected(QRectF(stages.at(1)->mapToScene(QPointF()), stages.at(1)->size()));
+        QVERIFY(!overlap.isEmpty());
+        for (int y = int(overlap.bottom()) - 2; y > overlap.top() && corner.isNull(); y -= 3) {
+            for (int x = int(overlap.left()) + 2; x < overlap.right() && corner.isNull(); x += 3) {
+                const QPoint p(x, y);
+                if (!hits(stages.at(1), p) && hits(stages.at(0), p)
+                    && m_view->rootObject()->childAt(p.x(), p.y()) != nullptr)
+                    corner = p;
+            }
+        }
+        QVERIFY(!corner.isNull());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, corner);
+        QCOMPARE(request.size(), 2);
+        QCOMPARE(request.at(1), QVariantList({ false, 2, 1, 1, 101 }));
+
+        // A lock after the current stage shakes and encourages.
+        m_calls.calls.clear();
+        QQuickItem *lock = itemsNamed(root, "stageLock").value(0);
+        QVERIFY(lock);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(lock));
+        QTRY_COMPARE(m_calls.calls.size(), 1);
+        QCOMPARE(m_calls.calls.at(0), QVariantList({ "toast", "坚持学习，就可以在这个岛屿上探索啦~" }));
+
+        // Every stage locked: the lock opens the booking view.
+        scheduleWith(true);
+        QTest::qWait(1200);
+        m_calls.calls.clear();
+        lock = itemsNamed(root, "stageLock").value(0);
+        QVERIFY(lock);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(lock));
+        QCOMPARE(m_calls.calls.size(), 1);
+        QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("ReserveClassView"));
+        testApp()->center->SetCourseListLoading(false);
+    }
+
     void returnButtonAsksTheMap()
     {
+        QVERIFY(showScreen("StageTestListView.qml"));
         QQuickItem *root = m_view->rootObject();
+        QQuickItem *back = itemsNamed(root, "btnReturn").value(0);
+        QVERIFY(back);
         QSignalSpy request(m_mgr.get(), &CClassManager::signalGetCourseList);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "btnReturn").value(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(back));
         QCOMPARE(request.size(), 1);
         QCOMPARE(request.first().at(1).toInt(), 1);
         testApp()->center->SetCourseListLoading(false);
