@@ -70,6 +70,11 @@ function stageParts(level, count, stage) {
              lock: [p[0] + 170, p[1] + 90] }
 }
 
+// The two clouds over a locked stage: cloud<stage>-<1|2> of the map.
+function cloudPicture(stage, part) {
+    return "NewUi/mainLevelListView/cloud" + stage + "-" + part + ".png"
+}
+
 // The toast of a lock that does not open the booking popup.
 function lockText(level, stage, currentLevel, currentStage) {
     if (level < currentLevel || (level === currentLevel && stage < currentStage))

@@ -53,14 +53,14 @@ Item {
             y: (stageItem.parts.cloud1[1] - stageItem.position[1]) * stageItem.zoom
             width: 300 * stageItem.zoom
             height: 160 * stageItem.zoom
-            source: ResourceUrl + "NewUi/mainLevelListView/cloud" + (stageItem.stageIndex + 1) + "-1.png"
+            source: ResourceUrl + Api.cloudPicture(stageItem.stageIndex + 1, 1)
         }
         Image {
             x: (stageItem.parts.cloud2[0] - stageItem.position[0]) * stageItem.zoom
             y: (stageItem.parts.cloud2[1] - stageItem.position[1]) * stageItem.zoom
             width: 300 * stageItem.zoom
             height: 160 * stageItem.zoom
-            source: ResourceUrl + "NewUi/mainLevelListView/cloud" + (stageItem.stageIndex + 1) + "-2.png"
+            source: ResourceUrl + Api.cloudPicture(stageItem.stageIndex + 1, 2)
         }
         Image {
             id: padlock
