@@ -412,6 +412,73 @@ private slots:
         testApp()->center->SetCourseListLoading(false);
     }
 
+    void aiList()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QString pictures
+            = QUrl::fromLocalFile(QStringLiteral(SCHOOLSERVER_SEED_DATA) + "/files/images/").toString();
+        auto ai = [&](const QString &id, int lessonNo, const QString &topic, qint64 unlock, int status,
+                      const QString &teacher) {
+            return QJsonObject { { "course_id", id },
+                                 { "course_type", 15 },
+                                 { "level", 1 },
+                                 { "real_unit", 1 },
+                                 { "lesson", lessonNo },
+                                 { "topic", topic },
+                                 { "class_start_time", double(unlock) },
+                                 { "class_end_time", double(unlock + 25 * 60000) },
+                                 { "course_label", "AI" },
+                                 { "teacher_name", teacher },
+                                 { "teacher_pic_url", pictures + teacher.toLower() + ".png" },
+                                 { "unlock_time", double(unlock) },
+                                 { "course_status", status } };
+        };
+        const qint64 today = QDateTime(QDate::currentDate(), QTime(0, 1)).toMSecsSinceEpoch();
+        const qint64 lastYear = QDateTime(QDate::currentDate().addYears(-1), QTime(9, 0)).toMSecsSinceEpoch();
+        auto setAi = [&](const QJsonArray &list) {
+            const QJsonObject schedule { { "ai_status", true }, { "ai_list", list } };
+            testApp()->center->SetClassSchedule(QString::fromUtf8(QJsonDocument(schedule).toJson()));
+            m_mgr->updateListModel(CClassManager::AI_LIST, -1, -1, -1);
+        };
+        testApp()->center->SetDiffTime(0);
+        setAi(
+            { ai("ai-4002", 2, "AI Animals", today, 0, "Leo"), ai("", 1, "AI Colours", lastYear, 1, "Ava") });
+        QVERIFY(showScreen("AiDetailListView.qml"));
+        QQuickItem *root = m_view->rootObject();
+        QTRY_COMPARE(itemsNamed(root, "aiTeacher").size(), 2);
+        for (QQuickItem *teacher : itemsNamed(root, "aiTeacher"))
+            QTRY_COMPARE(teacher->property("status").toInt(), 1); // Image.Ready
+        const QList<QQuickItem *> dates = itemsNamed(root, "aiDate");
+        QCOMPARE(dates.at(0)->property("text").toString(), QDate::currentDate().toString("MM-dd"));
+        QCOMPARE(dates.at(1)->property("text").toString(),
+                 QDate::currentDate().addYears(-1).toString("yyyy-MM-dd"));
+        const QList<QQuickItem *> badges = itemsNamed(root, "aiBadge");
+        QCOMPARE(badges.size(), 2);
+        QVERIFY(badges.at(0)->property("source").toString().endsWith("courseOpen.png"));
+        QVERIFY(badges.at(1)->property("source").toString().endsWith("courseOver.png"));
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "ailist.png"));
+
+        m_calls.calls.clear();
+        const QList<QQuickItem *> reviews = itemsNamed(root, "aiReview");
+        QVERIFY(!reviews.at(0)->isEnabled());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(reviews.at(0)));
+        QVERIFY(m_calls.calls.isEmpty());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "aiEnter").at(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(reviews.at(1)));
+        QCOMPARE(m_calls.calls.size(), 2);
+        QCOMPARE(
+            m_calls.calls.at(0),
+            QVariantList({ "JoinCourse", "ai-4002", 15u, 1u, 1u, 2u, today, "AI Animals", false, false }));
+        QCOMPARE(m_calls.calls.at(1),
+                 QVariantList({ "JoinOutline", 15u, 1u, 1u, 1u, lastYear, "", "AI Colours", 2 }));
+
+        // Without courses: the empty picture, no arrows.
+        setAi({});
+        QTRY_COMPARE(itemsNamed(root, "aiEmpty").size(), 1);
+        QVERIFY(itemsNamed(root, "arrowLeft").isEmpty());
+        QVERIFY(itemsNamed(root, "arrowRight").isEmpty());
+    }
+
     void returnButtonAsksTheMap()
     {
         QVERIFY(showScreen("StageTestListView.qml"));
