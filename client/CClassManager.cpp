@@ -9,6 +9,8 @@
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "DownloadManager/DownloadTask.h"
+#include "ModulePath.h"
+#include "PrivateProfile.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "common/CorvaleAppBase.h"
@@ -402,6 +404,15 @@ qlonglong CClassManager::GetPrepareTime()
 {
     const QSharedPointer<ZorvanDataCenter> center = dataCenter();
     return center ? center->GetPrepareTime() : 0;
+}
+
+QString CClassManager::GetBookingQrUrl()
+{
+    const QSharedPointer<ZorvanDataCenter> center = dataCenter();
+    const QString host = center ? center->GetAppHostConfig().staticHost : QString();
+    const QString path = QString::fromStdString(winapi::GetPrivateProfileString(
+        "region", "bookingQrPath", "/images/booking_qr.png", winapi::GetInterfaceIniPath()));
+    return host.isEmpty() ? QString() : host + path;
 }
 
 bool CClassManager::IsAllLock()

@@ -163,6 +163,10 @@ public slots:
     void GetTeacherCertificate(QString classroomId);
     qlonglong GetNow();
     qlonglong GetPrepareTime();
+    // The booking QR picture on the school's static host: the host of the
+    // host data and the path of config/interface.ini [region] "bookingQrPath"
+    // (default "/images/booking_qr.png").
+    QString GetBookingQrUrl();
     bool IsAllLock();
     bool IsInStage(QString img, int nX, int nY);
     void startDetect();

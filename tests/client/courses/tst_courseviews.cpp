@@ -479,6 +479,97 @@ private slots:
         QVERIFY(itemsNamed(root, "arrowRight").isEmpty());
     }
 
+    void controlBar()
+    {
+        testApp()->center->SetAppHostConfig(QString::fromUtf8(
+            QJsonDocument(
+                QJsonObject {
+                    { "code", 0 },
+                    { "result", QJsonObject { { "studentStaticHost", "http://127.0.0.1:9/static" } } } })
+                .toJson()));
+        m_view->rootContext()->setContextProperty(
+            "mainFrame",
+            QVariantMap { { "width", 1600 }, { "userInfo", QVariantMap { { "nickName", "Mia" } } } });
+        const QJsonObject schedule { { "ai_status", true } };
+        testApp()->center->SetClassSchedule(QString::fromUtf8(QJsonDocument(schedule).toJson()));
+        m_mgr->updateListModel(CClassManager::MAIN_LIST, -1, -1, -1);
+        QVERIFY(showScreen("ControlBar.qml"));
+        QQuickItem *root = m_view->rootObject();
+        QCOMPARE(itemsNamed(root, "nickName").value(0)->property("text").toString(), QString("Mia"));
+        QCOMPARE(itemsNamed(root, "aiEntry").size(), 1);
+        QVERIFY(itemsNamed(root, "testClassEntry").isEmpty());
+
+        // The screen switches of the map's entries.
+        QSignalSpy request(m_mgr.get(), &CClassManager::signalGetCourseList);
+        for (const char *entry : { "intensiveEntry", "aiEntry", "stageTestEntry" })
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, entry).value(0)));
+        QCOMPARE(request.size(), 3);
+        QCOMPARE(request.at(0).at(1).toInt(), 3);
+        QCOMPARE(request.at(1).at(1).toInt(), 5);
+        QCOMPARE(request.at(2).at(1).toInt(), 6);
+
+        // Booking: the QR picture of the static host.
+        m_calls.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(itemsNamed(root, "bookingEntry").value(0)));
+        QCOMPARE(m_calls.calls.size(), 1);
+        QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("QrcodePopup"));
+        const QVariantMap popup = m_calls.calls.at(0).value(2).toMap();
+        QCOMPARE(popup.value("text").toString(), QString("微信扫描二维码约课\nTovrel->预约上课"));
+        QCOMPARE(popup.value("source").toString(),
+                 QString("http://127.0.0.1:9/static/images/booking_qr.png"));
+
+        // The test button shows only during a test tip and joins its lesson.
+        const QJsonObject lesson { { "course_id", "cls-3001" },
+                                   { "course_type", 5 },
+                                   { "level", 1 },
+                                   { "real_unit", 9 },
+                                   { "lesson", 1 },
+                                   { "topic", "Story time" },
+                                   { "class_start_time", 1767686400000.0 },
+                                   { "certificate", false } };
+        emit m_mgr->signalShowTestTips("距离上课还有 09:59", QVariant(lesson));
+        QTRY_COMPARE(itemsNamed(root, "testClassEntry").size(), 1);
+        QCOMPARE(itemsNamed(root, "tipsText").value(0)->property("text").toString(),
+                 QString("距离上课还有 09:59"));
+        emit m_mgr->signalUpdateTestTips("距离上课还有 09:58");
+        QCOMPARE(itemsNamed(root, "tipsText").value(0)->property("text").toString(),
+                 QString("距离上课还有 09:58"));
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "controlbar.png"));
+        m_calls.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "tipsEnter").value(0)));
+        QCOMPARE(m_calls.calls.size(), 1);
+        QCOMPARE(m_calls.calls.at(0),
+                 QVariantList({ "JoinCourse", "cls-3001", 5u, 1u, 9u, 1u, 1767686400000LL, "Story time",
+                                false, false }));
+        emit m_mgr->signalHideTestTips();
+        QTRY_VERIFY(itemsNamed(root, "testClassEntry").isEmpty());
+
+        // The intensive tip hangs below its button.
+        emit m_mgr->signalShowIntensiveTips("上课中 00:30", QVariant(lesson));
+        QTRY_COMPARE(itemsNamed(root, "intensiveTipsCard").size(), 1);
+        QCOMPARE(itemsNamed(root, "tipsTopic").value(0)->property("text").toString(), QString("Story time"));
+        emit m_mgr->signalHideIntensiveTips();
+        QTRY_VERIFY(itemsNamed(root, "intensiveTipsCard").isEmpty());
+
+        // Away from the map only reload and settings remain; reload asks
+        // the screen on show again.
+        m_mgr->setShowType(CClassManager::AI_LIST);
+        QVERIFY(itemsNamed(root, "namePlate").isEmpty());
+        QVERIFY(itemsNamed(root, "entries").isEmpty());
+        request.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(itemsNamed(root, "reloadEntry").value(0)));
+        QCOMPARE(request.size(), 1);
+        QCOMPARE(request.at(0).mid(1), QVariantList({ 5, -1, -1, -1 }));
+        m_calls.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(itemsNamed(root, "settingEntry").value(0)));
+        QCOMPARE(m_calls.calls.value(0).value(1).toString(), QString("SettingView"));
+        m_mgr->setShowType(CClassManager::MAIN_LIST);
+        testApp()->center->SetCourseListLoading(false);
+    }
+
     void returnButtonAsksTheMap()
     {
         QVERIFY(showScreen("StageTestListView.qml"));
