@@ -14,9 +14,14 @@ Item {
     property bool evaluated: false
     property int state_: -1
     property double now: 0
-    readonly property bool intensive: false
+    // The intensive lesson card (IntensiveCourse.qml) is this card with its
+    // own car length and pictures.
+    property bool intensive: false
+    property int carLength: 535
+    property string carPicture: "NewUi/mainDetailListView/car.png"
+    property string lastCarPicture: "NewUi/mainDetailListView/lastCar.png"
 
-    width: 535 * zoom
+    width: carLength * zoom
     height: 560 * zoom
 
     function refresh() {
@@ -37,7 +42,7 @@ Item {
 
     Image {
         anchors.fill: parent
-        source: ResourceUrl + (card.last ? "NewUi/mainDetailListView/lastCar.png" : "NewUi/mainDetailListView/car.png")
+        source: ResourceUrl + (card.last ? card.lastCarPicture : card.carPicture)
     }
 
     Text {

@@ -14,6 +14,8 @@ Item {
     property var lesson: null
     property int cardState: Api.HIDDEN
     property string text: ""
+    // The intensive stage card (IntensiveStageCard.qml) has no default card.
+    property bool defaultCard: true
 
     width: 380 * zoom
     height: 200 * zoom
@@ -37,7 +39,7 @@ Item {
     Image {
         objectName: "defaultCard"
         anchors.fill: parent
-        visible: Api.showsDefaultCard(card.lesson, card.level, card.stage, ClassMgr.currentLevel, ClassMgr.currentStage)
+        visible: card.defaultCard && Api.showsDefaultCard(card.lesson, card.level, card.stage, ClassMgr.currentLevel, ClassMgr.currentStage)
         source: ResourceUrl + "NewUi/mainLevelListView/defcard.png"
     }
 

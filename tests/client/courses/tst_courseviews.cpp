@@ -570,6 +570,117 @@ private slots:
         testApp()->center->SetCourseListLoading(false);
     }
 
+    void intensiveScreens()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const QString pictures
+            = QUrl::fromLocalFile(QStringLiteral(SCHOOLSERVER_SEED_DATA) + "/files/images/").toString();
+        auto lesson = [now](const QString &id, int unit, const QString &topic, qint64 startMin) {
+            return QJsonObject { { "course_id", id },
+                                 { "course_type", 3 },
+                                 { "level", 1 },
+                                 { "real_unit", unit },
+                                 { "lesson", 1 },
+                                 { "topic", topic },
+                                 { "class_start_time", double(now + startMin * 60000) },
+                                 { "class_end_time", double(now + (startMin + 25) * 60000) } };
+        };
+        auto stage = [&](int phase, int id, int status, const QString &zh, const QString &icon,
+                         const QJsonArray &lessons) {
+            return QJsonObject { { "level", 1 },
+                                 { "phase", phase },
+                                 { "phase_id", id },
+                                 { "phase_status", status },
+                                 { "phase_topic_zh", zh },
+                                 { "phase_desc", "Letters and sounds" },
+                                 { "phase_icon", pictures + icon },
+                                 { "topic_list",
+                                   QJsonArray { QJsonObject { { "topic_en", "Letter A" } },
+                                                QJsonObject { { "topic_en", "Letter B" } } } },
+                                 { "course_list", lessons } };
+        };
+        const QJsonObject schedule {
+            { "intensive_list",
+              QJsonArray {
+                  QJsonObject { { "level", 0 },
+                                { "phase_list",
+                                  QJsonArray { stage(1, 501, 1, "自然拼读", "phonics.png",
+                                                     { lesson("cls-2001", 1, "Letter A", 8) }),
+                                               stage(2, 502, -1, "字母组合", "blends.png",
+                                                     { lesson("cls-2002", 2, "Blend BL", 4000) }) } } } } }
+        };
+        testApp()->center->SetDiffTime(0);
+        testApp()->center->SetPrepareTime(15 * 60000);
+        testApp()->center->SetClassSchedule(QString::fromUtf8(QJsonDocument(schedule).toJson()));
+        m_mgr->updateListModel(CClassManager::INTENSIVE_LIST, -1, -1, -1);
+        QCOMPARE(m_mgr->intensiveCount(), 2);
+        QVERIFY(showScreen("IntensiveLevelListView.qml"));
+        QQuickItem *root = m_view->rootObject();
+        const QList<QQuickItem *> stages = itemsNamed(root, "intensiveStagePicture");
+        QCOMPARE(stages.size(), 2);
+        for (QQuickItem *picture : stages)
+            QTRY_COMPARE(picture->property("status").toInt(), 1);
+        // Status -1 shows no badge.
+        QCOMPARE(itemsNamed(root, "intensiveBadge").size(), 1);
+        QCOMPARE(itemsNamed(root, "intensiveSchedule").value(0)->property("text").toString(),
+                 QString("1.Letter A\n2.Letter B"));
+        QTRY_VERIFY(itemsNamed(root, "cardText").value(0)
+                    && itemsNamed(root, "cardText")
+                           .value(0)
+                           ->property("text")
+                           .toString()
+                           .startsWith("距离上课还有 0"));
+        QTest::qWait(600);
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "intensive.png"));
+
+        // Status 1: the QR popup, the screen stays.
+        QSignalSpy status(m_mgr.get(), &CClassManager::signalGetIntensiveStageStatus);
+        QSignalSpy request(m_mgr.get(), &CClassManager::signalGetCourseList);
+        m_calls.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(stages.at(0)));
+        QCOMPARE(status.size(), 1);
+        QCOMPARE(status.at(0), QVariantList({ 1, 1, 501 }));
+        emit m_mgr->responseGetIntensiveStageStatus(
+            0, "", R"({"status":1,"topic":"Phonics","msg":"Scan","qrcode":"q.png"})");
+        QCOMPARE(m_calls.calls.size(), 1);
+        QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("QrcodePopup2"));
+        QCOMPARE(m_calls.calls.at(0).value(2).toMap(),
+                 QVariantMap({ { "title", "Phonics" }, { "text", "Scan" }, { "source", "q.png" } }));
+        QCOMPARE(request.size(), 0);
+        // Status 0 of the second stage opens its lessons; an error shows its text.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(stages.at(1)));
+        emit m_mgr->responseGetIntensiveStageStatus(0, "", R"({"status":0})");
+        QCOMPARE(request.size(), 1);
+        QCOMPARE(request.at(0), QVariantList({ false, 4, 1, 2, 502 }));
+        emit m_mgr->responseGetIntensiveStageStatus(7, "网络错误", "");
+        QCOMPARE(m_calls.calls.last().value(1).toString(), QString("MessagePopup"));
+        QCOMPARE(m_calls.calls.last().value(2).toMap(),
+                 QVariantMap({ { "text", "网络错误" }, { "style_img", 1 } }));
+        testApp()->center->SetCourseListLoading(false);
+
+        // The description card folds to its short form.
+        QQuickItem *card = itemsNamed(root, "intensiveDescription").value(0);
+        QVERIFY(card);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          card->mapToScene(QPointF(card->width() / 2, card->height() - 10)).toPoint());
+        QTRY_VERIFY(card->property("source").toString().endsWith("intensiveLevelListView/card.png"));
+
+        // The intensive lessons.
+        m_mgr->updateListModel(CClassManager::INTENSIVE_DETAIL_LIST, 1, 1, 501);
+        QVERIFY(showScreen("IntensiveDetailListView.qml"));
+        root = m_view->rootObject();
+        QTRY_COMPARE(itemsNamed(root, "courseTopic").size(), 1);
+        QCOMPARE(itemsNamed(root, "courseTopic").value(0)->property("text").toString(), QString("Letter A"));
+        QVERIFY(itemsNamed(root, "courseState")
+                    .value(0)
+                    ->property("source")
+                    .toString()
+                    .endsWith("intensiveDetailListView/classStateEnter.png"));
+        QVERIFY(CConfigManager::GetInstance()->GetStageAnimation("1-1"));
+        QTest::qWait(2500);
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "intensive-lessons.png"));
+    }
+
     void returnButtonAsksTheMap()
     {
         QVERIFY(showScreen("StageTestListView.qml"));
