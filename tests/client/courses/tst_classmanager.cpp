@@ -21,6 +21,7 @@
 #include "SchoolServer.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "TovrelQmlResources.h"
 #include "services/LastErrorTag.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudentClassSchedule.h"
@@ -149,6 +150,7 @@ class TestClassManager : public QObject
 private slots:
     void initTestCase()
     {
+        initTovrelQmlResources();
         QVERIFY(m_server.start(false));
         // Events go out every 100 ms, so that each test finds its own soon.
         const QByteArray ini = "[region]\ndomain=" + m_server.url().toUtf8()
@@ -606,9 +608,13 @@ private slots:
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("y");
         QTest::addColumn<bool>("hit");
-        const QString stage
+        // A stage picture of the map, as the map's QML names it.
+        const QString stage = "image://external/:Res/NewUi/mainLevelListView/level1/stage2.png";
+        const QString remote
             = "image://external/" + QStringLiteral(SCHOOLSERVER_SEED_DATA) + "/files/images/phonics.png";
-        QTest::newRow("opaque point") << stage << 120 << 140 << true;
+        QTest::newRow("picture file, opaque") << remote << 120 << 140 << true;
+        QTest::newRow("picture file, transparent") << remote << 2 << 2 << false;
+        QTest::newRow("opaque point") << stage << 240 << 256 << true;
         QTest::newRow("transparent corner") << stage << 2 << 2 << false;
         QTest::newRow("outside") << stage << 500 << 40 << false;
         QTest::newRow("negative") << stage << -1 << 40 << false;
