@@ -13,6 +13,7 @@ public:
     Q_INVOKABLE void LoginLoadingEnd() { calls << QStringLiteral("LoginLoadingEnd"); }
     Q_INVOKABLE void ShowClassTipsView(QString strClassData, bool autoenter)
     {
-        calls << QStringLiteral("ShowClassTipsView %1 %2").arg(strClassData, autoenter ? QStringLiteral("true") : QStringLiteral("false"));
+        calls << QStringLiteral("ShowClassTipsView %1 %2")
+                     .arg(strClassData, autoenter ? QStringLiteral("true") : QStringLiteral("false"));
     }
 };
