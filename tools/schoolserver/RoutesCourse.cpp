@@ -153,11 +153,17 @@ RouteGroup course("course", [](ServerState &state) {
                                         .count());
                   replyOk(res, list);
               }));
-    state.get("/corvale-web/course/info/version2/get/student/intensive/phase/status",
-              signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
-                  if (SeedData::requireParams(req, res, { "level", "phase_id" }))
-                      replyOk(res, SeedData::load(state, "course/intensivestatus.json", req));
-              }));
+    state.get(
+        "/corvale-web/course/info/version2/get/student/intensive/phase/status",
+        signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            if (!SeedData::requireParams(req, res, { "level", "phase_id" }))
+                return;
+            // A stage of its own answer by phase id, else the common one.
+            const Json::Value byPhase
+                = SeedData::load(state, "course/intensivestatus-phases.json", req)[param(req, "phase_id")];
+            replyOk(res,
+                    byPhase.isObject() ? byPhase : SeedData::load(state, "course/intensivestatus.json", req));
+        }));
     state.get("/corvale-web/uc/stage/test/get/info",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
                   replyOk(res, SeedData::load(state, "stagetests.json", req));

@@ -26,7 +26,8 @@ void shiftTimes(Json::Value &value, int64_t shift)
     if (value.isObject()) {
         for (const std::string &name : value.getMemberNames()) {
             Json::Value &member = value[name];
-            if (isTimeMember(name) && member.isNumeric())
+            // A time of 0 means "not scheduled" and stays 0.
+            if (isTimeMember(name) && member.isNumeric() && member.asDouble() != 0)
                 member = Json::Int64(static_cast<int64_t>(member.asDouble()) + shift);
             else
                 shiftTimes(member, shift);

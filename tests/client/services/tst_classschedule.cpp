@@ -276,15 +276,16 @@ void TestClassSchedule::demoTimetable()
     QCOMPARE(schedule.GetCurrentPhase(), 2);
     QVERIFY(schedule.GetAiStatus());
     QCOMPARE(schedule.GetLevelList().size(), 2);
+    QCOMPARE(schedule.GetLevelList()[0].phases.size(), 3);
     QCOMPARE(schedule.GetStageTestList().size(), 2);
     QCOMPARE(schedule.GetIntensiveList().size(), 1);
-    QCOMPARE(schedule.GetIntensiveList()[0].intensivePhases.size(), 1);
+    QCOMPARE(schedule.GetIntensiveList()[0].intensivePhases.size(), 2);
     QCOMPARE(schedule.GetIntensiveList()[0].intensivePhases[0].topics.size(), 2);
     QCOMPARE(schedule.GetIntensivePhaseCourseList(1, 1).size(), 1);
 
     // The demo lesson: next class, ten minutes after the server's clock.
     const ZorvanCourseList phase = schedule.GetPhaseCourseList(1, 2);
-    QCOMPARE(phase.size(), 2);
+    QCOMPARE(phase.size(), 4);
     const auto demo = phase[0].staticCast<ZorvanStudentCourse>();
     QCOMPARE(demo->courseId, QString("cls-1001"));
     QCOMPARE(demo->courseTypeDesc, QString("1-2-3"));
@@ -293,9 +294,14 @@ void TestClassSchedule::demoTimetable()
     QVERIFY(phase[1].staticCast<ZorvanStudentCourse>()->locked);
 
     const ZorvanCourseList all = schedule.GetCourseList();
-    QCOMPARE(all.size(), 4 + 1 + 1 + 1);
-    QCOMPARE(all[5]->courseType, 15);
-    QCOMPARE(all[6]->courseTypeDesc, QString("Open class"));
+    // Main 3 + 4, intensive 1 + 1, AI 2, other 1.
+    QCOMPARE(all.size(), 7 + 2 + 2 + 1);
+    QCOMPARE(all[9]->courseType, 15);
+    QCOMPARE(all[10]->courseType, 15);
+    QCOMPARE(all[11]->courseTypeDesc, QString("Open class"));
+    // A lesson without times keeps them 0.
+    QCOMPARE(phase[3]->startTime, qint64(0));
+    QCOMPARE(phase[3]->endTime, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestClassSchedule)
