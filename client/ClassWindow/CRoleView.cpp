@@ -91,6 +91,13 @@ CRoleView::~CRoleView()
     m_pVideoWindow = nullptr;
 }
 
+void CRoleView::fitVideoWindow()
+{
+    // Set with the geometry as well: a hidden tile gets no resize event.
+    if (m_pVideoWindow)
+        m_pVideoWindow->setGeometry(0, 0, width(), qMax(0, height() - toolbarHeight()));
+}
+
 int CRoleView::toolbarHeight() const
 {
     return int(kToolbarHeight * m_dZoom);
@@ -260,6 +267,7 @@ void CRoleView::updateGeometry()
         const int strip = toolbarHeight();
         setGeometry(x, y + h - strip, w, strip);
     }
+    fitVideoWindow();
     if (m_baseInfo.role_type == eTeacher) {
         if (const QSharedPointer<StreamTypePolicy> policy = streamPolicy())
             policy->SetTeacherUpStage(isOutsideHome());
@@ -686,8 +694,7 @@ bool CRoleView::eventFilter(QObject *watched, QEvent *event)
 void CRoleView::resizeEvent(QResizeEvent *event)
 {
     CBaseZoomWindow::resizeEvent(event);
-    if (m_pVideoWindow)
-        m_pVideoWindow->resize(width(), qMax(0, height() - toolbarHeight()));
+    fitVideoWindow();
     update();
 }
 

@@ -99,6 +99,7 @@ private:
     void submitMuteRecord(const char *type, bool enable);
     void sendTyped(const QString &type, const QVariantMap &extra = QVariantMap());
     int toolbarHeight() const;
+    void fitVideoWindow();
 
     RoleViewHost *m_pHost;
     RoleBaseInfo m_baseInfo;
