@@ -22,6 +22,7 @@ CRoleIconView::CRoleIconView(RoleViewHost *classWindow, const RoleBaseInfo &base
     rootContext()->setContextProperty(QStringLiteral("ClassWindow"), m_pHost->hostObject());
     rootContext()->setContextProperty(QStringLiteral("RoleIconView"), this);
     setSource(getQmlUrl(QStringLiteral("ClassWindow/RoleIconView.qml")));
+    setRootProperty("tile", QVariant::fromValue<QObject *>(this));
     m_baseInfo = baseInfo;
     m_funcInfo = funcInfo;
     m_designRect = CRoleView::defaultRect(m_baseInfo.role_type, m_funcInfo.index);

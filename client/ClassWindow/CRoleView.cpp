@@ -69,6 +69,7 @@ CRoleView::CRoleView(RoleViewHost *classWindow, const RoleBaseInfo &baseInfo, co
     rootContext()->setContextProperty(QStringLiteral("ClassWindow"), m_pHost->hostObject());
     rootContext()->setContextProperty(QStringLiteral("RoleView"), this);
     setSource(getQmlUrl(QStringLiteral("ClassWindow/RoleView.qml")));
+    setRootProperty("tile", QVariant::fromValue<QObject *>(this));
 
     m_baseInfo = baseInfo;
     m_funcInfo = funcInfo;

@@ -34,7 +34,9 @@ Rectangle {
     property string presence: ""
     readonly property real zoom: typeof Zoom === "undefined" ? 1.0 : Zoom
     readonly property string prefix: typeof ResourceUrl === "undefined" ? "" : ResourceUrl
-    readonly property var tile: typeof RoleIconView === "undefined" ? null : RoleIconView
+    // The tile object, set by the tile: inside this file the bare name
+    // "RoleIconView" is the view's own type, which hides the context property.
+    property var tile: null
 
     function presencePicture() {
         if (eRoleType === 0) {

@@ -34,7 +34,9 @@ Rectangle {
     property bool videoOn: false
     readonly property real zoom: typeof Zoom === "undefined" ? 1.0 : Zoom
     readonly property string prefix: typeof ResourceUrl === "undefined" ? "" : ResourceUrl
-    readonly property var tile: typeof RoleView === "undefined" ? null : RoleView
+    // The tile object, set by the tile: inside this file the bare name
+    // "RoleView" is the view's own type, which hides the context property.
+    property var tile: null
 
     function refreshSound() {
         var on = RoleState.soundOn(root)
