@@ -1,0 +1,240 @@
+#include "ClassWindow/CCourvaleClassWindow.h"
+
+#include "BaseWindow/CCommonPopup.h"
+#include "ClassWindow/CRoleIconView.h"
+#include "ClassWindow/CRoleView.h"
+#include "common/ClientLog.h"
+#include "common/CommonFunc.h"
+#include "common/SystemHelper.h"
+
+namespace {
+// The leave text key of each leave reason, in the order of the reasons.
+const QList<QPair<int, const char *>> kOfflineInfoKeys {
+    { -5, "IDS_OUTLINECLASS_CANCEL" },    { -4, "IDS_OUTLINECLASS_INIT_TIMEOUT" },
+    { -3, "IDS_OUTLINECLASS_RENDER" },    { -1, "IDS_OUTLINECLASS_STATE" },
+    { 0, "IDS_OUTLINECLASS_TASKBAR" },    { 1, "IDS_OUTLINECLASS_NORMAL" },
+    { 2, "IDS_OUTLINECLASS_CLASS_OVER" }, { 3, "IDS_OUTLINECLASS_WEB_INIT_FAILED" },
+    { 4, "IDS_OUTLINECLASS_WS_FAILED" },  { 6, "IDS_OUTLINECLASS_RESTART" },
+    { 7, "IDS_OUTLINECLASS_TOKEN" },      { 9, "IDS_OUTLINECLASS_CLIENT_INIT_FAILED" },
+    { 10, "IDS_OUTLINECLASS_PREVIEW" },   { 11, "IDS_OUTLINECLASS_LEAVECHANNEL" },
+};
+} // namespace
+
+CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *classMgr)
+    : BaseCefWindow(nullptr, QStringLiteral("about:blank"))
+    , m_pMainWindow(mainWindow)
+    , m_pClassManager(classMgr)
+    , m_zoomInfo(CommonFunc::globalZoomInfo())
+    , m_intervals(ClassroomIntervals::fromSettings())
+{
+    qRegisterMetaType<ZorvanCourse>("ZorvanCourse");
+    setTitle(QStringLiteral("Tovrel Class"));
+    setGeometry(m_zoomInfo.geometry);
+
+    initPreClass();
+    createChildren();
+
+    // The views that follow the class window's geometry (loading, issue,
+    // trophy and toast views, and each hand-over's mute tip view) join
+    // m_popupWindows through addPopupWindow as they come into being.
+    followGeometry();
+
+    connect(&m_classStateThread, &CClassStateThread::ClassStateChanged, this,
+            &CCourvaleClassWindow::onClassStateChanged, Qt::QueuedConnection);
+    initTimers();
+    m_networkQualityClock.start();
+
+    if (AsyncTask *worker = ClassroomDoorKeeper::GetInstance()->worker())
+        connectWorker(worker);
+    else
+        LOG_WARN("[CLIENT] class window created before the server-call worker");
+    connectDoorKeeper();
+
+    for (const auto &pair : kOfflineInfoKeys)
+        m_offlineInfoKeys.insert(pair.first, QString::fromLatin1(pair.second));
+
+    m_pAudioRecorder = CreateKXAudioObject();
+    if (m_pAudioRecorder)
+        m_pAudioRecorder->setEventHandler(this);
+}
+
+CCourvaleClassWindow::~CCourvaleClassWindow()
+{
+    OfflineClass(Offline_Taskbar);
+    m_classStateThread.stopDetect();
+    if (m_pAudioRecorder) {
+        m_pAudioRecorder->setEventHandler(nullptr);
+        DeleteKXAudioObject(m_pAudioRecorder);
+        m_pAudioRecorder = nullptr;
+    }
+}
+
+void CCourvaleClassWindow::initPreClass()
+{
+    if (AsyncTask *worker = ClassroomDoorKeeper::GetInstance()->worker())
+        connect(this, &CCourvaleClassWindow::signalGetPreClassResource, worker, &AsyncTask::Get10MinutesInfo);
+}
+
+void CCourvaleClassWindow::createChildren()
+{
+    // The in-class views (loading, issue, trophy, low-voice prompt, mute
+    // guide, token-invalid, class tips, toast, word correction, evaluation)
+    // take their places between these popups as they come into being.
+    m_pSystemHelper.reset(new CSystemHelper);
+    m_pLeavePopup.reset(new CCommonPopup(2, 0, 1, 1));
+    connect(m_pLeavePopup.data(), &CCommonPopup::signalClickYes, this,
+            &CCourvaleClassWindow::onLeaveClassRoom);
+    m_pReloadPopup.reset(new CCommonPopup(2, 0, 1, 3));
+    m_pClosePopup.reset(new CCommonPopup(2, 0, 1, 3));
+    m_pMuteConfirmPopup.reset(new CCommonPopup(2, 0, 1, 3));
+    connect(m_pMuteConfirmPopup.data(), &CCommonPopup::signalClickYes, this,
+            &CCourvaleClassWindow::onConfirmMuteUser);
+    m_pOperateVideoPopup.reset(new CCommonPopup(2, 0, 1, 3));
+}
+
+void CCourvaleClassWindow::initTimers()
+{
+    for (QTimer *timer : { &m_noticeTimer, &m_muteGuideTimer, &m_joinTimer, &m_joinQuitTimer,
+                           &m_channelStateTimer, &m_leaveChannelTimer, &m_loadTimer })
+        timer->setSingleShot(true);
+    m_noticeTimer.setInterval(m_intervals.notice);
+    m_muteGuideTimer.setInterval(m_intervals.muteGuide);
+    m_joinTimer.setInterval(m_intervals.join);
+    m_joinQuitTimer.setInterval(m_intervals.joinQuit);
+    m_channelStateTimer.setInterval(m_intervals.channelState);
+    m_leaveChannelTimer.setInterval(m_intervals.leaveChannel);
+    m_loadTimer.setInterval(m_intervals.load);
+    m_recorderTimer.setInterval(m_lowMicConfig.lowMicInterval);
+    m_voicelessTimer.setInterval(m_lowMicConfig.nonMicInterval);
+    m_noMicVoicelessTimer.setInterval(m_lowMicConfig.nonMicInterval);
+    m_netMachineTimer.setInterval(int(m_dataCollectionConfig.netMachineInterval * 1000));
+    m_videoQualityTimer.setInterval(int(m_dataCollectionConfig.videoQualityInterval * 1000));
+}
+
+QList<QTimer *> CCourvaleClassWindow::timers() const
+{
+    auto *self = const_cast<CCourvaleClassWindow *>(this);
+    return { &self->m_noticeTimer,   &self->m_muteGuideTimer,    &self->m_joinTimer,
+             &self->m_joinQuitTimer, &self->m_channelStateTimer, &self->m_leaveChannelTimer,
+             &self->m_recorderTimer, &self->m_voicelessTimer,    &self->m_noMicVoicelessTimer,
+             &self->m_loadTimer,     &self->m_netMachineTimer,   &self->m_videoQualityTimer };
+}
+
+void CCourvaleClassWindow::connectWorker(AsyncTask *worker)
+{
+    connect(this, &CCourvaleClassWindow::signalGetUserClassRoomToken, worker,
+            &AsyncTask::GetUserClassRoomToken);
+    connect(this, &CCourvaleClassWindow::signalGetUserClassRoomStatus, worker,
+            &AsyncTask::GetUserClassRoomStatus);
+    connect(this, &CCourvaleClassWindow::signalGetUserIssueList, worker, &AsyncTask::GetUserIssueList);
+    connect(worker, &AsyncTask::responseGetUserIssueList, this,
+            &CCourvaleClassWindow::onResponseGetUserIssueList);
+    connect(this, &CCourvaleClassWindow::signalGetUserTagList, worker, &AsyncTask::GetUserTagList);
+    connect(worker, &AsyncTask::responseGetUserTagList, this,
+            &CCourvaleClassWindow::onResponseGetUserTagList);
+    connect(this, &CCourvaleClassWindow::signalGetTeacherCertificate, worker,
+            &AsyncTask::GetTeacherCertificate);
+    connect(worker, &AsyncTask::responseTeacherCertificate, this,
+            &CCourvaleClassWindow::onResponseTeacherCertificate);
+    connect(this, &CCourvaleClassWindow::signalGetClassRecordScore, worker, &AsyncTask::GetClassRecordScore);
+    connect(worker, &AsyncTask::signalGetClassroomInfoEnd, this,
+            &CCourvaleClassWindow::onResponseClassroomInfo);
+}
+
+void CCourvaleClassWindow::connectDoorKeeper()
+{
+    ClassroomDoorKeeper *keeper = ClassroomDoorKeeper::GetInstance();
+    connect(keeper, &ClassroomDoorKeeper::signalJoinStarted, this,
+            &CCourvaleClassWindow::DoorKeerperJoinStarted);
+    connect(keeper, &ClassroomDoorKeeper::signalGetClassroomInfoBegin, this,
+            &CCourvaleClassWindow::DoorKeerperGetClassroomInfo);
+    connect(keeper, &ClassroomDoorKeeper::signalOfflineClass, this,
+            &CCourvaleClassWindow::DoorKeeperOfflineClass);
+    connect(this, &CCourvaleClassWindow::signalDoorKeeperJoinProgress, keeper,
+            &ClassroomDoorKeeper::JoinProgress);
+    connect(this, &CCourvaleClassWindow::signalDoorKeeperJoinFinished, keeper,
+            &ClassroomDoorKeeper::JoinFinished);
+    // The end of a door keeper join that never reached this window.
+    connect(keeper, &ClassroomDoorKeeper::signalJoinFinished, this, [this] { m_bDoorKeeperJoining = false; });
+    connect(keeper, &ClassroomDoorKeeper::signalJoinStoped, this, [this] { m_bDoorKeeperJoining = false; });
+}
+
+void CCourvaleClassWindow::SetServerTriggers(const ZorvanServerTriggers &t)
+{
+    m_networkConfig = ClassNetworkConfig { t.networkUpload, t.networkShow, t.networkZeroBad, t.factorA,
+                                           t.factorB,       t.factorQ,     t.networkPeriod };
+    m_lowMicConfig = ClassLowMicConfig { t.lowMicDetectEnable, t.lowMicThreshold, t.lowMicInterval,
+                                         t.nonMicThreshold, t.nonMicInterval };
+    m_interactiveGamesConfig = ClassInteractiveGamesConfig { t.winInteractive, t.winGame };
+    m_dataCollectionConfig = ClassDataCollectionConfig { t.netMachine, t.videoQuality, t.netMachineInterval,
+                                                         t.videoQualityInterval };
+    m_othersMicVolumeConfig = ClassOthersMicVolumeConfig { t.upStageMicVolume, t.downStageMicVolume };
+    m_sReminderJson = t.reminder;
+}
+
+void CCourvaleClassWindow::setInteractiveMode(InteractiveMode mode)
+{
+    if (m_interactiveMode == mode)
+        return;
+    m_interactiveMode = mode;
+    emit interactiveModeChanged();
+}
+
+void CCourvaleClassWindow::setVideoInteractiveMode(VideoInteractiveMode mode)
+{
+    if (m_videoInteractiveMode == mode)
+        return;
+    m_videoInteractiveMode = mode;
+    emit videoInteractiveModeChanged();
+}
+
+void CCourvaleClassWindow::onResponseGetUserIssueList(int code, QString, QString result)
+{
+    m_sIssueList.clear();
+    if (code == 0)
+        m_sIssueList = result;
+}
+
+void CCourvaleClassWindow::onResponseGetUserTagList(bool inClass, int code, QString, QString result)
+{
+    if (!inClass)
+        return;
+    m_sTagList.clear();
+    if (code == 0)
+        m_sTagList = result;
+}
+
+void CCourvaleClassWindow::onResponseTeacherCertificate(int code, QString, QString result)
+{
+    if (code == 0)
+        m_sTeacherCertificate = result;
+}
+
+void CCourvaleClassWindow::DoorKeerperJoinStarted(QSharedPointer<ZorvanCourse> course, bool bPreview)
+{
+    m_bDoorKeeperJoining = true;
+    startEnterClassRecord(course, bPreview);
+}
+
+void CCourvaleClassWindow::DoorKeerperGetClassroomInfo(QSharedPointer<ZorvanCourse>, bool)
+{
+    if (m_pEnterClassSteps)
+        m_pEnterClassSteps->classroomInfo = 0;
+}
+
+void CCourvaleClassWindow::onResponseClassroomInfo(int code)
+{
+    if (code == 0 && m_pEnterClassSteps && m_bEnterClassRecording)
+        EnterClassSteps::close(m_pEnterClassSteps->classroomInfo, m_enterClassTimer.elapsed());
+}
+
+void CCourvaleClassWindow::onStartRecord(unsigned int) { }
+
+void CCourvaleClassWindow::onStopRecord(kxAudio::ErrorCode, unsigned int) { }
+
+void CCourvaleClassWindow::onAudioLogging(const std::string &text)
+{
+    LOG_INFO("[CLIENT] %s", text.c_str());
+}
+
+void CCourvaleClassWindow::onVolumePercentValue(double) { }

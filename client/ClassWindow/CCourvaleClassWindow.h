@@ -1,0 +1,304 @@
+#pragma once
+
+#include "AsyncTask.h"
+#include "BaseWindow/BaseCefWindow.h"
+#include "BaseWindow/ZoomInfo.h"
+#include "ClassWindow/CClassStateThread.h"
+#include "ClassWindow/ClassWindowConfig.h"
+#include "ClassWindow/ClassroomDoorKeeper.h"
+#include "ClassWindow/EnterClassSteps.h"
+#include "ClassWindow/RoleViewHost.h"
+#include "IKXAudioInterface.h"
+#include "services/ZorvanCourse.h"
+#include "services/ZorvanServerTriggers.h"
+#include <rtc/RtcEngine.h>
+
+#include <QElapsedTimer>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QScopedPointer>
+#include <QSharedPointer>
+#include <QTimer>
+
+class CClassManager;
+class CCommonPopup;
+class CRoleIconView;
+class CRoleView;
+class CSystemHelper;
+class DownloadTask;
+
+// The window in which a live class, or the preview of a past lesson, takes
+// place: the courseware page in its embedded browser, the participants'
+// tiles around it, the class's popups, the voice recorder and the class
+// state clock. One exists for the life of the lobby; between classes it is
+// hidden and its class state reset. Every way out of a class ends in
+// OfflineClass.
+//
+// Split by concern: construction and stored answers here
+// (CCourvaleClassWindow.cpp), window events (ClassWindowEvents.cpp), the
+// leave (ClassWindowLeave.cpp), the class analytics
+// (ClassWindowAnalytics.cpp) and the tiles' host side (ClassWindowTiles.cpp).
+//
+// Threads: GUI thread only. Worker requests and answers cross as queued
+// signals; the clock's signal is queued.
+class CCourvaleClassWindow : public BaseCefWindow, public kxAudio::IKXAudioEvent, public RoleViewHost
+{
+    Q_OBJECT
+    Q_PROPERTY(InteractiveMode interactiveMode READ interactiveMode WRITE setInteractiveMode NOTIFY
+                   interactiveModeChanged)
+    Q_PROPERTY(VideoInteractiveMode videoInteractiveMode READ videoInteractiveMode WRITE
+                   setVideoInteractiveMode NOTIFY videoInteractiveModeChanged)
+public:
+    enum RoleType { Role_Teacher = 0, Role_Student = 1, Role_Observer = 2 };
+    Q_ENUM(RoleType)
+    enum ServerClassState { ServerClassState_None = 0 };
+    Q_ENUM(ServerClassState)
+    enum InteractiveMode { InteractiveMode_None = 0 };
+    Q_ENUM(InteractiveMode)
+    enum VideoInteractiveMode { VideoInteractiveMode_None = 0 };
+    Q_ENUM(VideoInteractiveMode)
+    // Why a class ends; the text key of each is in m_offlineInfoKeys.
+    enum OfflineModel {
+        Offline_Cancel = -5,
+        Offline_InitTimeout = -4,
+        Offline_Render = -3,
+        Offline_State = -1,
+        Offline_Taskbar = 0,
+        Offline_Normal = 1,
+        Offline_ClassOver = 2,
+        Offline_WebInitFailed = 3,
+        Offline_WsFailed = 4,
+        Offline_Restart = 6,
+        Offline_Token = 7,
+        Offline_ClientInitFailed = 9,
+        Offline_Preview = 10,
+        Offline_LeaveChannel = 11,
+    };
+
+    CCourvaleClassWindow(QObject *mainWindow, CClassManager *classMgr);
+    ~CCourvaleClassWindow() override;
+
+    void SetServerTriggers(const ZorvanServerTriggers &triggers);
+    // A window that takes the class window's geometry when it moves (and at
+    // once) or its size when it is resized; removed when it is destroyed.
+    void addPopupWindow(QWindow *window, bool bFollowMove, bool bFollowResize);
+
+    InteractiveMode interactiveMode() const { return m_interactiveMode; }
+    void setInteractiveMode(InteractiveMode mode);
+    VideoInteractiveMode videoInteractiveMode() const { return m_videoInteractiveMode; }
+    void setVideoInteractiveMode(VideoInteractiveMode mode);
+
+    // RoleViewHost: what the tiles ask of their window.
+    QWindow *hostWindow() override { return this; }
+    QObject *hostObject() override { return this; }
+    void setDragState(bool state) override;
+    void ShowClassMuteConfirmView(int nUserId, QString sUserName) override;
+    void Toast(QString info) override;
+    QRect GetHotAreaByRole(int roleType) override;
+    bool GetStageStatus() override;
+
+    // kxAudio::IKXAudioEvent
+    void onStartRecord(unsigned int maxRecordTime) override;
+    void onStopRecord(kxAudio::ErrorCode code, unsigned int uTotalTime) override;
+    void onAudioLogging(const std::string &text) override;
+    void onVolumePercentValue(double dValue) override;
+
+    // Read by tests and the later classroom parts.
+    const ClassNetworkConfig &networkConfig() const { return m_networkConfig; }
+    const ClassLowMicConfig &lowMicConfig() const { return m_lowMicConfig; }
+    const ClassDataCollectionConfig &dataCollectionConfig() const { return m_dataCollectionConfig; }
+    const ClassOthersMicVolumeConfig &othersMicVolumeConfig() const { return m_othersMicVolumeConfig; }
+    const ClassInteractiveGamesConfig &interactiveGamesConfig() const { return m_interactiveGamesConfig; }
+    const ClassroomIntervals &intervals() const { return m_intervals; }
+    QList<QTimer *> timers() const;
+    kxAudio::IKXAudioInterface *audioRecorder() const { return m_pAudioRecorder; }
+    QString role() const { return m_sRole; }
+    RoleType roleType() const { return m_eRoleType; }
+    QString tagList() const { return m_sTagList; }
+    QString issueList() const { return m_sIssueList; }
+    QString teacherCertificate() const { return m_sTeacherCertificate; }
+    QString reminderJson() const { return m_sReminderJson; }
+
+    // The class analytics (ClassWindowAnalytics.cpp), for the join, the
+    // leave, the page watch and the microphone watch.
+    void startEnterClassRecord(const QSharedPointer<ZorvanCourse> &course, bool bPreview);
+    void stopEnterClassRecord(QString reason);
+    void recordOfflineClass(int nModel);
+    void recordLeaveChannel(const agora::rtc::RtcStats &stats);
+    void recordCefError(QString reason);
+    void recordLowMicDetected();
+    // The steps of the open enter attempt; null before the first.
+    EnterClassSteps *enterClassSteps() const { return m_pEnterClassSteps.data(); }
+    qint64 enterClassElapsed() const { return m_enterClassTimer.isValid() ? m_enterClassTimer.elapsed() : 0; }
+
+    // Why the join failed, as the enter-class event names it.
+    static QString enterClassFailReasonType(QString reason);
+
+public slots:
+    void OfflineClass(int nModel);
+    void DoorKeeperOfflineClass();
+    void onLeaveClassRoom();
+    void DoorKeerperJoinStarted(QSharedPointer<ZorvanCourse> course, bool bPreview);
+    void DoorKeerperGetClassroomInfo(QSharedPointer<ZorvanCourse> course, bool isHistory);
+    void onResponseClassroomInfo(int code);
+    void onClassStateChanged(ClassState state);
+    void onResponseGetUserIssueList(int code, QString error, QString result);
+    void onResponseGetUserTagList(bool inClass, int code, QString error, QString result);
+    void onResponseTeacherCertificate(int code, QString error, QString result);
+    void SendSingleMsg(QString msg) override;
+    void SendStageMsg(QString msg) override;
+    void MuteStudent(int nUserId, bool bFromTeacher = false, bool bAudioEnable = true) override;
+    void MuteLocalUserById(int nUserId, bool bConfirm = true);
+    void onConfirmMuteUser();
+    void onUserVideoBtnClicked(int nUserId) override;
+
+signals:
+    void signalDoorKeeperJoinProgress(QSharedPointer<ZorvanCourse> course, QString progress);
+    void signalDoorKeeperJoinFinished(QSharedPointer<ZorvanCourse> course, int code, QString error);
+    void signalShowClass(bool bVisible, bool bPreView, ZorvanCourse lastCourse);
+    void signalGetUserClassRoomToken(QSharedPointer<ZorvanCourse> course);
+    void signalGetUserClassRoomStatus(bool bGet, QString sClassroomId, int courseType);
+    void signalGetUserIssueList();
+    void signalGetUserTagList(bool inClass, uint nCourseType, qlonglong nStart);
+    void signalGetTeacherCertificate(QString sClassroomId);
+    void signalGetClassRecordScore(QString classroomId, QString content, int type, int id, QString file);
+    void signalGetPreClassResource(QString classroomId);
+    void interactiveModeChanged();
+    void videoInteractiveModeChanged();
+
+protected:
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void exposeEvent(QExposeEvent *event) override;
+
+private:
+    struct PopupEntry
+    {
+        QPointer<QWindow> window;
+        bool bFollowMove = false;
+        bool bFollowResize = false;
+    };
+
+    void initPreClass();
+    void createChildren();
+    void connectWorker(AsyncTask *worker);
+    void connectDoorKeeper();
+    void initTimers();
+    void raiseOverlay();
+    void followGeometry();
+    void sendPageEvent(const char *name, const QString &value);
+
+    // Analytics helpers (ClassWindowAnalytics.cpp).
+    QString courseLul() const;
+    QString coursePage() const;
+    qint64 classTime() const;
+    qint64 serverTime() const;
+    int signedInUserId() const;
+
+    // The leave (ClassWindowLeave.cpp).
+    void removeTiles();
+    void hidePopups();
+    void resetClassState();
+
+    // Tiles (ClassWindowTiles.cpp).
+    CRoleView *studentView(int uid) const;
+    CRoleIconView *studentIconView(int uid) const;
+    bool anyStudentOnStage() const;
+
+    QObject *m_pMainWindow = nullptr;
+    CClassManager *m_pClassManager = nullptr;
+
+    ZorvanCourse m_zorvanCourse;
+    QSharedPointer<ZorvanCourse> m_pJoinCourse;
+    QString m_sClassroomId;
+    int m_nChannelState = 0;
+    int m_nJoinTimeoutCount = 0;
+    QElapsedTimer m_enterClassTimer;
+    bool m_bEnterClassRecording = false;
+    QScopedPointer<EnterClassSteps> m_pEnterClassSteps;
+    // A door keeper join runs that has not yet reached this window: its
+    // cancel still writes its leave records.
+    bool m_bDoorKeeperJoining = false;
+
+    bool m_bInClassRoom = false;
+    bool m_bLoginClassRoom = false;
+    bool m_bPreview = false;
+    bool m_bNoticeSoundPlaying = false;
+    bool m_bWebLogged = false;
+    bool m_bInitClass = false;
+    bool m_bAboveLowMicThreshold = true;
+    bool m_bBelowNonMicThreshold = false;
+    bool m_bStageStatus = false;
+    bool m_bLastClassStateGet = true;
+
+    int m_nUserId = 0;
+    QString m_sRole = QStringLiteral("student");
+    RoleType m_eRoleType = Role_Student;
+    int m_nDeviceLevel = 2;
+    QJsonValue m_studentList;
+    QString m_sTeacherName;
+    QString m_sLastClassState;
+    ClassState m_eClassState = ClassState_None;
+    ServerClassState m_eServerClassState = ServerClassState_None;
+    int m_nCurrentPage = 0;
+    int m_nTotalPage = 0;
+    InteractiveMode m_interactiveMode = InteractiveMode_None;
+    VideoInteractiveMode m_videoInteractiveMode = VideoInteractiveMode_None;
+    Qt::WindowState m_windowState = Qt::WindowNoState;
+    QString m_sIssueList;
+    QString m_sTagList;
+    QString m_sTeacherCertificate;
+    QString m_sReminderJson;
+    QMap<uint, bool> m_firstRemoteFrame;
+    ZoomInfo m_zoomInfo;
+    QElapsedTimer m_networkQualityClock; // period clock of the network-quality relay
+    QMap<int, QString> m_offlineInfoKeys;
+
+    kxAudio::IKXAudioInterface *m_pAudioRecorder = nullptr;
+    int m_nRecordId = -1;
+    int m_nRecordType = 1;
+    QString m_sRecordContent;
+    QString m_sRecordFile;
+
+    ClassNetworkConfig m_networkConfig;
+    ClassLowMicConfig m_lowMicConfig;
+    ClassInteractiveGamesConfig m_interactiveGamesConfig;
+    ClassDataCollectionConfig m_dataCollectionConfig;
+    ClassOthersMicVolumeConfig m_othersMicVolumeConfig;
+    ClassroomIntervals m_intervals;
+
+    QTimer m_noticeTimer;
+    QTimer m_muteGuideTimer;
+    QTimer m_joinTimer;
+    QTimer m_joinQuitTimer;
+    QTimer m_channelStateTimer;
+    QTimer m_leaveChannelTimer;
+    QTimer m_recorderTimer;
+    QTimer m_voicelessTimer;
+    QTimer m_noMicVoicelessTimer;
+    QTimer m_loadTimer;
+    QTimer m_netMachineTimer;
+    QTimer m_videoQualityTimer;
+
+    QScopedPointer<CSystemHelper> m_pSystemHelper;
+    QScopedPointer<CCommonPopup> m_pLeavePopup;
+    QScopedPointer<CCommonPopup> m_pReloadPopup;
+    QScopedPointer<CCommonPopup> m_pClosePopup;
+    QScopedPointer<CCommonPopup> m_pMuteConfirmPopup;
+    QScopedPointer<CCommonPopup> m_pOperateVideoPopup;
+    // The eye-protection overlay over the class, when one is attached.
+    QPointer<QWindow> m_pShadowWindow;
+
+    CClassStateThread m_classStateThread;
+    CRoleView *m_pTeacherView = nullptr;
+    CRoleIconView *m_pTeacherIconView = nullptr;
+    QList<CRoleView *> m_studentViews;
+    QList<CRoleIconView *> m_studentIconViews;
+    QPointer<DownloadTask> m_pGameDownloadTask;
+    QPointer<DownloadTask> m_pStageDownloadTask;
+
+    QList<PopupEntry> m_popupWindows;
+};

@@ -1,0 +1,153 @@
+#include "ClassWindow/CCourvaleClassWindow.h"
+
+#include "Agora/AgoraEngine.h"
+#include "BaseWindow/CCommonPopup.h"
+#include "ClassWindow/CRoleIconView.h"
+#include "ClassWindow/CRoleView.h"
+#include "common/CGlobalLanguage.h"
+#include "common/ClientLog.h"
+#include "common/CommonFunc.h"
+#include "common/CorvaleAppBase.h"
+
+namespace {
+constexpr int kManyTimeoutsCode = 11000;
+const char *const kManyTimeoutsText = "enter class failed 11000 many time";
+
+QString translated(const QString &key)
+{
+    CorvaleAppBase *app = CorvaleAppBase::instance();
+    CGlobalLanguage *language = app ? app->globalLanguage() : nullptr;
+    return language ? language->GetTranslationStr(key) : key;
+}
+} // namespace
+
+void CCourvaleClassWindow::DoorKeeperOfflineClass()
+{
+    OfflineClass(Offline_Cancel);
+}
+
+void CCourvaleClassWindow::onLeaveClassRoom()
+{
+    OfflineClass(Offline_Taskbar);
+}
+
+void CCourvaleClassWindow::OfflineClass(int nModel)
+{
+    LOG_INFO("[CLIENT] offline class: \n\tmodel:%d", nModel);
+    AgoraEngine *engine = AgoraEngine::GetInstance();
+    if (engine)
+        engine->disableAllBundles();
+    QString key;
+    if (m_offlineInfoKeys.contains(nModel)) {
+        key = m_offlineInfoKeys.value(nModel);
+        LOG_INFO("[CLIENT] offline class: \n\tmodel:%d, \n\tinfo:%s", nModel, key.toUtf8().constData());
+    }
+    if (!m_bPreview && m_bLoginClassRoom) {
+        if (engine)
+            engine->leaveChannel();
+        m_nChannelState = 3;
+        m_bLoginClassRoom = false;
+        LOG_INFO("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTING");
+    }
+    CommonFunc::stopTimer(&m_netMachineTimer);
+    CommonFunc::stopTimer(&m_videoQualityTimer);
+    if (nModel == Offline_LeaveChannel)
+        return;
+
+    recordOfflineClass(nModel);
+    m_classStateThread.stopDetect();
+    m_eClassState = ClassState_None;
+    removeTiles();
+    hidePopups();
+    ReleaseBrowser();
+    for (QTimer *timer :
+         { &m_noticeTimer, &m_muteGuideTimer, &m_joinTimer, &m_joinQuitTimer, &m_channelStateTimer,
+           &m_recorderTimer, &m_voicelessTimer, &m_noMicVoicelessTimer, &m_loadTimer })
+        CommonFunc::stopTimer(timer);
+
+    const QString text = key.isEmpty() ? QString() : translated(key);
+    if (m_pJoinCourse) {
+        int code = 1;
+        QString error = text;
+        if (nModel == Offline_Taskbar || nModel == Offline_Normal || nModel == Offline_Cancel) {
+            code = 0;
+            error.clear();
+        } else if (nModel == Offline_InitTimeout || nModel == Offline_ClientInitFailed) {
+            if (m_nJoinTimeoutCount < 2) {
+                ++m_nJoinTimeoutCount;
+            } else {
+                code = kManyTimeoutsCode;
+                error = QString::fromLatin1(kManyTimeoutsText);
+                LOG_INFO("[CLIENT] enter class failed 11000 many time");
+            }
+        }
+        const QSharedPointer<ZorvanCourse> course = m_pJoinCourse;
+        m_pJoinCourse.reset();
+        emit signalDoorKeeperJoinFinished(course, code, error);
+    } else if (nModel == Offline_ClassOver || nModel == Offline_WebInitFailed || nModel == Offline_WsFailed
+               || nModel == Offline_Render) {
+        m_pLeavePopup->setPosition(position());
+        m_pLeavePopup->resize(size());
+        m_pLeavePopup->showView(text);
+    }
+
+    if ((nModel == Offline_Taskbar || nModel == Offline_Normal || nModel == Offline_Cancel) && isVisible()) {
+        emit signalShowClass(false, m_bPreview, m_zorvanCourse);
+        safe_hide();
+    }
+    if (!isVisible())
+        resetClassState();
+}
+
+void CCourvaleClassWindow::removeTiles()
+{
+    auto drop = [](auto *tile) {
+        tile->closeView();
+        delete tile;
+    };
+    if (m_pTeacherView)
+        drop(m_pTeacherView);
+    if (m_pTeacherIconView)
+        drop(m_pTeacherIconView);
+    m_pTeacherView = nullptr;
+    m_pTeacherIconView = nullptr;
+    for (int i = 0; i < m_studentViews.size(); ++i) {
+        drop(m_studentViews.at(i));
+        if (i < m_studentIconViews.size())
+            drop(m_studentIconViews.at(i));
+    }
+    for (int i = m_studentViews.size(); i < m_studentIconViews.size(); ++i)
+        drop(m_studentIconViews.at(i));
+    m_studentViews.clear();
+    m_studentIconViews.clear();
+}
+
+void CCourvaleClassWindow::hidePopups()
+{
+    for (CCommonPopup *popup : { m_pLeavePopup.data(), m_pReloadPopup.data(), m_pClosePopup.data(),
+                                 m_pMuteConfirmPopup.data(), m_pOperateVideoPopup.data() }) {
+        if (popup && popup->isVisible())
+            popup->hide();
+    }
+}
+
+void CCourvaleClassWindow::resetClassState()
+{
+    m_bInClassRoom = false;
+    m_bLoginClassRoom = false;
+    m_bPreview = false;
+    m_bNoticeSoundPlaying = false;
+    m_bWebLogged = false;
+    m_bInitClass = false;
+    m_zorvanCourse.Reset();
+    m_sIssueList.clear();
+    m_sTagList.clear();
+    m_sRole = QStringLiteral("student");
+    m_eRoleType = Role_Student;
+    m_studentList = QJsonValue();
+    m_sTeacherName.clear();
+    m_nCurrentPage = 0;
+    m_nTotalPage = 0;
+    m_bStageStatus = false;
+    m_firstRemoteFrame.clear();
+}
