@@ -1,6 +1,7 @@
 #include "CCourvaleMainWindow.h"
 
 #include "Agora/AgoraEngine.h"
+#include "Agora/CEquipManager.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "BaseWindow/WindowUrls.h"
@@ -68,16 +69,21 @@ CCourvaleMainWindow::CCourvaleMainWindow()
     setGeometry(info.geometry);
 }
 
-CCourvaleMainWindow::~CCourvaleMainWindow() = default;
+CCourvaleMainWindow::~CCourvaleMainWindow()
+{
+    // The QML goes before the controllers it reads.
+    setSource(QUrl());
+}
 
 void CCourvaleMainWindow::Init()
 {
     // 1. A QML request to quit is a close request, answered by the quit popup.
     connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
 
-    // 2. The account manager, the device check controller (CEquipManager,
-    // "EquipMgr") and the course list controller, each with this window as
-    // parent, with their issues.
+    // 2. The controllers, each with this window: the account manager and the
+    // course list controller come with their issues.
+    CCorvaleApp *app = CCorvaleApp::instance();
+    m_equipManager.reset(new CEquipManager(this, app ? app->asyncTask() : nullptr));
 
     // 3. The native surface of the camera test.
     m_cameraTestWindow = new QWindow(this);
@@ -107,13 +113,13 @@ void CCourvaleMainWindow::Init()
     setTitle(QStringLiteral("Tovrel少儿英语"));
 
     // 12. Context properties, in their order; those of later issues take
-    // their places as they come: "AccountMgr", "EquipMgr" after "ConfigMgr";
-    // "ClassMgr", "GuideVideoMgr", "OutlineWindow", "RankLevelWindow",
-    // "StageTestWindow", "PhonePrefixModel", "PhonePrefixSearchModel",
+    // their places as they come: "AccountMgr" after "ConfigMgr"; "ClassMgr", "GuideVideoMgr",
+    // "OutlineWindow", "RankLevelWindow", "StageTestWindow", "PhonePrefixModel", "PhonePrefixSearchModel",
     // "ArdmoorAccess" after "Agora"; "ClassroomDoorKeeper" last.
     QQmlContext *context = rootContext();
     context->setContextProperty(QStringLiteral("MainView"), this);
     context->setContextProperty(QStringLiteral("ConfigMgr"), CConfigManager::GetInstance());
+    context->setContextProperty(QStringLiteral("EquipMgr"), m_equipManager.data());
     context->setContextProperty(QStringLiteral("Agora"), AgoraEngine::GetInstance());
     context->setContextProperty(QStringLiteral("OutlineUrl"), getResourceUrl() + QStringLiteral("Outline/"));
 
@@ -122,7 +128,7 @@ void CCourvaleMainWindow::Init()
 
     // 14. Worker answers (queued from the worker thread). The partner
     // window's setArdmathPopupState goes to the worker with its issue.
-    if (CCorvaleApp *app = CCorvaleApp::instance()) {
+    if (app) {
         if (AsyncTask *worker = app->asyncTask()) {
             connect(worker, &AsyncTask::signalTokenInvalid, this, &CCourvaleMainWindow::onTokenInvalid);
             connect(worker, &AsyncTask::responseGetGroupBuyAdInfo, this,

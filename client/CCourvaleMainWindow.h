@@ -13,6 +13,7 @@
 #include <functional>
 
 class CCommonPopup;
+class CEquipManager;
 
 // The lobby: the client's one top-level window outside the classroom. Its
 // QML ("MainFrame.qml") shows the sign-in views, then the lobby. The window
@@ -51,6 +52,7 @@ public:
     static std::function<QDateTime()> &clock();
 
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
+    CEquipManager *equipManager() const { return m_equipManager.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
 
 signals:
@@ -103,10 +105,10 @@ private:
     // resized, re-exposed or activated.
     void raiseOverlay();
 
-    // Members of later issues take their places here, in this order:
-    // account manager ("AccountMgr"), device check controller ("EquipMgr"),
-    // course list controller ("ClassMgr"), guide video manager
-    // ("GuideVideoMgr").
+    // The account manager ("AccountMgr") comes first, with its issue.
+    QScopedPointer<CEquipManager> m_equipManager; // "EquipMgr"
+    // Course list controller ("ClassMgr") and guide video manager
+    // ("GuideVideoMgr"), with their issues.
     QElapsedTimer m_loginTimer;
     QWindow *m_cameraTestWindow = nullptr; // child window, owned through QObject
     // Class window, outline controller ("OutlineWindow"), level-ranking

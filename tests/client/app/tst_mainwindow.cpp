@@ -4,6 +4,7 @@
 // recording engine; the camera test window's place at two window sizes.
 // Runs from a temporary program folder (ProgramCopy) with the analytics
 // pipeline stopped, so that every event lands in the queue file at once.
+#include "Agora/CEquipManager.h"
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
 #include "GrabKeep.h"
@@ -13,6 +14,7 @@
 #include "services/analytics/KXActionRecordManager.h"
 #include "services/analytics/KXActionRecordWorker.h"
 
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,6 +93,11 @@ void TestMainWindow::initTestCase()
     m_window->Init();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(m_window->title(), QString::fromUtf8("Tovrel少儿英语"));
+    QVERIFY(m_window->equipManager());
+    QCOMPARE(m_window->rootContext()->contextProperty("EquipMgr").value<QObject *>(),
+             static_cast<QObject *>(m_window->equipManager()));
+    QCOMPARE(m_window->rootContext()->contextProperty("MainView").value<QObject *>(),
+             static_cast<QObject *>(m_window.get()));
     QFile frame(m_qml.filePath("Frame.qml"));
     QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write(kFrame) > 0);
     frame.close();
