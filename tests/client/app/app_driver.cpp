@@ -1,12 +1,14 @@
 // A driver of the program entry, run from an installed program folder: the
 // client as main() runs it, which reports on standard output
-//   STARTED splash=<0|1>                  after the start sequence
+//   STARTED splash=<0|1> font=<family> name=<application name> hidpi=<0|1>
+//                                         after the start sequence
 //   LOBBY title=<title> splash=<0|1>      once the lobby window is shown
 // and calls the lobby's Exit() once the file "exit-now" appears beside it.
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
 #include "ClientEntry.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSplashScreen>
 #include <QTimer>
@@ -29,7 +31,10 @@ int visible(QSplashScreen *splash)
 int main(int argc, char **argv)
 {
     return runClient(argc, argv, [](CCorvaleApp &app) {
-        say(QStringLiteral("STARTED splash=%1").arg(visible(app.splash())));
+        say(QStringLiteral("STARTED splash=%1 font=%2 name=%3 hidpi=%4")
+                .arg(visible(app.splash()))
+                .arg(QApplication::font().family(), QCoreApplication::applicationName())
+                .arg(QCoreApplication::testAttribute(Qt::AA_DisableHighDpiScaling) ? 0 : 1));
         auto *timer = new QTimer(&app);
         QObject::connect(timer, &QTimer::timeout, &app, [&app, timer] {
             static bool lobby = false;

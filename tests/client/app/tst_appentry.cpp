@@ -130,7 +130,9 @@ void TestAppEntry::firstStart()
     QVERIFY2(runDriver(&output, &errors, &exitCode), qPrintable(output + errors));
     QCOMPARE(exitCode, 0);
     // The splash until the init answer, then the lobby without it.
-    QVERIFY2(output.contains("STARTED splash=1\n"), qPrintable(output));
+    // Font, name and the scaling attribute are set before the start.
+    QVERIFY2(output.contains("STARTED splash=1 font=Microsoft YaHei name=TovrelStudent hidpi=0\n"),
+             qPrintable(output));
     QVERIFY2(output.contains(QString::fromUtf8("LOBBY title=Tovrel少儿英语 splash=0\n")), qPrintable(output));
     QVERIFY2(!errors.contains("Cannot queue arguments"), qPrintable(errors));
 

@@ -4,6 +4,7 @@
 // from a temporary program folder (ProgramCopy), with its own settings.
 #include "CCorvaleApp.h"
 #include "ProgramCopy.h"
+#include "common/CLogWarpper.h"
 #include "common/ClientSystemInfo.h"
 #include "services/ZorvanDataCenter.h"
 
@@ -38,6 +39,7 @@ private slots:
     void pingDelay_data();
     void pingDelay();
     void localUpdateNeverRuns();
+    void userIdReachesTheLog();
 
 private:
     CCorvaleApp *app() const { return CCorvaleApp::instance(); }
@@ -204,6 +206,15 @@ void TestAppObject::localUpdateNeverRuns()
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PK") == 2);
     f.close();
     QVERIFY(!app()->runLocalUpdate());
+}
+
+void TestAppObject::userIdReachesTheLog()
+{
+    QCOMPARE(app()->userId(), QString("unlogined"));
+    QCOMPARE(app()->logWarpper()->userId(), QString("unlogined"));
+    app()->setUserId("20001");
+    QCOMPARE(app()->userId(), QString("20001"));
+    QCOMPARE(app()->logWarpper()->userId(), QString("20001"));
 }
 
 int main(int argc, char **argv)

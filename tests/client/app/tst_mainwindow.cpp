@@ -10,6 +10,7 @@
 #include "GrabKeep.h"
 #include "NoiseRule.h"
 #include "ProgramCopy.h"
+#include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "services/analytics/KXActionRecordManager.h"
 #include "services/analytics/KXActionRecordWorker.h"
@@ -71,6 +72,7 @@ private slots:
     void advertRule();
     void noiseRule_data();
     void noiseRule();
+    void loginViewMasksThePhoneNumber();
     void cameraTestWindowFollowsZoom_data();
     void cameraTestWindowFollowsZoom();
 
@@ -250,6 +252,24 @@ void TestMainWindow::noiseRule()
     RecordingEngine engine;
     applyNoiseRule(config, engine, ans);
     QCOMPARE(engine.calls, calls);
+}
+
+void TestMainWindow::loginViewMasksThePhoneNumber()
+{
+    const QString logs = m_qml.filePath("logs");
+    xlog::setLevel(1);
+    QVERIFY(xlog::appenderOpen(logs.toStdString(), "tst_mainwindow", std::string()));
+    QSignalSpy relayed(m_window.get(), &CCourvaleMainWindow::signalAutoLoginWithPhoneCode);
+    m_window->ShowLoginView("13800000001", "secret-pass");
+    QCOMPARE(relayed.size(), 1);
+    QCOMPARE(relayed.first().at(0).toString(), QString("13800000001"));
+    QCOMPARE(relayed.first().at(1).toString(), QString("secret-pass"));
+    const QString log = XLogFiles::closeAndTake(logs).join('\n');
+    xlog::setLevel(2);
+    QVERIFY2(log.contains("show login view,\nsPhone:************") || log.contains("sPhone:************"),
+             qPrintable(log));
+    QVERIFY(!log.contains("13800000001"));
+    QVERIFY(!log.contains("secret-pass"));
 }
 
 void TestMainWindow::cameraTestWindowFollowsZoom_data()
