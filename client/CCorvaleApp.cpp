@@ -107,11 +107,6 @@ void CCorvaleApp::start()
     logWarpper()->setRole(1);
     logWarpper()->startLog();
     m_systemInfoCollector.collectSysInfo();
-    // The notes a crashed run left become its crash events now that the log
-    // and the analytics pipeline run.
-    const int crashes = RecordCrashNotes();
-    if (crashes > 0)
-        LOG_INFO("[CLIENT] recorded %d crash note(s) of an earlier run", crashes);
 
     if (!winapi::SetDragFullWindows(false))
         LOG_INFO("[CLIENT] drag full windows left to the window manager");
@@ -144,6 +139,12 @@ void CCorvaleApp::onInitTask(QString baseConfig, QString deviceConfig, QString i
     // The update manager's signalShowUpdateTip is relayed to the window's
     // signal of the same name here once the manager exists.
 
+    // The notes a crashed run left become its crash events. Not earlier: the
+    // analytics pipeline takes its server from the host data when it is
+    // first used, so it must not start before the init answer.
+    const int crashes = RecordCrashNotes();
+    if (crashes > 0)
+        LOG_INFO("[CLIENT] recorded %d crash note(s) of an earlier run", crashes);
     DoStartAppActionRecord();
     if (m_splash)
         m_splash->finish(nullptr);
@@ -184,7 +185,9 @@ void CCorvaleApp::recordCrash(QString reportName, QString appName, QString userI
     record.userId = userId;
     record.crash_guid = reportName;
     record.crash_app_name = appName;
-    KXActionRecordManager::instance()->addRecordSync(&record);
+    // At the init answer, not inside the crashing process: the event goes out
+    // through the queue like any other.
+    KXActionRecordManager::instance()->addRecord(&record);
 }
 
 QSharedPointer<ZorvanDataCenter> CCorvaleApp::dataCenter()

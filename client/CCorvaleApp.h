@@ -27,8 +27,8 @@ class kxNetworkMgr;
 // Every component reaches it as CorvaleAppBase::instance() or instance().
 //
 // Threads: GUI thread, except the two network probes, which run on the
-// object's own pool (finish() stops and waits for them), and recordCrash,
-// which RecordCrashNotes calls on the GUI thread at start.
+// object's own pool (finish() stops and waits for them); recordCrash runs on
+// the GUI thread too (RecordCrashNotes at the init answer).
 class CCorvaleApp : public CorvaleAppBase
 {
     Q_OBJECT
@@ -40,15 +40,15 @@ public:
     static CCorvaleApp *instance();
 
     // The start sequence: splash, runtime folders on PATH, log, machine
-    // description, crash notes of the last run, the init request.
+    // description, the init request.
     void start();
     // After the event loop: stops the probes, then uploads the logs unless
     // the updater was started.
     void finish();
 
     void runLogUpload() override;
-    // The crash event of a note left by a crashed run, written to the queue
-    // file before the note is removed.
+    // The crash event of a note left by a crashed run (RecordCrashNotes, at
+    // the init answer), queued for upload.
     void recordCrash(QString reportName, QString appName, QString userId) override;
     QSharedPointer<ZorvanDataCenter> dataCenter() override;
 

@@ -125,6 +125,12 @@ bool TestAppEntry::runDriver(QString *output, QString *errors, int *exitCode)
 void TestAppEntry::firstStart()
 {
     QVERIFY(m_server.request("POST", "/__analytics/clear").size() > 0);
+    // A note that a crashed run left: its event goes out with this start.
+    QVERIFY(QDir().mkpath(path("crash_events")));
+    QFile note(path("crash_events/2026_report.note"));
+    QVERIFY(note.open(QIODevice::WriteOnly)
+            && note.write("report=2026_report\napp=Tovrel\nuser=20001\n") > 0);
+    note.close();
     QString output, errors;
     int exitCode = -1;
     QVERIFY2(runDriver(&output, &errors, &exitCode), qPrintable(output + errors));
@@ -137,6 +143,12 @@ void TestAppEntry::firstStart()
     QVERIFY2(!errors.contains("Cannot queue arguments"), qPrintable(errors));
 
     QCOMPARE(events("$AppStart").size(), 1);
+    const QJsonArray crashes = events("client_crash");
+    QCOMPARE(crashes.size(), 1);
+    QCOMPARE(crashes.first().toObject().value("crash_guid").toString(), QString("2026_report"));
+    QCOMPARE(crashes.first().toObject().value("crash_app_name").toString(), QString("Tovrel"));
+    QCOMPARE(crashes.first().toObject().value("userId").toString(), QString("20001"));
+    QVERIFY(!QFileInfo::exists(note.fileName()));
     QCOMPARE(events("first_launch_app").size(), 1);
     QCOMPARE(events("first_launch_app").first().toObject().value("success").toBool(), true);
     const QJsonArray pings = events("start_ping");
