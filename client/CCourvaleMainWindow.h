@@ -14,6 +14,7 @@
 
 class CCommonPopup;
 class CEquipManager;
+class ShadowWindow;
 
 // The lobby: the client's one top-level window outside the classroom. Its
 // QML ("MainFrame.qml") shows the sign-in views, then the lobby. The window
@@ -53,6 +54,7 @@ public:
 
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
+    ShadowWindow *overlay() const { return m_overlay.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
 
 signals:
@@ -117,6 +119,5 @@ private:
     QScopedPointer<CCommonPopup> m_quitPopup;
     QScopedPointer<CCommonPopup> m_returnMessageBox;
     // Lobby class-tips view: with its issue.
-    // The eye-protection film (ShadowWindow) once it exists.
-    QPointer<QWindow> m_overlay;
+    QScopedPointer<ShadowWindow> m_overlay; // the eye-protection film
 };
