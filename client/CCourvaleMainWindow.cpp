@@ -180,6 +180,7 @@ bool CCourvaleMainWindow::event(QEvent *event)
     }
     QQuickItem *root = rootObject();
     QObject *popup = root ? root->findChild<QObject *>(QStringLiteral("quitAppPopup")) : nullptr;
+    LOG_INFO("[CLIENT] close request, quit popup found:%d", popup ? 1 : 0);
     if (!popup)
         return true;
     QVariant unused;
