@@ -68,6 +68,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void lobbyFrameAnswersClose();
     void earlyAdvertHideSendsNothing();
     void closeRequestsShowTheQuitPopup();
     void advertRule_data();
@@ -103,6 +104,27 @@ void TestMainWindow::initTestCase()
              static_cast<QObject *>(m_window->equipManager()));
     QCOMPARE(m_window->rootContext()->contextProperty("MainView").value<QObject *>(),
              static_cast<QObject *>(m_window.get()));
+}
+
+void TestMainWindow::lobbyFrameAnswersClose()
+{
+    // The lobby's own frame: its quit popup over the (empty) page area.
+    QVERIFY(m_window->rootObject());
+    QCOMPARE(m_window->source(), QUrl("qrc:/qml/MainFrame.qml"));
+    QObject *popup = quitPopup();
+    QVERIFY(popup);
+    m_window->close();
+    QTRY_VERIFY(popup->property("visible").toBool());
+    QVERIFY(m_window->isVisible());
+    QTest::qWait(300);
+    const QImage grab = m_window->grabWindow();
+    QVERIFY(GrabKeep::keep(grab, "lobby_frame_quit_popup.png"));
+    const QColor corner = grab.pixelColor(5, 5);
+    const QColor centre = grab.pixelColor(grab.width() / 2, grab.height() / 2);
+    QVERIFY(corner != centre);
+    QMetaObject::invokeMethod(popup, "showPopupView", Q_ARG(QVariant, false));
+
+    // The rest runs on a stand-in frame of its own.
     QFile frame(m_qml.filePath("Frame.qml"));
     QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write(kFrame) > 0);
     frame.close();
