@@ -7,6 +7,7 @@
 #include "BaseWindow/WindowUrls.h"
 #include "BaseWindow/ZoomInfo.h"
 #include "CCorvaleApp.h"
+#include "CUpdateManager.h"
 #include "DownloadManager/DownloadManager.h"
 #include "NoiseRule.h"
 #include "ThemeManager/ThemeManager.h"
@@ -273,8 +274,9 @@ void CCourvaleMainWindow::RecordShowUpdateTip(QString version, QString updateTyp
 
 void CCourvaleMainWindow::onUpdateClickResult(bool result, QString version)
 {
-    // result true starts the updater through the update manager
-    // (StartUpdater("all")) once it exists.
+    CCorvaleApp *app = CCorvaleApp::instance();
+    if (result && app && app->updateManager())
+        app->updateManager()->StartUpdater(QStringLiteral("all"));
     KXActionRecordUpdateChoice record;
     record.update_choice = result;
     record.remote_client_version = version;

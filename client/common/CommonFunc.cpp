@@ -314,7 +314,7 @@ QString getUpdatePackagePath(bool exe)
     if (!makePrivateFolder(folder))
         return QString();
     return QDir::toNativeSeparators(folder + QLatin1Char('/')
-                                    + (exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip")));
+                                    + (exe ? QStringLiteral("full-update.zip") : QStringLiteral("update.zip")));
 }
 
 QString NSLookupURL(const QString &url, const QString &dnsServer)
