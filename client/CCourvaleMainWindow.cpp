@@ -9,6 +9,9 @@
 #include "CCorvaleApp.h"
 #include "CUpdateManager.h"
 #include "DownloadManager/DownloadManager.h"
+#include "LobbyWeb/ArdmoorAccess.h"
+#include "LobbyWeb/RankLevelWindow.h"
+#include "LobbyWeb/StageTestWindow.h"
 #include "NoiseRule.h"
 #include "ThemeManager/ThemeManager.h"
 #include "common/CConfigManager.h"
@@ -98,7 +101,10 @@ void CCourvaleMainWindow::Init()
     m_returnMessageBox->SetBtnOkPath(QStringLiteral("NewUi/dialogs/btn_rank_ok.png"));
     m_returnMessageBox->SetBtnCancelPath(QStringLiteral("NewUi/dialogs/btn_rank_cancel.png"));
 
-    // 7. Level-ranking, stage-test and partner windows, with their issues.
+    // 7. Level-ranking, stage-test and partner windows.
+    m_rankLevelWindow.reset(new RankLevelWindow(this));
+    m_stageTestWindow.reset(new StageTestWindow(this));
+    m_ardmoorAccess.reset(new ArdmoorAccess(this));
 
     // 8. The native quit question, for when a web window covers the lobby.
     m_quitPopup.reset(new CCommonPopup(2, 0, 1, 3));
@@ -122,6 +128,9 @@ void CCourvaleMainWindow::Init()
     context->setContextProperty(QStringLiteral("ConfigMgr"), CConfigManager::GetInstance());
     context->setContextProperty(QStringLiteral("EquipMgr"), m_equipManager.data());
     context->setContextProperty(QStringLiteral("Agora"), AgoraEngine::GetInstance());
+    context->setContextProperty(QStringLiteral("RankLevelWindow"), m_rankLevelWindow.data());
+    context->setContextProperty(QStringLiteral("StageTestWindow"), m_stageTestWindow.data());
+    context->setContextProperty(QStringLiteral("ArdmoorAccess"), m_ardmoorAccess.data());
     context->setContextProperty(QStringLiteral("OutlineUrl"), getResourceUrl() + QStringLiteral("Outline/"));
 
     // 13.
@@ -134,6 +143,8 @@ void CCourvaleMainWindow::Init()
             connect(worker, &AsyncTask::signalTokenInvalid, this, &CCourvaleMainWindow::onTokenInvalid);
             connect(worker, &AsyncTask::responseGetGroupBuyAdInfo, this,
                     &CCourvaleMainWindow::onGetGroupBuyAdInfo);
+            connect(m_ardmoorAccess.data(), &ArdmoorAccess::setArdmathPopupState, worker,
+                    &AsyncTask::setArdmathPopupState, Qt::QueuedConnection);
         }
     }
 
@@ -191,7 +202,11 @@ void CCourvaleMainWindow::raiseOverlay()
 
 bool CCourvaleMainWindow::webWindowVisible() const
 {
-    // The level-ranking, stage-test and partner windows come with their issues.
+    const QWindow *windows[] = { m_rankLevelWindow.data(), m_stageTestWindow.data(), m_ardmoorAccess.data() };
+    for (const QWindow *window : windows) {
+        if (window && window->isVisible())
+            return true;
+    }
     return false;
 }
 
@@ -378,8 +393,13 @@ void CCourvaleMainWindow::setZoom(double dZoom)
                                         static_cast<int>(329 * dZoom + offsetY),
                                         static_cast<int>(360 * dZoom), static_cast<int>(200 * dZoom));
     }
-    // The guide video manager (offsetX, offsetY, dZoom) and the three web
-    // windows (0, 0, width, height) follow with their issues.
+    // The web windows cover the lobby's whole area. The guide video manager
+    // (offsetX, offsetY, dZoom) follows with its issue.
+    QWindow *windows[] = { m_rankLevelWindow.data(), m_stageTestWindow.data(), m_ardmoorAccess.data() };
+    for (QWindow *window : windows) {
+        if (window)
+            window->setGeometry(0, 0, frame.width(), frame.height());
+    }
 }
 
 void CCourvaleMainWindow::closeEquipNoticePopup(bool bShow)

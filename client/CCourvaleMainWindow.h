@@ -12,8 +12,11 @@
 
 #include <functional>
 
+class ArdmoorAccess;
 class CCommonPopup;
 class CEquipManager;
+class RankLevelWindow;
+class StageTestWindow;
 
 // The lobby: the client's one top-level window outside the classroom. Its
 // QML ("MainFrame.qml") shows the sign-in views, then the lobby. The window
@@ -54,6 +57,9 @@ public:
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
+    RankLevelWindow *rankLevelWindow() const { return m_rankLevelWindow.data(); }
+    StageTestWindow *stageTestWindow() const { return m_stageTestWindow.data(); }
+    ArdmoorAccess *ardmoorAccess() const { return m_ardmoorAccess.data(); }
 
 signals:
     void signalAppQuit();
@@ -116,6 +122,11 @@ private:
     // ("ArdmoorAccess") windows: with their issues.
     QScopedPointer<CCommonPopup> m_quitPopup;
     QScopedPointer<CCommonPopup> m_returnMessageBox;
+    // The level-ranking, stage-test and partner windows: child windows over
+    // the whole lobby, connected to the return box.
+    QScopedPointer<RankLevelWindow> m_rankLevelWindow; // "RankLevelWindow"
+    QScopedPointer<StageTestWindow> m_stageTestWindow; // "StageTestWindow"
+    QScopedPointer<ArdmoorAccess> m_ardmoorAccess; // "ArdmoorAccess"
     // Lobby class-tips view: with its issue.
     // The eye-protection film (ShadowWindow) once it exists.
     QPointer<QWindow> m_overlay;
