@@ -6,6 +6,8 @@
 #include "BaseWindow/CCommonPopup.h"
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
+#include "GrabKeep.h"
+#include "LobbyWeb/ArdmoorAccess.h"
 #include "LobbyWeb/RankLevelWindow.h"
 #include "LobbyWeb/StageTestWindow.h"
 #include "ProgramCopy.h"
@@ -15,8 +17,10 @@
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +50,7 @@ private slots:
     void pageLogIsOneCappedLine();
     void malformedCallsAreIgnored();
     void classJoinClosesWithoutRefresh();
+    void partnerPageClosesOnTheReturnBoxNo();
     void tokenNeverReachesTheLog();
 
 private:
@@ -80,6 +85,9 @@ void TestLobbyWebPages::initTestCase()
     m_window->Init();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(m_window->rankLevelWindow() && m_window->stageTestWindow());
+    // The lobby QML sets the zoom when the window takes its size.
+    m_window->setZoom(m_window->width() / 1920.0);
+    QCOMPARE(m_window->rankLevelWindow()->geometry(), QRect(QPoint(0, 0), m_window->size()));
 }
 
 void TestLobbyWebPages::cleanupTestCase()
@@ -187,6 +195,31 @@ void TestLobbyWebPages::classJoinClosesWithoutRefresh()
     QVERIFY(!rank->cefWindow());
     rank->stopRank();
     QCOMPARE(refreshed.size(), 0);
+}
+
+void TestLobbyWebPages::partnerPageClosesOnTheReturnBoxNo()
+{
+    ArdmoorAccess *partner = m_window->ardmoorAccess();
+    RankLevelWindow *rank = m_window->rankLevelWindow();
+    StageTestWindow *stage = m_window->stageTestWindow();
+    QSignalSpy rankRefreshed(rank, &RankLevelWindow::signalRefreshCourses);
+    QSignalSpy stageRefreshed(stage, &StageTestWindow::signalRefreshCourses);
+    partner->openUrl(page("partner?state=TESTING"));
+    QVERIFY(partner->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!partner->rankFinished(), kLoad);
+    QTest::qWait(500);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QVERIFY(GrabKeep::keep(screen, "lobbyweb-partner.png"));
+    partner->returnClicked();
+    QVERIFY(m_window->GetReturnMessageBox()->isVisible());
+    QVERIFY(partner->isVisible());
+    emit m_window->GetReturnMessageBox()->signalClickNo();
+    QVERIFY(!partner->isVisible());
+    QVERIFY(!partner->cefWindow());
+    // Only the visible window acted.
+    QCOMPARE(rankRefreshed.size(), 0);
+    QCOMPARE(stageRefreshed.size(), 0);
+    m_window->GetReturnMessageBox()->hide();
 }
 
 void TestLobbyWebPages::tokenNeverReachesTheLog()
