@@ -56,6 +56,10 @@ CCorvaleApp::CCorvaleApp(int &argc, char **argv)
 CCorvaleApp::~CCorvaleApp()
 {
     m_shuttingDown.store(true);
+    // The lobby lives as long as the process; it goes at the very end, while
+    // the application and the services its controllers use still exist.
+    delete m_mainWindow;
+    m_mainWindow = nullptr;
     // A probe still pinging ends within the ping's own deadline.
     m_probePool.reset();
     m_splash.reset();

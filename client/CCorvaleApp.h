@@ -120,7 +120,7 @@ private:
     void probe(const QString &host, int index);
 
     CSystemInfoCollector m_systemInfoCollector;
-    CCourvaleMainWindow *m_mainWindow = nullptr; // never deleted here: it lives to the end
+    CCourvaleMainWindow *m_mainWindow = nullptr; // lives to the destructor
     QSharedPointer<ZorvanDataCenter> m_dataCenter;
     QSharedPointer<AsyncTask> m_asyncTask;
     KXSystemTrayIcon *m_trayIcon = nullptr; // child of the application

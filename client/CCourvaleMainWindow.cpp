@@ -13,6 +13,7 @@
 #include "LobbyWeb/RankLevelWindow.h"
 #include "LobbyWeb/StageTestWindow.h"
 #include "NoiseRule.h"
+#include "ShadowWindow.h"
 #include "ThemeManager/ThemeManager.h"
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
@@ -112,9 +113,17 @@ void CCourvaleMainWindow::Init()
 
     // 9. Lobby class-tips view and guide video manager, with their issues.
 
-    // 10. The eye-protection film (ShadowWindow) over this window, with the
-    // quit popup, the return box and the class-tips view as covered windows
-    // and the web windows and the camera test window as watched ones.
+    // 10. The eye-protection film over this window. Covered: the quit popup,
+    // the return box (and the lobby class-tips view with its issue). Watched:
+    // the level-ranking, stage-test and partner windows and the camera test
+    // window.
+    m_overlay.reset(new ShadowWindow(this));
+    m_overlay->addCoveredWindow(m_quitPopup.data());
+    m_overlay->addCoveredWindow(m_returnMessageBox.data());
+    m_overlay->addWatchedWindow(m_rankLevelWindow.data());
+    m_overlay->addWatchedWindow(m_stageTestWindow.data());
+    m_overlay->addWatchedWindow(m_ardmoorAccess.data());
+    m_overlay->addWatchedWindow(m_cameraTestWindow);
 
     // 11.
     setTitle(QStringLiteral("Tovrel少儿英语"));
@@ -268,8 +277,9 @@ void CCourvaleMainWindow::SetShadowEnable(bool enable)
     KXActionRecordEyeProtection record;
     record.eye_protection = enable;
     send(&record);
-    // The film follows at once through its visibility handler
-    // (ShadowWindow::onVisibleChanged(isVisible())) once it exists.
+    // The film follows at once.
+    if (m_overlay)
+        m_overlay->onVisibleChanged(isVisible());
 }
 
 void CCourvaleMainWindow::ShowLoginView(QString sPhone, QString sPass)

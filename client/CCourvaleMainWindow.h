@@ -17,6 +17,7 @@ class CCommonPopup;
 class CEquipManager;
 class RankLevelWindow;
 class StageTestWindow;
+class ShadowWindow;
 
 // The lobby: the client's one top-level window outside the classroom. Its
 // QML ("MainFrame.qml") shows the sign-in views, then the lobby. The window
@@ -56,6 +57,7 @@ public:
 
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
+    ShadowWindow *overlay() const { return m_overlay.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
     RankLevelWindow *rankLevelWindow() const { return m_rankLevelWindow.data(); }
     StageTestWindow *stageTestWindow() const { return m_stageTestWindow.data(); }
@@ -128,6 +130,5 @@ private:
     QScopedPointer<StageTestWindow> m_stageTestWindow; // "StageTestWindow"
     QScopedPointer<ArdmoorAccess> m_ardmoorAccess; // "ArdmoorAccess"
     // Lobby class-tips view: with its issue.
-    // The eye-protection film (ShadowWindow) once it exists.
-    QPointer<QWindow> m_overlay;
+    QScopedPointer<ShadowWindow> m_overlay; // the eye-protection film
 };

@@ -7,8 +7,11 @@
 #include "common/CLogWarpper.h"
 #include "common/ClientSystemInfo.h"
 #include "services/ZorvanDataCenter.h"
+#include "services/analytics/KXActionRecordManager.h"
+#include "services/analytics/KXActionRecordWorker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QtTest>
@@ -40,6 +43,7 @@ private slots:
     void pingDelay();
     void localUpdateNeverRuns();
     void userIdReachesTheLog();
+    void finishStopsTheProbes();
 
 private:
     CCorvaleApp *app() const { return CCorvaleApp::instance(); }
@@ -216,6 +220,28 @@ void TestAppObject::userIdReachesTheLog()
     app()->setUserId("20001");
     QCOMPARE(app()->userId(), QString("20001"));
     QCOMPARE(app()->logWarpper()->userId(), QString("20001"));
+}
+
+void TestAppObject::finishStopsTheProbes()
+{
+    // With the pipeline stopped every record lands in the queue file at once.
+    KXActionRecordManager::stop();
+    app()->dataCenter()->SetAppHostConfig(
+        QString::fromLatin1(R"({"code":0,"result":{"studentHost":"http://127.0.0.1:9/api"}})"));
+    QElapsedTimer timer;
+    timer.start();
+    app()->startDectetNetwork();
+    QTest::qWait(200); // both probes are pinging
+    app()->finish();
+    // finish waited for the ping of 127.0.0.1 (four echo requests, about
+    // three seconds), within its bound; nothing is recorded afterwards, even
+    // once the pings would long have ended.
+    QVERIFY2(timer.elapsed() >= 2500 && timer.elapsed() < 11000,
+             qPrintable(QString::number(timer.elapsed())));
+    QTest::qWait(5000);
+    QFile queue(KXActionRecordWorker::localFilePath(0));
+    const QByteArray recorded = queue.open(QIODevice::ReadOnly) ? queue.readAll() : QByteArray();
+    QVERIFY2(!recorded.contains("start_ping"), recorded.constData());
 }
 
 int main(int argc, char **argv)

@@ -5,11 +5,13 @@
 // Runs from a temporary program folder (ProgramCopy) with the analytics
 // pipeline stopped, so that every event lands in the queue file at once.
 #include "Agora/CEquipManager.h"
+#include "BaseWindow/CCommonPopup.h"
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
 #include "GrabKeep.h"
 #include "NoiseRule.h"
 #include "ProgramCopy.h"
+#include "ShadowWindow.h"
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "services/analytics/KXActionRecordManager.h"
@@ -73,6 +75,7 @@ private slots:
     void noiseRule_data();
     void noiseRule();
     void loginViewMasksThePhoneNumber();
+    void overlayCoversThePopups();
     void cameraTestWindowFollowsZoom_data();
     void cameraTestWindowFollowsZoom();
 
@@ -270,6 +273,23 @@ void TestMainWindow::loginViewMasksThePhoneNumber()
              qPrintable(log));
     QVERIFY(!log.contains("13800000001"));
     QVERIFY(!log.contains("secret-pass"));
+}
+
+void TestMainWindow::overlayCoversThePopups()
+{
+    ShadowWindow *overlay = m_window->overlay();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->coveredWindows(),
+             QList<QWindow *>({ m_window->quitPopup(), m_window->GetReturnMessageBox() }));
+    QCOMPARE(overlay->watchedWindows(), QList<QWindow *>({ m_window->cameraTestWindow() }));
+    // The switch is stored, sent, and the film follows it.
+    m_window->SetShadowEnable(true);
+    QVERIFY(m_window->IsShadowEnable());
+    QVERIFY(queueText().contains(R"("data":{"eye_protection":true})"));
+    m_window->SetShadowEnable(false);
+    QVERIFY(!m_window->IsShadowEnable());
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(queueText().contains(R"("data":{"eye_protection":false})"));
 }
 
 void TestMainWindow::cameraTestWindowFollowsZoom_data()
