@@ -2,6 +2,7 @@
 
 #include "AsyncTask.h"
 #include "CCourvaleMainWindow.h"
+#include "CUpdateManager.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "common/CLogWarpper.h"
@@ -133,15 +134,20 @@ void CCorvaleApp::onInitTask(QString baseConfig, QString deviceConfig, QString i
     // now name the API host.
     logWarpper()->prepareCrashCourier();
 
-    // The update manager's check comes with the update issue; until then the
-    // check passes (CheckUpdater true) and the lobby opens.
+    m_updateManager.reset(new CUpdateManager);
+    if (!m_updateManager->CheckUpdater()) {
+        // An updater is at work (or was just started to restore): no lobby.
+        LOG_INFO("[CLIENT] the update check says quit");
+        QCoreApplication::quit();
+        return;
+    }
 
     CConfigManager::GetInstance()->IsFirstLogin();
     m_mainWindow = new CCourvaleMainWindow;
     m_mainWindow->Init();
     connectTray();
-    // The update manager's signalShowUpdateTip is relayed to the window's
-    // signal of the same name here once the manager exists.
+    connect(m_updateManager.data(), &CUpdateManager::signalShowUpdateTip, m_mainWindow,
+            &CCourvaleMainWindow::signalShowUpdateTip);
 
     // The notes a crashed run left become its crash events. Not earlier: the
     // analytics pipeline takes its server from the host data when it is
@@ -174,7 +180,12 @@ void CCorvaleApp::finish()
     m_shuttingDown.store(true);
     if (!m_probePool->waitForDone(10000))
         LOG_WARN("[CLIENT] network probes still running at exit");
-    // Until the update manager exists no updater can have been started.
+    // The updater ends this process's companions and may replace the files:
+    // no upload then.
+    if (m_updateManager && m_updateManager->IsUpdaterStarted()) {
+        LOG_INFO("[CLIENT] the updater was started, no log upload");
+        return;
+    }
     runLogUpload();
 }
 
@@ -217,13 +228,14 @@ QString CCorvaleApp::updaterProgram()
 }
 
 QStringList CCorvaleApp::updaterArguments(const QString &url, const QString &sum, const QString &type,
-                                          bool fullPackage) const
+                                          bool fullPackage, const QString &signature) const
 {
     const AppHostConfig hosts = m_dataCenter ? m_dataCenter->GetAppHostConfig() : AppHostConfig();
     QStringList arguments;
     if (type != QLatin1String(kOnlyRecover)) {
         arguments << QStringLiteral("-url=%1").arg(url);
         arguments << QStringLiteral("-sum=%1").arg(sum);
+        arguments << QStringLiteral("-sig=%1").arg(signature);
     }
     arguments << QStringLiteral("-path=%1").arg(CommonFunc::getUpdatePackagePath(fullPackage))
               << QStringLiteral("-dir=%1").arg(QDir(QCoreApplication::applicationDirPath()).absolutePath())
@@ -236,18 +248,18 @@ QStringList CCorvaleApp::updaterArguments(const QString &url, const QString &sum
     return arguments;
 }
 
-bool CCorvaleApp::runBackgroundUpdate(const QString &url, const QString &sum, const QString &type)
+bool CCorvaleApp::runBackgroundUpdate(const QString &url, const QString &sum, const QString &type,
+                                      const QString &signature)
 {
-    // The package kind is the update manager's (IsFullPackage); until it
-    // exists the update is the zip package.
-    return runBackgroundUpdate(url, sum, type, false);
+    return runBackgroundUpdate(url, sum, type, signature,
+                               m_updateManager && m_updateManager->IsFullPackage());
 }
 
 bool CCorvaleApp::runBackgroundUpdate(const QString &url, const QString &sum, const QString &type,
-                                      bool fullPackage)
+                                      const QString &signature, bool fullPackage)
 {
     LOG_INFO("[CLIENT] start run updater in background mode");
-    const QStringList arguments = updaterArguments(url, sum, type, fullPackage);
+    const QStringList arguments = updaterArguments(url, sum, type, fullPackage, signature);
     const bool started
         = QProcess::startDetached(updaterProgram(), arguments, QCoreApplication::applicationDirPath());
     if (!started)

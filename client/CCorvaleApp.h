@@ -14,6 +14,7 @@
 
 class AsyncTask;
 class CCourvaleMainWindow;
+class CUpdateManager;
 class KXSystemTrayIcon;
 class QSplashScreen;
 class QThreadPool;
@@ -53,12 +54,15 @@ public:
     QSharedPointer<ZorvanDataCenter> dataCenter() override;
 
     // Starts <AppConfigLocation>/updaterTemp/updater detached from the program
-    // folder and quits the event loop; true when the updater started.
-    bool runBackgroundUpdate(const QString &url, const QString &sum, const QString &type);
-    bool runBackgroundUpdate(const QString &url, const QString &sum, const QString &type, bool fullPackage);
+    // folder and quits the event loop; true when the updater started. The
+    // package kind is the update manager's (the zip package without one).
+    bool runBackgroundUpdate(const QString &url, const QString &sum, const QString &type,
+                             const QString &signature = QString());
+    bool runBackgroundUpdate(const QString &url, const QString &sum, const QString &type,
+                             const QString &signature, bool fullPackage);
     // The updater's command line for runBackgroundUpdate, in its order.
     QStringList updaterArguments(const QString &url, const QString &sum, const QString &type,
-                                 bool fullPackage) const;
+                                 bool fullPackage, const QString &signature = QString()) const;
     static QString updaterProgram();
     // Opening an update package with the desktop's handler would run a file
     // nobody checked: the client never does it, so this answers false.
@@ -90,6 +94,7 @@ public:
     static QString pathWithRuntimeFolders(const QString &path, const QString &programDir);
 
     AsyncTask *asyncTask() const;
+    CUpdateManager *updateManager() const { return m_updateManager.data(); }
     CCourvaleMainWindow *mainWindow() const { return m_mainWindow; }
     KXSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     kxNetworkMgr *networkMgr() const { return m_networkMgr; }
@@ -121,8 +126,8 @@ private:
     KXSystemTrayIcon *m_trayIcon = nullptr; // child of the application
     kxNetworkMgr *m_networkMgr = nullptr; // child of the application
     QScopedPointer<QSplashScreen> m_splash;
-    // The update manager comes with the update issue: created by onInitTask,
-    // asked by finish() whether it started the updater.
+    // Created at the init answer; finish() asks it whether it started the updater.
+    QScopedPointer<CUpdateManager> m_updateManager;
     QString m_userId = QStringLiteral("unlogined");
     // The start-up probes; finish() raises the flag and waits for the pool.
     QScopedPointer<QThreadPool> m_probePool;

@@ -7,7 +7,11 @@
 #include "BaseWindow/WindowUrls.h"
 #include "BaseWindow/ZoomInfo.h"
 #include "CCorvaleApp.h"
+#include "CUpdateManager.h"
 #include "DownloadManager/DownloadManager.h"
+#include "LobbyWeb/ArdmoorAccess.h"
+#include "LobbyWeb/RankLevelWindow.h"
+#include "LobbyWeb/StageTestWindow.h"
 #include "NoiseRule.h"
 #include "ShadowWindow.h"
 #include "ThemeManager/ThemeManager.h"
@@ -98,7 +102,10 @@ void CCourvaleMainWindow::Init()
     m_returnMessageBox->SetBtnOkPath(QStringLiteral("NewUi/dialogs/btn_rank_ok.png"));
     m_returnMessageBox->SetBtnCancelPath(QStringLiteral("NewUi/dialogs/btn_rank_cancel.png"));
 
-    // 7. Level-ranking, stage-test and partner windows, with their issues.
+    // 7. Level-ranking, stage-test and partner windows.
+    m_rankLevelWindow.reset(new RankLevelWindow(this));
+    m_stageTestWindow.reset(new StageTestWindow(this));
+    m_ardmoorAccess.reset(new ArdmoorAccess(this));
 
     // 8. The native quit question, for when a web window covers the lobby.
     m_quitPopup.reset(new CCommonPopup(2, 0, 1, 3));
@@ -108,11 +115,14 @@ void CCourvaleMainWindow::Init()
 
     // 10. The eye-protection film over this window. Covered: the quit popup,
     // the return box (and the lobby class-tips view with its issue). Watched:
-    // the level-ranking, stage-test and partner windows with their issues,
-    // and the camera test window.
+    // the level-ranking, stage-test and partner windows and the camera test
+    // window.
     m_overlay.reset(new ShadowWindow(this));
     m_overlay->addCoveredWindow(m_quitPopup.data());
     m_overlay->addCoveredWindow(m_returnMessageBox.data());
+    m_overlay->addWatchedWindow(m_rankLevelWindow.data());
+    m_overlay->addWatchedWindow(m_stageTestWindow.data());
+    m_overlay->addWatchedWindow(m_ardmoorAccess.data());
     m_overlay->addWatchedWindow(m_cameraTestWindow);
 
     // 11.
@@ -127,6 +137,9 @@ void CCourvaleMainWindow::Init()
     context->setContextProperty(QStringLiteral("ConfigMgr"), CConfigManager::GetInstance());
     context->setContextProperty(QStringLiteral("EquipMgr"), m_equipManager.data());
     context->setContextProperty(QStringLiteral("Agora"), AgoraEngine::GetInstance());
+    context->setContextProperty(QStringLiteral("RankLevelWindow"), m_rankLevelWindow.data());
+    context->setContextProperty(QStringLiteral("StageTestWindow"), m_stageTestWindow.data());
+    context->setContextProperty(QStringLiteral("ArdmoorAccess"), m_ardmoorAccess.data());
     context->setContextProperty(QStringLiteral("OutlineUrl"), getResourceUrl() + QStringLiteral("Outline/"));
 
     // 13.
@@ -139,6 +152,8 @@ void CCourvaleMainWindow::Init()
             connect(worker, &AsyncTask::signalTokenInvalid, this, &CCourvaleMainWindow::onTokenInvalid);
             connect(worker, &AsyncTask::responseGetGroupBuyAdInfo, this,
                     &CCourvaleMainWindow::onGetGroupBuyAdInfo);
+            connect(m_ardmoorAccess.data(), &ArdmoorAccess::setArdmathPopupState, worker,
+                    &AsyncTask::setArdmathPopupState, Qt::QueuedConnection);
         }
     }
 
@@ -197,7 +212,11 @@ void CCourvaleMainWindow::raiseOverlay()
 
 bool CCourvaleMainWindow::webWindowVisible() const
 {
-    // The level-ranking, stage-test and partner windows come with their issues.
+    const QWindow *windows[] = { m_rankLevelWindow.data(), m_stageTestWindow.data(), m_ardmoorAccess.data() };
+    for (const QWindow *window : windows) {
+        if (window && window->isVisible())
+            return true;
+    }
     return false;
 }
 
@@ -281,8 +300,9 @@ void CCourvaleMainWindow::RecordShowUpdateTip(QString version, QString updateTyp
 
 void CCourvaleMainWindow::onUpdateClickResult(bool result, QString version)
 {
-    // result true starts the updater through the update manager
-    // (StartUpdater("all")) once it exists.
+    CCorvaleApp *app = CCorvaleApp::instance();
+    if (result && app && app->updateManager())
+        app->updateManager()->StartUpdater(QStringLiteral("all"));
     KXActionRecordUpdateChoice record;
     record.update_choice = result;
     record.remote_client_version = version;
@@ -384,8 +404,13 @@ void CCourvaleMainWindow::setZoom(double dZoom)
                                         static_cast<int>(329 * dZoom + offsetY),
                                         static_cast<int>(360 * dZoom), static_cast<int>(200 * dZoom));
     }
-    // The guide video manager (offsetX, offsetY, dZoom) and the three web
-    // windows (0, 0, width, height) follow with their issues.
+    // The web windows cover the lobby's whole area. The guide video manager
+    // (offsetX, offsetY, dZoom) follows with its issue.
+    QWindow *windows[] = { m_rankLevelWindow.data(), m_stageTestWindow.data(), m_ardmoorAccess.data() };
+    for (QWindow *window : windows) {
+        if (window)
+            window->setGeometry(0, 0, frame.width(), frame.height());
+    }
 }
 
 void CCourvaleMainWindow::closeEquipNoticePopup(bool bShow)

@@ -12,8 +12,11 @@
 
 #include <functional>
 
+class ArdmoorAccess;
 class CCommonPopup;
 class CEquipManager;
+class RankLevelWindow;
+class StageTestWindow;
 class ShadowWindow;
 
 // The lobby: the client's one top-level window outside the classroom. Its
@@ -56,6 +59,9 @@ public:
     CEquipManager *equipManager() const { return m_equipManager.data(); }
     ShadowWindow *overlay() const { return m_overlay.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
+    RankLevelWindow *rankLevelWindow() const { return m_rankLevelWindow.data(); }
+    StageTestWindow *stageTestWindow() const { return m_stageTestWindow.data(); }
+    ArdmoorAccess *ardmoorAccess() const { return m_ardmoorAccess.data(); }
 
 signals:
     void signalAppQuit();
@@ -118,6 +124,11 @@ private:
     // ("ArdmoorAccess") windows: with their issues.
     QScopedPointer<CCommonPopup> m_quitPopup;
     QScopedPointer<CCommonPopup> m_returnMessageBox;
+    // The level-ranking, stage-test and partner windows: child windows over
+    // the whole lobby, connected to the return box.
+    QScopedPointer<RankLevelWindow> m_rankLevelWindow; // "RankLevelWindow"
+    QScopedPointer<StageTestWindow> m_stageTestWindow; // "StageTestWindow"
+    QScopedPointer<ArdmoorAccess> m_ardmoorAccess; // "ArdmoorAccess"
     // Lobby class-tips view: with its issue.
     QScopedPointer<ShadowWindow> m_overlay; // the eye-protection film
 };

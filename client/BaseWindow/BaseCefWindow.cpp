@@ -1,4 +1,5 @@
 #include "BaseWindow/BaseCefWindow.h"
+#include "BaseWindow/WebPageToken.h"
 
 #include "common/ClientLog.h"
 
@@ -30,7 +31,8 @@ void BaseCefWindow::registerInvokeMethod(const QString &name, InvokeMethodHandle
 
 void BaseCefWindow::InitBrowser()
 {
-    LOG_INFO("[CLIENT] Init cef browser info, m_sDefaultUrl:%s", m_sDefaultUrl.toUtf8().constData());
+    LOG_INFO("[CLIENT] Init cef browser info, m_sDefaultUrl:%s",
+             WebPageToken::forLog(m_sDefaultUrl).toUtf8().constData());
     QCefWindow *previous = m_pCefWindow;
     if (previous) {
         previous->setParent(static_cast<QWindow *>(nullptr));
@@ -92,13 +94,13 @@ void BaseCefWindow::onInvokeMethodNotify(int, int, QString method, QVariantList 
 void BaseCefWindow::onInvokeMethodRefused(const QString &method, const QString &pageUrl)
 {
     LOG_WARN("[CLIENT] cef InvokeMethod refused, the page is not the client's [method:%s, url:%s]",
-             method.toUtf8().constData(), pageUrl.toUtf8().constData());
+             method.toUtf8().constData(), WebPageToken::forLog(pageUrl).toUtf8().constData());
 }
 
 void BaseCefWindow::onBrowserConsoleLogMessage(QString message, QString source, int line)
 {
     LOG_INFO("[CLIENT] cef BrowserConsoleLogMessage [source:%s, line:%d, message:%s]",
-             source.toUtf8().constData(), line, message.toUtf8().constData());
+             WebPageToken::forLog(source).toUtf8().constData(), line, message.toUtf8().constData());
 }
 
 void BaseCefWindow::onLoadingStateChanged(CCefWindow::StatusChangedDataType state)
@@ -110,33 +112,35 @@ void BaseCefWindow::onLoadingStateChanged(CCefWindow::StatusChangedDataType stat
     } else {
         LOG_INFO("[CLIENT] cef LoadingStateChanged [browserIdentify:%d,isLoading:%d, url: %s,  canGoBack:%d, "
                  "canGoForward:%d]",
-                 state.browserId, 0, state.url.toUtf8().constData(), state.canGoBack ? 1 : 0,
-                 state.canGoForward ? 1 : 0);
+                 state.browserId, 0, WebPageToken::forLog(state.url).toUtf8().constData(),
+                 state.canGoBack ? 1 : 0, state.canGoForward ? 1 : 0);
     }
 }
 
 void BaseCefWindow::onLoadStart(CCefWindow::LoadStartType start)
 {
     LOG_INFO("[CLIENT] cef LoadStart [browserIdentify:%d, url:%s, frame:%d, framename:%s]", start.browserId,
-             start.url.toUtf8().constData(), start.isMainFrame ? 1 : 0, start.frameName.toUtf8().constData());
+             WebPageToken::forLog(start.url).toUtf8().constData(), start.isMainFrame ? 1 : 0,
+             start.frameName.toUtf8().constData());
 }
 
 void BaseCefWindow::onLoadEnd(CCefWindow::LoadEndType end)
 {
     LOG_INFO("[CLIENT] cef LoadEnd [browserIdentify:%d, url:%s, frame:%d, framename:%s, httpStatusCode:%d]",
-             end.browserId, end.url.toUtf8().constData(), end.isMainFrame ? 1 : 0,
+             end.browserId, WebPageToken::forLog(end.url).toUtf8().constData(), end.isMainFrame ? 1 : 0,
              end.frameName.toUtf8().constData(), end.httpStatusCode);
 }
 
 void BaseCefWindow::onLoadError(int errorCode, QString errorMsg, QString failedUrl)
 {
     LOG_INFO("[CLIENT] cef LoadError [errorCode:%d, errorMsg:%s, failedUrl:%s]", errorCode,
-             errorMsg.toUtf8().constData(), failedUrl.toUtf8().constData());
+             errorMsg.toUtf8().constData(), WebPageToken::forLog(failedUrl).toUtf8().constData());
 }
 
 void BaseCefWindow::onRenderProcessTerminated(QString url)
 {
-    LOG_ERROR("[CLIENT] the render process was Terminated.url=%s", url.toUtf8().constData());
+    LOG_ERROR("[CLIENT] the render process was Terminated.url=%s",
+              WebPageToken::forLog(url).toUtf8().constData());
 }
 
 void BaseCefWindow::onAfterBrowserCreated(int browserId)

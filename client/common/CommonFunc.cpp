@@ -313,8 +313,8 @@ QString getUpdatePackagePath(bool exe)
         + QLatin1String(folders[kind]);
     if (!makePrivateFolder(folder))
         return QString();
-    return QDir::toNativeSeparators(folder + QLatin1Char('/')
-                                    + (exe ? QStringLiteral("update.exe") : QStringLiteral("update.zip")));
+    return QDir::toNativeSeparators(
+        folder + QLatin1Char('/') + (exe ? QStringLiteral("full-update.zip") : QStringLiteral("update.zip")));
 }
 
 QString NSLookupURL(const QString &url, const QString &dnsServer)

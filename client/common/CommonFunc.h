@@ -67,8 +67,9 @@ QString getResPath(const QString &name);
 QString getResZipPath(const QString &name);
 
 // --- update package ---
-// The downloaded update package: <user cache>/Tovrel<Role>/update.exe or
-// update.zip by the data center's user kind (QStandardPaths::CacheLocation).
+// The downloaded update package: <user cache>/Tovrel<Role>/full-update.zip
+// (the full kind) or update.zip (the incremental kind) by the data center's
+// user kind (QStandardPaths::CacheLocation); both kinds are signed zips.
 // Creates the folder with mode 0700 (narrows an existing one); empty for
 // another kind, or when the folder cannot be made this user's own.
 QString getUpdatePackagePath(bool exe);

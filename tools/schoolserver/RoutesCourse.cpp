@@ -7,6 +7,7 @@
 #include "SeedData.h"
 #include "ServerState.h"
 #include "StudentAccounts.h"
+#include "UpdatePackages.h"
 
 #include <chrono>
 
@@ -83,7 +84,9 @@ RouteGroup course("course", [](ServerState &state) {
                   if (!SeedData::requireParams(req, res, { "role" }))
                       return;
                   const Json::Value versions = SeedData::load(state, "course/version.json", req);
-                  replyOk(res, versions[paramInt(req, "test") != 0 ? "test" : "production"]);
+                  replyOk(res,
+                          UpdatePackages::withPackageSums(
+                              state, versions[paramInt(req, "test") != 0 ? "test" : "production"]));
               }));
     state.get("/corvale-web/uc/ad/config/get",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {

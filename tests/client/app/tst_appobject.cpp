@@ -73,7 +73,7 @@ void TestAppObject::updaterCommandLine_data()
     QTest::addColumn<bool>("withUrl");
     QTest::newRow("zip package") << "all" << false << true;
     QTest::newRow("full installer") << "force_all" << true << true;
-    QTest::newRow("restore only: no -url, no -sum") << "onlyRecover" << false << false;
+    QTest::newRow("restore only: no -url, -sum, -sig") << "onlyRecover" << false << false;
     QTest::newRow("type compared by case") << "onlyrecover" << false << true;
 }
 
@@ -85,7 +85,7 @@ void TestAppObject::updaterCommandLine()
     const QString record = CCorvaleApp::updaterProgram() + ".args";
     QFile::remove(record);
     const QString url = "https://files.example.test/pkg/update.zip?a=1&b=2";
-    QVERIFY(app()->runBackgroundUpdate(url, "0123abcd", type, fullPackage));
+    QVERIFY(app()->runBackgroundUpdate(url, "0123abcd", type, "c2ln+/w==", fullPackage));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
     QFile f(record);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -96,10 +96,11 @@ void TestAppObject::updaterCommandLine()
 
     QStringList expected;
     if (withUrl)
-        expected << "-url=" + url << "-sum=0123abcd";
+        expected << "-url=" + url << "-sum=0123abcd"
+                 << "-sig=c2ln+/w==";
     const QString package
         = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
-              .filePath(fullPackage ? "TovrelStudent/update.exe" : "TovrelStudent/update.zip");
+              .filePath(fullPackage ? "TovrelStudent/full-update.zip" : "TovrelStudent/update.zip");
     expected << "-path=" + QDir::cleanPath(package) << "-dir=" + dir << "-exe=TovrelStudent"
              << "-type=" + type << "-ua=" + GetUserAgent() << "-xdev=" + GetDeviceInfo()
              << "-host=https://api.example.test"

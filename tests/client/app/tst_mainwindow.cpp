@@ -9,6 +9,9 @@
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
 #include "GrabKeep.h"
+#include "LobbyWeb/ArdmoorAccess.h"
+#include "LobbyWeb/RankLevelWindow.h"
+#include "LobbyWeb/StageTestWindow.h"
 #include "NoiseRule.h"
 #include "ProgramCopy.h"
 #include "ShadowWindow.h"
@@ -303,7 +306,9 @@ void TestMainWindow::overlayCoversThePopups()
     QVERIFY(overlay);
     QCOMPARE(overlay->coveredWindows(),
              QList<QWindow *>({ m_window->quitPopup(), m_window->GetReturnMessageBox() }));
-    QCOMPARE(overlay->watchedWindows(), QList<QWindow *>({ m_window->cameraTestWindow() }));
+    QCOMPARE(overlay->watchedWindows(),
+             QList<QWindow *>({ m_window->rankLevelWindow(), m_window->stageTestWindow(),
+                                m_window->ardmoorAccess(), m_window->cameraTestWindow() }));
     // The switch is stored, sent, and the film follows it.
     m_window->SetShadowEnable(true);
     QVERIFY(m_window->IsShadowEnable());

@@ -172,7 +172,7 @@ void TestSystemInfo::updatePackagePath()
     };
 
     // The user's own cache folder, made private; never the shared temporary folder.
-    QCOMPARE(CommonFunc::getUpdatePackagePath(true), cache + "/TovrelStudent/update.exe");
+    QCOMPARE(CommonFunc::getUpdatePackagePath(true), cache + "/TovrelStudent/full-update.zip");
     QCOMPARE(mode(cache + "/TovrelStudent"), 0700);
     QCOMPARE(CommonFunc::getUpdatePackagePath(false), cache + "/TovrelStudent/update.zip");
     testApp()->center = QSharedPointer<ZorvanDataCenter>::create(0);
