@@ -414,7 +414,6 @@ private slots:
 
     void aiList()
     {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const QString pictures
             = QUrl::fromLocalFile(QStringLiteral(SCHOOLSERVER_SEED_DATA) + "/files/images/").toString();
         auto ai = [&](const QString &id, int lessonNo, const QString &topic, qint64 unlock, int status,
