@@ -5,7 +5,7 @@
 // pass.
 #include "TovrelQmlResources.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
@@ -405,7 +405,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TestOutlineRules test;
     return QTest::qExec(&test, argc, argv);
 }
