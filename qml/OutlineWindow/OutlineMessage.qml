@@ -170,6 +170,7 @@ Item {
                     root.showMessageBox(false, "", null)
                 return
             }
+            source = ""
             source = queue.shift()
             play()
         }

@@ -15,11 +15,14 @@
 #include "SoundRig.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanServerTriggers.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -57,7 +60,8 @@ QString ocr(const QImage &image, const QString &language = QStringLiteral("chi_s
 {
     QTemporaryDir dir;
     const QString png = dir.filePath("grab.png");
-    image.save(png);
+    // Twice the size: the texts of a 1280 x 720 window are small for Tesseract.
+    image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
     QProcess tesseract;
     tesseract.start("tesseract", { png, "stdout", "-l", language, "--psm", "11" });
     if (!tesseract.waitForFinished(60000))
@@ -257,6 +261,125 @@ private slots:
         QCOMPARE(m_outline->property("inPreview").toInt(), 0);
         QTRY_VERIFY(!root()->isVisible());
         QVERIFY2(m_log.lines.isEmpty(), qPrintable(m_log.lines.join('\n')));
+    }
+
+    // The review of the demo lesson: a read-aloud answer scored twice (the
+    // newer score counts), a choice, a sentence built in order, a role-play
+    // with real recordings of both roles, the saved record and its summary.
+    void review()
+    {
+        QSignalSpy stop(m_outline.get(), &COutlineWindow::signalStopLoading);
+        m_outline->JoinOutline(1, 1, 2, 3, 1767255000000LL, "cls-1001", "Colours", eOutlineType_Review);
+        QVERIFY(stop.wait(20000));
+        QVERIFY(waitForPage("outlineReview"));
+        QQuickItem *review = page();
+        // The first review shows the bar's guide once.
+        QQuickItem *guide = review->findChild<QQuickItem *>("navbarGuide");
+        QVERIFY(guide && guide->isVisible());
+        QVERIFY(!CConfigManager::GetInstance()->IsFirstReviewNavbar());
+        click(guide);
+        QVERIFY(!guide->isVisible());
+        auto exercise = [review] { return review->property("exerciseItem").value<QQuickItem *>(); };
+        QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewRead");
+        QTest::qWait(1000);
+        const QImage read = grab("outline_review_read.png");
+        QVERIFY2(ocr(read, "eng").contains("red"), qPrintable(ocr(read, "eng")));
+        QCOMPARE(m_outline->property("currentQuestionId").toInt(), 9001);
+
+        // Read aloud: 90, then a new recording scored 30 replaces it.
+        for (const int score : { 90, 30 }) {
+            exercise()->setProperty("recording", "/nonexistent.wav");
+            exercise()->setProperty("awaitingScore", true);
+            emit m_outline->responseReviewScore(0, QString(), QString("{\"score\":%1}").arg(score));
+            QTRY_VERIFY_WITH_TIMEOUT(!review->property("trophy").value<QQuickItem *>()->isVisible(), 15000);
+        }
+        QVariantMap result = review->property("results").toList().value(0).toMap();
+        QCOMPARE(result.value("content").toMap().value("score").toInt(), 30);
+        QCOMPARE(result.value("content").toMap().value("count").toInt(), 2);
+
+        // Choice: the right answer.
+        QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 1)));
+        QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewChoice");
+        exercise()->setProperty("heard", true);
+        QVERIFY(QMetaObject::invokeMethod(exercise(), "select", Q_ARG(QVariant, 1)));
+        grab("outline_review_choice.png");
+        QVERIFY(QMetaObject::invokeMethod(exercise(), "confirmChoice"));
+        QTRY_VERIFY_WITH_TIMEOUT(!review->property("results").toList().value(1).isNull(), 15000);
+        QVERIFY(review->property("results")
+                    .toList()
+                    .value(1)
+                    .toMap()
+                    .value("content")
+                    .toMap()
+                    .value("isRight")
+                    .toBool());
+
+        // Sentence building: the tiles in the sentence's order.
+        QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 2)));
+        QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewSort");
+        exercise()->setProperty("heard", true);
+        const QVariantList words = exercise()->property("words").toList();
+        for (int rank = 1; rank <= words.size(); ++rank) {
+            for (int i = 0; i < words.size(); ++i) {
+                if (words.at(i).toMap().value("rank").toInt() == rank)
+                    QVERIFY(QMetaObject::invokeMethod(exercise(), "tap", Q_ARG(QVariant, i)));
+            }
+        }
+        grab("outline_review_sort.png");
+        QTRY_VERIFY_WITH_TIMEOUT(!review->property("results").toList().value(2).isNull(), 15000);
+        QVERIFY(review->property("results")
+                    .toList()
+                    .value(2)
+                    .toMap()
+                    .value("content")
+                    .toMap()
+                    .value("isRight")
+                    .toBool());
+
+        // Role-play: both roles recorded for real, each line stopped at once.
+        QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 3)));
+        QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewRoleplay");
+        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 30000);
+        grab("outline_review_roleplay.png");
+        QVERIFY(!m_server.request("POST", "/__voices/reset").isNull());
+        QVERIFY(QMetaObject::invokeMethod(exercise(), "startRole", Q_ARG(QVariant, 0)));
+        QElapsedTimer timer;
+        timer.start();
+        while (review->property("results").toList().value(3).isNull() && timer.elapsed() < 90000) {
+            if (exercise()->property("recordingNow").toBool()) {
+                QTest::qWait(600);
+                m_outline->UserStopRecord();
+            }
+            QTest::qWait(100);
+        }
+        const QVariantMap roleplay = review->property("results").toList().value(3).toMap();
+        QVERIFY2(!roleplay.isEmpty(), "the role-play did not end");
+        QCOMPARE(roleplay.value("content").toMap().value("answer").toList().size(), 2);
+        QCOMPARE(roleplay.value("content").toMap().value("score").toInt(), 90);
+        const QJsonArray uploads = QJsonDocument::fromJson(m_server.request("GET", "/__voices")).array();
+        QCOMPARE(uploads.size(), 4); // two lines for each role
+        for (const QJsonValue &u : uploads) {
+            QCOMPARE(u.toObject().value("path").toString(), QString("/material/api/score"));
+            QCOMPARE(u.toObject().value("wav").toObject().value("rate").toInt(), 16000);
+        }
+
+        // Saving: the record's stars and mark, then the summary.
+        QVERIFY(QMetaObject::invokeMethod(review, "saveReviewRecord"));
+        QQuickItem *summary = review->findChild<QQuickItem *>("reviewSummary");
+        QTRY_VERIFY_WITH_TIMEOUT(summary->isVisible(), 20000);
+        const QJsonArray saved = m_server.captured("/material/api/record/update");
+        QCOMPARE(saved.size(), 1);
+        const QJsonObject record
+            = QJsonDocument::fromJson(saved.first().toObject().value("body").toString().toUtf8()).object();
+        QCOMPARE(record.value("stars").toInt(), 1 + 3 + 3 + 6);
+        QCOMPARE(record.value("mark").toInt(), (30 + 100 + 100 + 90 + 90) / 5);
+        QTest::qWait(1200);
+        const QImage image = grab("outline_review_summary.png");
+        const QString text = ocr(image);
+        QVERIFY2(text.contains(QStringLiteral("复习时长")) && text.contains(QStringLiteral("复习次数")),
+                 qPrintable(text));
+        QVERIFY(QMetaObject::invokeMethod(review, "leave"));
+        QTRY_VERIFY(!root()->isVisible());
     }
 };
 
