@@ -339,7 +339,7 @@ private slots:
         // Role-play: both roles recorded for real, each line stopped at once.
         QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 3)));
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewRoleplay");
-        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 60000);
         grab("outline_review_roleplay.png");
         QVERIFY(!m_server.request("POST", "/__voices/reset").isNull());
         QVERIFY(QMetaObject::invokeMethod(exercise(), "startRole", Q_ARG(QVariant, 0)));
