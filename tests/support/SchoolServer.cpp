@@ -99,3 +99,11 @@ int SchoolServer::connections()
 {
     return QJsonDocument::fromJson(request("GET", "/__connections")).object().value("connections").toInt(-1);
 }
+
+QByteArray SchoolServer::output(int waitMs)
+{
+    if (waitMs > 0)
+        m_process.waitForReadyRead(waitMs);
+    m_output += m_process.readAllStandardOutput();
+    return m_output;
+}

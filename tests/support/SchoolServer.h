@@ -43,6 +43,10 @@ public:
     // below status 400, or a null array otherwise.
     QByteArray request(const QByteArray &method, const QString &path, const QByteArray &body = QByteArray());
 
+    // Everything the server printed after its port line so far (the SMS
+    // lines), after waiting up to `waitMs` for more.
+    QByteArray output(int waitMs = 0);
+
 private:
     QString m_dataDir;
     QString m_filesDir;
@@ -50,6 +54,7 @@ private:
     QString m_host = QStringLiteral("127.0.0.1");
     QTemporaryDir m_tmp;
     QProcess m_process;
+    QByteArray m_output;
     int m_port = 0;
     int m_httpsPort = 0;
 };

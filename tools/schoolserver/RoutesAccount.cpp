@@ -1,10 +1,16 @@
 // Account and device routes: area codes, registration, SMS codes, sign-in and
 // sign-out, the auto-login check, the profile, the phone check, the one-time
 // token and the device report. Accounts live in StudentAccounts.
+//
+// Every SMS code the server "sends" is printed on its output as
+// "SMS <phone, all but the last four digits masked> <code>" (the demo reads
+// it there) and kept for GET /__sms?phone=, which tests read.
 #include "Routes.h"
 #include "SeedData.h"
 #include "ServerState.h"
 #include "StudentAccounts.h"
+
+#include <iostream>
 
 namespace {
 using SeedData::param;
@@ -14,6 +20,40 @@ constexpr int kUnknownPhone = 20002;
 constexpr int kPhoneTaken = 20003;
 constexpr int kWrongSmsCode = 20004;
 constexpr int kBadParameter = 10001;
+
+// The last SMS code sent to each phone.
+class SmsLedger
+{
+public:
+    void sent(const std::string &phone, const std::string &code)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_codes[phone] = code;
+        std::string shown = phone;
+        for (size_t i = 0; i + 4 < shown.size(); ++i)
+            shown[i] = '*';
+        std::cout << "SMS " << shown << " " << code << std::endl;
+    }
+    bool code(const std::string &phone, std::string &out) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_codes.find(phone);
+        if (it == m_codes.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_codes;
+};
+
+SmsLedger &smsLedger()
+{
+    static SmsLedger ledger;
+    return ledger;
+}
 
 Json::Value emptyObject()
 {
@@ -42,7 +82,8 @@ Json::Value parsedBody(const httplib::Request &req)
     return body;
 }
 
-// The sign-in answer: the user id and a fresh token under the role's key.
+// The sign-in answer: the user id and a fresh token under the role's key;
+// "operateType" 0 when this sign-in registered the phone, else 1.
 void replySignedIn(httplib::Response &res, StudentAccounts &accounts, const StudentAccounts::Student &student,
                    bool isNew)
 {
@@ -50,6 +91,7 @@ void replySignedIn(httplib::Response &res, StudentAccounts &accounts, const Stud
     result["userId"] = student.userId;
     result["passToken"] = accounts.signIn(student.userId);
     result["isNew"] = isNew;
+    result["operateType"] = isNew ? 0 : 1;
     result["nickName"] = student.nickName;
     replyOk(res, result);
 }
@@ -134,6 +176,7 @@ void sendCode(StudentAccounts &accounts, const httplib::Request &req, httplib::R
         replyFail(res, kPhoneTaken, "该手机号已注册|The phone number is already registered");
         return;
     }
+    smsLedger().sent(param(req, "phone"), accounts.smsCode());
     Json::Value result(Json::objectValue);
     result["expireSeconds"] = 300;
     replyOk(res, result);
@@ -141,6 +184,19 @@ void sendCode(StudentAccounts &accounts, const httplib::Request &req, httplib::R
 
 RouteGroup account("account", [](ServerState &state) {
     StudentAccounts &accounts = StudentAccounts::instance(state);
+
+    // {"phone": phone, "code": the last code sent to it}; 404 when none was.
+    state.get("/__sms", [](const httplib::Request &req, httplib::Response &res) {
+        std::string code;
+        if (!smsLedger().code(param(req, "phone"), code)) {
+            ServerState::replyJson(res, ServerState::failEnvelope(404, "no code sent"), 404);
+            return;
+        }
+        Json::Value body(Json::objectValue);
+        body["phone"] = param(req, "phone");
+        body["code"] = code;
+        ServerState::replyJson(res, body);
+    });
 
     state.get("/corvale-web/un/client/area/codes",
               [&state](const httplib::Request &req, httplib::Response &res) {

@@ -11,6 +11,7 @@ namespace SeedData {
 
 namespace {
 constexpr const char *kPlaceholder = "{{server}}";
+constexpr const char *kHttpPlaceholder = "{{http}}";
 constexpr int64_t kMinuteMs = 60 * 1000;
 
 // The members of the seed payloads that hold times in milliseconds.
@@ -44,6 +45,18 @@ bool parse(const std::string &text, Json::Value &out)
     return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
 }
 
+std::mutex &plainBaseMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string &plainBase()
+{
+    static std::string base;
+    return base;
+}
+
 void replaceAll(std::string &text, const std::string &from, const std::string &to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -55,6 +68,22 @@ std::string selfUrl(const httplib::Request &req)
 {
     return std::string(req.ssl ? "https://" : "http://") + req.local_addr + ":"
         + std::to_string(req.local_port);
+}
+
+void setPlainHttpBase(const std::string &base)
+{
+    std::lock_guard<std::mutex> lock(plainBaseMutex());
+    plainBase() = base;
+}
+
+std::string plainHttpBase(const httplib::Request &req)
+{
+    {
+        std::lock_guard<std::mutex> lock(plainBaseMutex());
+        if (!plainBase().empty())
+            return plainBase();
+    }
+    return selfUrl(req);
 }
 
 int64_t timeShift(const ServerState &state)
@@ -81,6 +110,7 @@ Json::Value load(const ServerState &state, const std::string &relative, const ht
     if (text.empty())
         return Json::Value();
     replaceAll(text, kPlaceholder, selfUrl(req));
+    replaceAll(text, kHttpPlaceholder, plainHttpBase(req));
     Json::Value value;
     if (!parse(text, value))
         return Json::Value();

@@ -11,13 +11,22 @@
 class ServerState;
 
 // Reading the seed payloads of the data folder as the routes hand them out:
-// the placeholder {{server}} becomes this server's base address, and the
+// the placeholder {{server}} becomes this server's base address ({{http}} its
+// plain-HTTP address), and the
 // lesson times are moved by one fixed shift (taken when the server starts) so
 // that the demo timetable lies around the present.
 namespace SeedData {
 
 // "http://127.0.0.1:<port>" (or https) as the request came in.
 std::string selfUrl(const httplib::Request &req);
+
+// The plain-HTTP base address ("http://<host>:<port>"), named by the
+// placeholder {{http}} whatever scheme a request came in by: pictures, sounds
+// and pages that carry no token, which Qt's own network, GStreamer and the
+// browser engine load without the test authority. Set once by main after
+// the plain server is bound; until then {{http}} falls back to selfUrl.
+void setPlainHttpBase(const std::string &base);
+std::string plainHttpBase(const httplib::Request &req);
 
 // The shift applied to every time of the seed data: now minus the seed's
 // current_timestamp, in whole minutes; fixed for the life of the server.

@@ -6,6 +6,7 @@
 // line "PORT <http> HTTPS <https>" once both servers accept connections
 // (HTTPS is 0 with --no-https).
 #include "Routes.h"
+#include "SeedData.h"
 #include "ServerState.h"
 #include "ServerStopper.h"
 #include "TestAuthority.h"
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
         std::cerr << "schoolserver: cannot listen on " << host << "\n";
         return 1;
     }
+    SeedData::setPlainHttpBase("http://" + host + ":" + std::to_string(boundPort));
     int boundHttps = 0;
     if (tls) {
         boundHttps

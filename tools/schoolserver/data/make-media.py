@@ -18,8 +18,9 @@ good plugins, and a built rasterart):
   python3 make-media.py [--rasterart build/bin/rasterart]
 The output is reproducible for the same tool versions.
 
-URLs carry the placeholder {{server}}: the server puts the address the
-request came in on there when it answers.
+URLs carry the placeholder {{http}}: the server puts its plain-HTTP address
+there when it answers, so that the client's media players (which do not
+trust the test authority) play them.
 """
 import argparse
 import json
@@ -33,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 FILES = os.path.join(HERE, 'files')
 OUTLINE = os.path.join(FILES, 'outline')
-ADDRESS = '{{server}}'
+ADDRESS = '{{http}}'
 GUIDE_SECONDS = 6
 
 # Picture sizes in pixels.
