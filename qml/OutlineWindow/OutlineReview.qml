@@ -207,11 +207,11 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 120 * Zoom
                     Column {
-                        Text { text: "复习时长"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
+                        Text { objectName: "summaryTimeLabel"; text: "复习时长"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
                         Text { objectName: "summaryTime"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.timeText; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 34 * Zoom; color: "#7e4825" }
                     }
                     Column {
-                        Text { text: "复习次数"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
+                        Text { objectName: "summaryCountLabel"; text: "复习次数"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
                         Text { objectName: "summaryCount"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.count + "次"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 34 * Zoom; color: "#7e4825" }
                     }
                 }

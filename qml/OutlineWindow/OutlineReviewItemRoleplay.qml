@@ -37,6 +37,10 @@ Item {
     property double loadedAt: Date.now()
     property bool passEnded: false
     property bool awaitingTrophy: false
+    property var roleRecords: ({}) // role id -> { line rank: recording }
+    property bool replaying: false
+    property var replayQueue: []
+    property var afterReplay: null
 
     function duration() {
         return durationBefore + Date.now() - loadedAt
@@ -48,6 +52,7 @@ Item {
     }
     function leave(index) {
         passRunning = false
+        replaying = false
         stopAllSound()
         page.showNextItem(index)
     }
@@ -62,7 +67,46 @@ Item {
         allLines = true
         playLine(0)
     }
+    // Plays the dialogue once per role in `roleIds`: that role's lines from
+    // its recordings, the others from the model voices; then `done`.
+    function replay(roleIds, done) {
+        stopAllSound()
+        var q = []
+        for (var r = 0; r < roleIds.length; ++r) {
+            var records = roleRecords[roleIds[r]] || {}
+            for (var i = 0; i < lines.length; ++i) {
+                var own = lines[i].roleId === roleIds[r] && records[lines[i].rank]
+                q.push({ index: i, source: own ? "file:" + records[lines[i].rank] : (lines[i].voiceURL || "") })
+            }
+        }
+        replayQueue = q
+        afterReplay = done
+        replaying = true
+        replayNext()
+    }
+    function replayNext() {
+        if (replayQueue.length === 0) {
+            replaying = false
+            playing = -1
+            var done = afterReplay
+            afterReplay = null
+            if (done)
+                done()
+            return
+        }
+        var q = replayQueue.slice()
+        var next = q.shift()
+        replayQueue = q
+        playing = next.index
+        voice.source = ""
+        voice.source = next.source
+        voice.play()
+    }
     function lineEnded() {
+        if (replaying) {
+            replayNext()
+            return
+        }
         var i = playing
         if (i >= 0 && lengths[lines[i].rank] === undefined)
             lengths[lines[i].rank] = voice.duration
@@ -129,14 +173,24 @@ Item {
         var next = answers.filter(function (a) { return a.roleId !== roleId })
         next.push({ roleId: roleId, score: grade })
         answers = next
-        awaitingTrophy = true
-        page.trophy.startTrophy(Rules.getShowScore(grade), [])
+        var records = {}
+        for (var i = 0; i < queue.lines.length; ++i)
+            records[queue.lines[i].rank] = queue.lines[i].file
+        var all = roleRecords
+        all[roleId] = records
+        roleRecords = all
+        // The child hears the role as spoken, then the trophy.
+        replay([roleId], function () {
+            view.awaitingTrophy = true
+            page.trophy.startTrophy(Rules.getShowScore(grade), [])
+        })
     }
 
     Component.onCompleted: {
         var t = page.getItemTemp()
         if (t) {
             answers = t.answers
+            roleRecords = t.roleRecords || {}
             heard = t.heard
             lengths = t.lengths
             attempts = t.attempts
@@ -206,7 +260,8 @@ Item {
             }
             view.attempts += 1
             var d = view.duration()
-            page.setItemTemp({ answers: view.answers, heard: view.heard, lengths: view.lengths,
+            page.setItemTemp({ answers: view.answers, roleRecords: view.roleRecords, heard: view.heard,
+                               lengths: view.lengths,
                                attempts: view.attempts, duration: d })
             page.setItemResult({ type: 4, content: { id: view.content.id, answer: view.answers,
                                                      count: view.attempts, score: Rules.rolePlayScore(view.answers),
@@ -294,7 +349,7 @@ Item {
             color: "#ec7b3a"
         }
         Row {
-            visible: !view.passRunning && !view.scoring
+            visible: !view.passRunning && !view.scoring && !view.replaying
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 40 * Zoom
@@ -312,6 +367,17 @@ Item {
                         view.answers = []
                         view.startRole(0)
                     }
+                }
+            }
+            Image {
+                objectName: "playRecordButton"
+                width: 240 * Zoom; height: 80 * Zoom
+                enabled: view.passEnded && Object.keys(view.roleRecords).length > 0
+                opacity: enabled ? 1 : 0.4
+                source: OutlineUrl + "Review/Roleplay/btn_playrecord.png"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: view.replay(view.openRoles, null)
                 }
             }
             Image {
@@ -337,6 +403,9 @@ Item {
         onStopped: if (status === 7) Qt.callLater(view.lineEnded)
         onSignalError: {
             page.message.showMessageBox(true, "error", "获取对话读音失败，可能是网络开小差了。\n请重试~")
+            // The playback ends, and with it the pass it followed.
+            view.replaying = false
+            view.afterReplay = null
             view.endPass()
         }
     }

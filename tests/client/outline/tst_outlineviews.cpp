@@ -386,9 +386,21 @@ private slots:
         QCOMPARE(record.value("mark").toInt(), (30 + 100 + 100 + 90 + 90) / 5);
         QTest::qWait(1200);
         const QImage image = grab("outline_review_summary.png");
-        const QString text = ocr(image);
-        QVERIFY2(text.contains(QStringLiteral("复习时长")) && text.contains(QStringLiteral("复习次数")),
-                 qPrintable(text));
+        // Each label read on its own, with a margin around it.
+        for (const char *name : { "summaryTimeLabel", "summaryCountLabel" }) {
+            QQuickItem *label = summary->findChild<QQuickItem *>(name);
+            QVERIFY(label);
+            const QRect area = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))
+                                   .toRect()
+                                   .adjusted(-12, -8, 12, 8);
+            const QString text = ocr(
+                image.copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                "chi_sim");
+            QVERIFY2(text.contains(label->property("text").toString()), qPrintable(text));
+        }
+        QVERIFY(!summary->findChild<QQuickItem *>("summaryTime")->property("text").toString().isEmpty());
+        QCOMPARE(summary->findChild<QQuickItem *>("summaryStars")->property("text").toString(),
+                 QString("x13"));
         QVERIFY(QMetaObject::invokeMethod(review, "leave"));
         QTRY_VERIFY(!root()->isVisible());
     }
