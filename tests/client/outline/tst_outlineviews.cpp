@@ -56,14 +56,15 @@ public:
     Q_INVOKABLE void onQmlLogInfo(const QString &line) { lines << line; }
 };
 
-QString ocr(const QImage &image, const QString &language = QStringLiteral("chi_sim+eng"))
+QString ocr(const QImage &image, const QString &language = QStringLiteral("chi_sim+eng"),
+            const QString &layout = QStringLiteral("11"))
 {
     QTemporaryDir dir;
     const QString png = dir.filePath("grab.png");
     // Twice the size: the texts of a 1280 x 720 window are small for Tesseract.
     image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
     QProcess tesseract;
-    tesseract.start("tesseract", { png, "stdout", "-l", language, "--psm", "11" });
+    tesseract.start("tesseract", { png, "stdout", "-l", language, "--psm", layout });
     if (!tesseract.waitForFinished(60000))
         return QString();
     return QString::fromUtf8(tesseract.readAllStandardOutput()).remove(QRegularExpression("\\s"));
@@ -393,9 +394,7 @@ private slots:
             const QRect area = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))
                                    .toRect()
                                    .adjusted(-12, -8, 12, 8);
-            const QString text = ocr(
-                image.copy(area).scaled(area.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                "chi_sim");
+            const QString text = ocr(image.copy(area), "chi_sim", "7"); // one line of text
             QVERIFY2(text.contains(label->property("text").toString()), qPrintable(text));
         }
         QVERIFY(!summary->findChild<QQuickItem *>("summaryTime")->property("text").toString().isEmpty());
