@@ -23,6 +23,7 @@ Item {
     property string pendingFile: ""
     property int grade: -1
     property bool recordingNow: false
+    property bool recordPending: false // asked for and not ended (a failure ends it before it starts)
     property int speakerFrame: 3
 
     signal next()
@@ -48,12 +49,15 @@ Item {
             root.stopAllSound()
         }
         function onSignalStartRecord(maxtime) {
+            if (!root.recordPending)
+                return
             root.recordingNow = true
             root.message.showMessageBox(true, "record", null)
         }
         function onSignalStopRecord(error) {
-            if (!root.recordingNow)
+            if (!root.recordPending)
                 return
+            root.recordPending = false
             root.recordingNow = false
             cuePlayer.stop()
             cuePlayer.play()
@@ -170,6 +174,7 @@ Item {
                     onClicked: {
                         root.stopAllSound()
                         cuePlayer.play()
+                        root.recordPending = true
                         root.pendingFile = OutlineWindow.StartRecord(root.picture, root.itemType, root.modelLength)
                     }
                 }

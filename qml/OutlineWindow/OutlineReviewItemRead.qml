@@ -19,6 +19,7 @@ Item {
     property double durationBefore: 0
     property double loadedAt: Date.now()
     property bool recordingNow: false
+    property bool recordPending: false // asked for and not ended (a failure ends it before it starts)
     property bool awaitingScore: false
     property bool awaitingTrophy: false
 
@@ -71,14 +72,15 @@ Item {
             view.stopAllSound()
         }
         function onSignalStartRecord(maxtime) {
-            if (view.pendingFile !== "") {
+            if (view.recordPending) {
                 view.recordingNow = true
                 page.message.showMessageBox(true, "record", null)
             }
         }
         function onSignalStopRecord(error) {
-            if (!view.recordingNow)
+            if (!view.recordPending)
                 return
+            view.recordPending = false
             view.recordingNow = false
             cue.play()
             var outcome = Rules.recordStopAction(error)
@@ -204,7 +206,10 @@ Item {
                     onClicked: {
                         view.stopAllSound()
                         cue.play()
-                        view.pendingFile = OutlineWindow.StartRecord(view.content.imgURL || "", 1, view.modelLength)
+                        view.recordPending = true
+                        var file = OutlineWindow.StartRecord(view.content.imgURL || "", 1, view.modelLength)
+                        if (view.recordPending)
+                            view.pendingFile = file
                     }
                 }
             }

@@ -29,6 +29,9 @@ Item {
     property bool passRunning: false
     property bool scoring: false
     property bool recordingNow: false
+    // A recording was asked for and has not ended; a recorder failure ends
+    // it before it starts.
+    property bool recordPending: false
     property var entry: null
     property var queue: Rules.createScoreQueue()
     property var answers: []
@@ -147,7 +150,10 @@ Item {
             playing = lineIndex
             cue.play()
             entry = queue.addLine({ rank: line.rank, answerId: line.answerId, roleId: line.roleId })
-            entry.file = OutlineWindow.StartRecord(String(line.rank), 10, lengths[line.rank] || 0, false)
+            recordPending = true
+            var file = OutlineWindow.StartRecord(String(line.rank), 10, lengths[line.rank] || 0, false)
+            if (entry)
+                entry.file = file
         } else {
             playLine(lineIndex)
         }
@@ -213,16 +219,19 @@ Item {
             view.stopAllSound()
         }
         function onSignalStartRecord(maxtime) {
-            if (view.entry && view.passRunning) {
+            if (view.recordPending && view.passRunning) {
                 view.recordingNow = true
                 page.message.showMessageBox(true, "record", null)
             }
         }
         function onSignalStopRecord(error) {
-            if (!view.recordingNow)
+            if (!view.recordPending)
                 return
+            view.recordPending = false
             view.recordingNow = false
             page.message.clean()
+            if (!view.passRunning)
+                return
             if (error === 8) {
                 view.endPass()
                 return
