@@ -46,9 +46,13 @@ QSet<QString> literalImagePaths(const QString &root, const QStringList &filters)
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly))
             continue;
+        // The outline's pages name their pictures under OutlineUrl (Res/Outline/).
+        const QString prefix = f.fileName().contains(QLatin1String("/OutlineWindow/"))
+            ? QStringLiteral("Outline/")
+            : QString();
         auto matches = literal.globalMatch(QString::fromUtf8(f.readAll()));
         while (matches.hasNext())
-            paths.insert(matches.next().captured(1));
+            paths.insert(prefix + matches.next().captured(1));
     }
     return paths;
 }

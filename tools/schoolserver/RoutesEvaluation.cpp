@@ -7,6 +7,7 @@
 #include "SeedData.h"
 #include "ServerState.h"
 #include "StudentAccounts.h"
+#include "VoiceUploads.h"
 
 #include <atomic>
 
@@ -66,16 +67,37 @@ bool requireFile(const httplib::Request &req, httplib::Response &res)
     return true;
 }
 
-std::string newRecordId()
+// Review record ids are numbers, as the school's server gives them.
+Json::Int64 newRecordId()
 {
     static std::atomic<int> next { 1 };
-    return "rec-" + std::to_string(next++);
+    return 3000 + next++;
 }
 
-Json::Value scoreReply(int score)
+// The score of a scoring request: the scenario's option "score" when a test
+// gives one, else the seed's value.
+Json::Value scoreReply(const httplib::Request &req, int seedScore)
 {
+    const Json::Value &options = ServerState::scenarioOptions(req);
     Json::Value result(Json::objectValue);
-    result["score"] = score;
+    result["score"]
+        = options.isObject() && options["score"].isNumeric() ? options["score"].asInt() : seedScore;
+    return result;
+}
+
+// The answer to a saved review record: its stars and duration, how often this
+// student saved a review since the server started ("count") and the same as
+// the review count ("reviewNum").
+Json::Value savedReviewReply(const Json::Value &body)
+{
+    static std::atomic<int> saved { 0 };
+    const int count = ++saved;
+    Json::Value result(Json::objectValue);
+    result["stars"] = body["stars"].isNumeric() ? body["stars"].asInt() : 0;
+    result["duration"]
+        = body["duration"].isNumeric() ? Json::Int64(body["duration"].asInt64()) : Json::Int64(0);
+    result["count"] = count;
+    result["reviewNum"] = count;
     return result;
 }
 
@@ -138,10 +160,12 @@ RouteGroup evaluation("evaluation", [](ServerState &state) {
     state.post(
         R"(/previews/v1/score/(\d+)/)",
         signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            VoiceUploads::record(req);
             if (requireFile(req, res))
                 replyOk(
                     res,
-                    scoreReply(SeedData::load(state, "evaluation/previews.json", req)["voiceScore"].asInt()));
+                    scoreReply(req,
+                               SeedData::load(state, "evaluation/previews.json", req)["voiceScore"].asInt()));
         }));
 
     // The analytics event paths are served by their own route group.
@@ -177,15 +201,17 @@ RouteGroup evaluation("evaluation", [](ServerState &state) {
                signedIn([](const httplib::Request &req, httplib::Response &res, int) {
                    Json::Value body;
                    if (requireBody(req, res, {}, body))
-                       replyOk(res);
+                       replyOk(res, savedReviewReply(body));
                }));
     state.post(
         "/material/api/score", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            VoiceUploads::record(req);
             if (requireFile(req, res)
                 && SeedData::requireParams(req, res, { "recordId", "questionId", "answerId" }))
-                replyOk(res,
-                        scoreReply(
-                            SeedData::load(state, "evaluation/materials.json", req)["reviewScore"].asInt()));
+                replyOk(
+                    res,
+                    scoreReply(
+                        req, SeedData::load(state, "evaluation/materials.json", req)["reviewScore"].asInt()));
         }));
     state.get("/wservice/courseware/practice/chooseGameMaterial",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
@@ -194,11 +220,13 @@ RouteGroup evaluation("evaluation", [](ServerState &state) {
               }));
     state.post(
         "/corvale/score", signedIn([&state](const httplib::Request &req, httplib::Response &res, int) {
+            VoiceUploads::record(req);
             if (requireFile(req, res)
                 && SeedData::requireParams(req, res, { "classroomId", "content", "type", "id" }))
-                replyOk(res,
-                        scoreReply(
-                            SeedData::load(state, "evaluation/materials.json", req)["classScore"].asInt()));
+                replyOk(
+                    res,
+                    scoreReply(
+                        req, SeedData::load(state, "evaluation/materials.json", req)["classScore"].asInt()));
         }));
 });
 } // namespace

@@ -30,6 +30,7 @@ const char *contentTypeFor(const std::string &extension)
         { ".mp3", "audio/mpeg" },
         { ".wav", "audio/wav" },
         { ".mp4", "video/mp4" },
+        { ".webm", "video/webm" },
         { ".woff", "font/woff" },
         { ".woff2", "font/woff2" },
     };

@@ -1,0 +1,314 @@
+import QtQuick 2.12
+import "../base"
+import "OutlineRules.js" as Rules
+
+// The course material page of a lesson: what it teaches (letters and words
+// on cards that flip to their texts, the sentences), the lesson's titles,
+// texts and audio, and the ways into the preview and the review.
+Item {
+    id: root
+    objectName: "outlineContent"
+    anchors.fill: parent
+
+    property var previewData: outline.objPreview || ({})
+    property var preview: previewData.preview || ({})
+    property var items: preview.wordsAndOthers || []
+    property var letters: items.filter(function (i) { return i.type === 0 })
+    property var words: items.filter(function (i) { return i.type === 1 })
+    property var sentences: items.filter(function (i) { return i.type === 2 }).map(function (i) { return i.enContent })
+    property var allTexts: {
+        var out = []
+        for (var i = 0; i < items.length; ++i)
+            out.push(items[i].enContent, items[i].zhContent)
+        return out
+    }
+    property int flippedCard: -1 // index into the letters, then the words
+    property int flippedSeconds: 0
+
+    function flip(index, item) {
+        lessonAudio.pause()
+        if (flippedCard === index) {
+            flippedCard = -1
+            return
+        }
+        flippedCard = index
+        flippedSeconds = 0
+        if (cardPlayer.status === 2 /* Loading */)
+            return
+        cardPlayer.stop()
+        cardPlayer.source = item.audioFileUrl
+        cardPlayer.play()
+    }
+    function showError() {
+        message.showMessageBox(true, "error", "网络好像有点问题，请检查网络后重试~")
+    }
+
+    Connections {
+        target: OutlineWindow
+        function onSignalPause() {
+            cardPlayer.pause()
+            lessonAudio.pause()
+        }
+    }
+    Timer {
+        interval: 1000
+        repeat: true
+        running: root.flippedCard !== -1
+        onTriggered: {
+            root.flippedSeconds += 1
+            if (root.flippedSeconds >= 3)
+                root.flippedCard = -1
+        }
+    }
+
+    component Card: Flipable {
+        id: card
+        property var item: ({})
+        property int cardIndex: 0
+        width: 200 * Zoom
+        height: 150 * Zoom
+        property bool flipped: root.flippedCard === cardIndex
+        front: Rectangle {
+            anchors.fill: parent
+            radius: 16 * Zoom
+            color: "#ffffff"
+            Image {
+                anchors.fill: parent
+                anchors.margins: 6 * Zoom
+                fillMode: Image.PreserveAspectFit
+                source: card.item.imgFileUrl || (OutlineUrl + "placeholder.png")
+            }
+        }
+        back: Rectangle {
+            anchors.fill: parent
+            radius: 16 * Zoom
+            color: "#ffefd9"
+            Column {
+                anchors.centerIn: parent
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.item.enContent || ""; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 40 * Zoom; color: "#7e4825" }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.item.zhContent || ""; font.family: "Microsoft YaHei"; font.pixelSize: 26 * Zoom; color: "#a0714c" }
+            }
+        }
+        transform: Rotation {
+            origin.x: card.width / 2
+            origin.y: card.height / 2
+            axis { x: 0; y: 1; z: 0 }
+            angle: card.flipped ? 180 : 0
+            Behavior on angle { NumberAnimation { duration: 1000; easing.type: Easing.OutBack } }
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: root.flip(card.cardIndex, card.item)
+        }
+    }
+
+    // Left: what the lesson teaches.
+    Rectangle {
+        id: left
+        x: 80 * Zoom
+        y: 140 * Zoom
+        width: 860 * Zoom
+        height: 880 * Zoom
+        radius: 30 * Zoom
+        color: "#fffaf2"
+        Flickable {
+            anchors.fill: parent
+            anchors.margins: 36 * Zoom
+            contentHeight: leftColumn.height
+            clip: true
+            Column {
+                id: leftColumn
+                width: parent.width
+                spacing: 18 * Zoom
+                Text { objectName: "introHeading"; text: "课程介绍"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 44 * Zoom; color: "#7e4825" }
+                Text { visible: (root.previewData.target || "") !== ""; text: "学习目标"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                Text { visible: (root.previewData.target || "") !== ""; width: parent.width; wrapMode: Text.Wrap; text: root.previewData.target || ""; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom; color: "#7e4825" }
+                Text { visible: root.letters.length > 0; text: "重点字母(点击图片查看)"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                Grid {
+                    visible: root.letters.length > 0
+                    columns: 3
+                    spacing: 24 * Zoom
+                    Repeater {
+                        model: root.letters
+                        Card { item: modelData; cardIndex: index }
+                    }
+                }
+                Text { visible: root.words.length > 0; text: "重点单词(点击图片查看)"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                Grid {
+                    objectName: "wordCards"
+                    visible: root.words.length > 0
+                    columns: 3
+                    spacing: 24 * Zoom
+                    Repeater {
+                        model: root.words
+                        Card { item: modelData; cardIndex: root.letters.length + index }
+                    }
+                }
+                Text { visible: root.sentences.length > 0; text: "掌握句型"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                Repeater {
+                    model: root.sentences
+                    Text { text: (index + 1) + ". " + modelData; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom; color: "#7e4825" }
+                }
+            }
+        }
+    }
+
+    // Right: the lesson's titles, texts and audio.
+    Rectangle {
+        x: 980 * Zoom
+        y: 140 * Zoom
+        width: 860 * Zoom
+        height: 640 * Zoom
+        radius: 30 * Zoom
+        color: "#fffaf2"
+        Column {
+            x: 40 * Zoom
+            y: 30 * Zoom
+            width: parent.width - 80 * Zoom
+            spacing: 10 * Zoom
+            Text { objectName: "enTitle"; text: root.preview.enTitle || ""; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 44 * Zoom; color: "#7e4825" }
+            Text { objectName: "zhTitle"; text: root.preview.zhTitle || ""; font.family: "Microsoft YaHei"; font.pixelSize: 32 * Zoom; color: "#a0714c" }
+            Flickable {
+                width: parent.width
+                height: 380 * Zoom
+                contentHeight: texts.height
+                clip: true
+                Column {
+                    id: texts
+                    Repeater {
+                        model: root.allTexts
+                        Text { text: modelData; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom; color: index % 2 ? "#a0714c" : "#7e4825" }
+                    }
+                }
+            }
+        }
+        Image {
+            objectName: "lessonPlay"
+            x: 40 * Zoom
+            y: 540 * Zoom
+            width: 64 * Zoom
+            height: 64 * Zoom
+            source: OutlineUrl + (lessonAudio.playbackState === 1 ? "play_run.png" : "play_stop.png")
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    if (lessonAudio.status === 2 /* Loading */)
+                        return
+                    if (lessonAudio.playbackState === 1)
+                        lessonAudio.pause()
+                    else
+                        lessonAudio.play()
+                }
+            }
+        }
+        Rectangle {
+            x: 130 * Zoom
+            y: 568 * Zoom
+            width: 680 * Zoom
+            height: 8 * Zoom
+            radius: height / 2
+            color: "#e8c9a0"
+            Rectangle {
+                width: lessonAudio.duration > 0 ? parent.width * lessonAudio.position / lessonAudio.duration : 0
+                height: parent.height
+                radius: height / 2
+                color: "#ec7b3a"
+            }
+            Image {
+                x: (lessonAudio.duration > 0 ? parent.width * lessonAudio.position / lessonAudio.duration : 0) - width / 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28 * Zoom
+                height: 28 * Zoom
+                source: OutlineUrl + "slider_handle.png"
+            }
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -12 * Zoom
+                onClicked: if (lessonAudio.duration > 0) lessonAudio.seek(lessonAudio.duration * mouse.x / width)
+            }
+        }
+    }
+
+    // The ways into the preview and the review.
+    Row {
+        x: 1120 * Zoom
+        y: 830 * Zoom
+        spacing: 60 * Zoom
+        Item {
+            objectName: "previewButton"
+            visible: OutlineWindow.previewEnable
+            width: 260 * Zoom
+            height: 120 * Zoom
+            Image {
+                anchors.fill: parent
+                source: OutlineUrl + ((root.previewData.previewNum || 0) === 0 ? "Content/preview.png" : "Content/preview2.png")
+            }
+            Text {
+                objectName: "previewCount"
+                visible: (root.previewData.previewNum || 0) !== 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.bottom
+                text: "已预习" + Rules.countText(root.previewData.previewNum) + "次"
+                font.family: "Microsoft YaHei"
+                font.pixelSize: 26 * Zoom
+                color: "#ffffff"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: outline.showPreview()
+            }
+        }
+        Item {
+            objectName: "reviewButton"
+            visible: outline.objReview && outline.objReview.reviewNum !== undefined
+            width: 260 * Zoom
+            height: 120 * Zoom
+            Image {
+                anchors.fill: parent
+                source: OutlineUrl + ((outline.objReview.reviewNum || 0) === 0 ? "Content/review.png" : "Content/review2.png")
+            }
+            Text {
+                visible: (outline.objReview.reviewNum || 0) !== 0
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.bottom
+                text: "已复习" + Rules.countText(outline.objReview.reviewNum) + "次"
+                font.family: "Microsoft YaHei"
+                font.pixelSize: 26 * Zoom
+                color: "#ffffff"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: outline.review()
+            }
+        }
+    }
+
+    BackButton {
+        text: outline.topic
+        onClicked: OutlineWindow.Offline()
+    }
+
+    OutlineMessage {
+        id: message
+    }
+
+    CvUnLockMediaPlayer {
+        id: cardPlayer
+        onSignalError: {
+            if (typeof MainView !== "undefined")
+                MainView.onQmlLogInfo("OutlineContent_cardPlayer onError: " + error + " " + errorString)
+            cardPlayer.stop()
+            root.showError()
+        }
+    }
+    CvUnLockMediaPlayer {
+        id: lessonAudio
+        source: root.preview.audioFileUrl || ""
+        loops: -1 // MediaPlayer.Infinite
+        onSignalError: {
+            if (typeof MainView !== "undefined")
+                MainView.onQmlLogInfo("OutlineContent_lessonAudio onError: " + error + " " + errorString)
+            root.showError()
+        }
+    }
+}

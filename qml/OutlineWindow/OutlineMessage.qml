@@ -1,0 +1,187 @@
+import QtQuick 2.12
+import "../base"
+
+// The message overlay of a page: the recording box, a loading box, an error
+// box that hides after 3000 ms, and the result box that plays the child's
+// recording and then the grade's sound.
+Item {
+    id: root
+    objectName: "outlineMessage"
+    anchors.fill: parent
+    property string shownType: ""
+
+    function gradePicture(grade) {
+        return grade === 3 ? "result_excellent.png" : grade === 2 ? "result_goodjob.png"
+             : grade === 1 ? "result_nice.png" : "result_tryagain.png"
+    }
+    function gradeSound(grade) {
+        var names = { 3: "gradeExcellent.mp3", 2: "gradeGoodJob.mp3", 1: "gradeNiceTry.mp3", 0: "gradeTryAgain.mp3" }
+        return AppPath + "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3")
+    }
+
+    function showMessageBox(show, type, data) {
+        errorTimer.stop()
+        resultPlayer.stop()
+        shownType = show ? type : ""
+        if (!show)
+            return
+        if (type === "loading" || type === "error")
+            messageText.text = data
+        if (type === "error")
+            errorTimer.start()
+        if (type === "result") {
+            resultBox.grade = data.grade
+            resultPlayer.queue = [data.file, gradeSound(data.grade)]
+            resultPlayer.playNext()
+        }
+    }
+    function clean() {
+        showMessageBox(false, "", null)
+    }
+
+    Connections {
+        target: OutlineWindow
+        function onSignalPause() {
+            resultPlayer.stop()
+        }
+    }
+
+    Timer {
+        id: errorTimer
+        interval: 3000
+        onTriggered: root.showMessageBox(false, "", null)
+    }
+
+    CvMouseFilter {
+        visible: root.shownType !== ""
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: root.shownType !== ""
+        color: "#66000000"
+    }
+
+    // Recording.
+    Item {
+        anchors.fill: parent
+        visible: root.shownType === "record"
+        RecordBar {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 120 * Zoom
+        }
+    }
+
+    // Loading and error.
+    Rectangle {
+        id: messageBox
+        objectName: "messageBox"
+        visible: root.shownType === "loading" || root.shownType === "error"
+        anchors.centerIn: parent
+        width: 620 * Zoom
+        height: 320 * Zoom
+        radius: 30 * Zoom
+        color: "#fffaf2"
+        Image {
+            visible: root.shownType === "error"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 40 * Zoom
+            width: 120 * Zoom
+            height: 120 * Zoom
+            source: OutlineUrl + "error.png"
+        }
+        Rectangle {
+            id: plane
+            visible: root.shownType === "loading"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 70 * Zoom
+            width: 70 * Zoom
+            height: 70 * Zoom
+            radius: width / 2
+            color: "#ec7b3a"
+            RotationAnimation on rotation {
+                running: plane.visible
+                loops: Animation.Infinite
+                from: 0
+                to: 360
+                duration: 1200
+            }
+            Rectangle {
+                width: 18 * Zoom
+                height: 18 * Zoom
+                radius: width / 2
+                color: "#ffffff"
+                x: parent.width / 2 - width / 2
+                y: 4 * Zoom
+            }
+        }
+        Text {
+            id: messageText
+            objectName: "messageText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 50 * Zoom
+            width: parent.width - 60 * Zoom
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: "Microsoft YaHei"
+            font.pixelSize: 30 * Zoom
+            color: "#7e4825"
+        }
+    }
+
+    // Result.
+    Item {
+        id: resultBox
+        objectName: "resultBox"
+        property int grade: 0
+        visible: root.shownType === "result"
+        anchors.centerIn: parent
+        width: 520 * Zoom
+        height: 380 * Zoom
+        Row {
+            objectName: "resultStars"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 14 * Zoom
+            Repeater {
+                model: Math.max(0, Math.min(3, resultBox.grade))
+                Image {
+                    width: 90 * Zoom
+                    height: 90 * Zoom
+                    source: OutlineUrl + "Preview/star.png"
+                }
+            }
+        }
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 130 * Zoom
+            width: 480 * Zoom
+            height: 213 * Zoom
+            source: OutlineUrl + root.gradePicture(resultBox.grade)
+        }
+    }
+
+    CvUnLockMediaPlayer {
+        id: resultPlayer
+        property var queue: []
+        function playNext() {
+            if (queue.length === 0) {
+                if (root.shownType === "result")
+                    root.showMessageBox(false, "", null)
+                return
+            }
+            source = ""
+            source = queue.shift()
+            play()
+        }
+        onStopped: {
+            if (root.shownType === "result" && status === 7 /* EndOfMedia */)
+                playNext()
+        }
+        onSignalError: {
+            if (typeof MainView !== "undefined")
+                MainView.onQmlLogInfo("OutlineMessage_resultPlayer onError: " + error + " " + errorString)
+            playNext()
+        }
+    }
+}

@@ -1,0 +1,338 @@
+import QtQuick 2.12
+import "../base"
+import "OutlineRules.js" as Rules
+
+// The review: the navigation bar, the current exercise, the trophy, the saved
+// review record and its summary.
+Item {
+    id: page
+    objectName: "outlineReview"
+    anchors.fill: parent
+
+    property var objContent: (outline.objReview && outline.objReview.materials) || []
+    property var reviewRecordId: outline.objReviewRecord ? outline.objReviewRecord.recordId : 0
+    property double reviewStartTime: Date.now()
+    property var results: []
+    property var temps: []
+    property int current: -1
+    property bool summaryShown: false
+
+    readonly property alias navbar: navbar
+    readonly property alias trophy: trophy
+    readonly property alias message: messageOverlay
+    readonly property alias exerciseItem: exerciseLoader.item
+
+    function getItemData() {
+        return objContent[current]
+    }
+    function getItemTemp() {
+        return temps[current]
+    }
+    function setItemTemp(state) {
+        temps[current] = JSON.parse(JSON.stringify(state))
+    }
+    function setItemResult(result) {
+        results[current] = result
+        OutlineWindow.doReviewQuestionFinishedActionRecord(result.content.count)
+        navbar.entries.setProperty(current, "star", Rules.resultStars(result))
+    }
+    function isLastItem() {
+        return Rules.isLastItem(results, objContent.length, current)
+    }
+    function showNextItem(target) {
+        var next = Rules.nextItem(results, objContent.length, current, target)
+        if (next >= 0)
+            showItem(next)
+    }
+    function showItem(i) {
+        summary.visible = false
+        summaryShown = false
+        exerciseLoader.source = ""
+        trophy.stopTrophy()
+        current = i
+        navbar.activeCurrentIndex(i)
+        var exercise = objContent[i]
+        OutlineWindow.currentQuestionId = exercise.content.id
+        OutlineWindow.inReview = true
+        var views = { 1: "OutlineReviewItemRead.qml", 2: "OutlineReviewItemChoice.qml", 3: "OutlineReviewItemSort.qml",
+                      4: "OutlineReviewItemRoleplay.qml" }
+        exerciseLoader.source = views[exercise.type] || ""
+    }
+    function start() {
+        results = new Array(objContent.length)
+        temps = new Array(objContent.length)
+        navbar.entries.clear()
+        for (var i = 0; i < objContent.length; ++i)
+            navbar.entries.append({ type: objContent[i].type, maxstar: Rules.maxStars(objContent[i]), star: -1 })
+        if (OutlineWindow.IsFirstReviewNavbar()) {
+            OutlineWindow.SetFirstReviewNavbar(false)
+            guide.visible = true
+        }
+        if (objContent.length > 0)
+            showItem(0)
+    }
+    function saveReviewRecord() {
+        messageOverlay.showMessageBox(true, "loading", "加载中...")
+        OutlineWindow.SaveReviewRecord(Rules.buildReviewRecord(reviewRecordId, Date.now() - reviewStartTime, results,
+                                                               objContent.length))
+    }
+    function leave() {
+        summary.visible = false
+        if (outline.loadtype === 2)
+            OutlineWindow.Offline()
+        else
+            outline.showContent()
+    }
+
+    Component.onCompleted: start()
+
+    Connections {
+        target: OutlineWindow
+        function onResponseSaveReviewRecord(code, error, result) {
+            messageOverlay.clean()
+            if (code === 0) {
+                var answer = {}
+                try {
+                    answer = JSON.parse(result)
+                } catch (e) {
+                }
+                outline.objReview.reviewNum = answer.reviewNum || 0
+                summary.show(answer, page.objContent.length)
+            } else {
+                summary.showError(error)
+            }
+        }
+    }
+
+    Loader {
+        id: exerciseLoader
+        objectName: "exerciseLoader"
+        y: 200 * Zoom
+        width: parent.width
+        height: parent.height - 200 * Zoom
+    }
+
+    OutlineReviewNavbar {
+        id: navbar
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 20 * Zoom
+        onCurrentIndexChanged: {
+            if (exerciseLoader.item && exerciseLoader.item.leave)
+                exerciseLoader.item.leave(index)
+            else
+                page.showNextItem(index)
+        }
+    }
+
+    OutlineReviewTrophy {
+        id: trophy
+    }
+
+    BackButton {
+        text: outline.topic
+        y: 200 * Zoom
+        onClicked: {
+            if (page.summaryShown) {
+                page.leave()
+                return
+            }
+            confirm.visible = true
+        }
+    }
+
+    // The summary after saving (or its error).
+    Rectangle {
+        id: summary
+        objectName: "reviewSummary"
+        visible: false
+        anchors.fill: parent
+        color: "#99000000"
+        property bool failed: false
+        property int stars: 0
+        property string picture: ""
+        property string timeText: ""
+        property int count: 0
+        property string errorText: ""
+        function show(answer, exercises) {
+            failed = false
+            stars = answer.stars || 0
+            var grade = Rules.summaryGrade(stars, exercises)
+            picture = grade.picture
+            timeText = Rules.timeText(answer.duration || 0)
+            count = answer.count || 0
+            visible = true
+            page.summaryShown = true
+            fade.restart()
+            summarySound.source = AppPath + grade.sound
+        }
+        function showError(text) {
+            failed = true
+            errorText = text
+            visible = true
+            opacity = 1
+        }
+        CvMouseFilter {}
+        NumberAnimation on opacity {
+            id: fade
+            running: false
+            from: 0
+            to: 1
+            duration: 800
+            onFinished: summarySound.play()
+        }
+        Image {
+            anchors.centerIn: parent
+            width: 1400 * Zoom * 0.8
+            height: 760 * Zoom * 0.8
+            source: OutlineUrl + "Review/Result/box_ok.png"
+            Column {
+                visible: !summary.failed
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 30 * Zoom
+                spacing: 14 * Zoom
+                Image {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 400 * Zoom
+                    height: 178 * Zoom
+                    source: summary.picture !== "" ? OutlineUrl + summary.picture : ""
+                }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: outline.topic; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 36 * Zoom; color: "#7e4825" }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8 * Zoom
+                    Image { width: 50 * Zoom; height: 50 * Zoom; source: OutlineUrl + "Review/Result/star.png" }
+                    Text { objectName: "summaryStars"; text: "x" + summary.stars; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#ec7b3a" }
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 120 * Zoom
+                    Column {
+                        Text { objectName: "summaryTimeLabel"; text: "复习时长"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
+                        Text { objectName: "summaryTime"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.timeText; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 34 * Zoom; color: "#7e4825" }
+                    }
+                    Column {
+                        Text { objectName: "summaryCountLabel"; text: "复习次数"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
+                        Text { objectName: "summaryCount"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.count + "次"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 34 * Zoom; color: "#7e4825" }
+                    }
+                }
+            }
+            Column {
+                visible: summary.failed
+                anchors.centerIn: parent
+                spacing: 20 * Zoom
+                Image { anchors.horizontalCenter: parent.horizontalCenter; width: 160 * Zoom; height: 160 * Zoom; source: OutlineUrl + "Review/Result/cry.png" }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: summary.errorText; font.family: "Microsoft YaHei"; font.pixelSize: 30 * Zoom; color: "#7e4825" }
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 30 * Zoom
+                spacing: 60 * Zoom
+                Image {
+                    objectName: "summaryRetry"
+                    width: 240 * Zoom
+                    height: 80 * Zoom
+                    source: OutlineUrl + "Review/Result/btn_retry.png"
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: summary.failed ? page.saveReviewRecord() : outline.review()
+                    }
+                }
+                Image {
+                    objectName: "summaryOk"
+                    width: 240 * Zoom
+                    height: 80 * Zoom
+                    source: OutlineUrl + (summary.failed ? "Review/Result/btn_return.png" : "Review/Result/btn_ok.png")
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page.leave()
+                    }
+                }
+            }
+        }
+        CvUnLockMediaPlayer {
+            id: summarySound
+        }
+    }
+
+    // The first review: a hint at the bar, gone at the first click.
+    Rectangle {
+        id: guide
+        objectName: "navbarGuide"
+        visible: false
+        anchors.fill: parent
+        color: "#99000000"
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 180 * Zoom
+            width: 600 * Zoom
+            height: 260 * Zoom
+            source: OutlineUrl + "Review/navbarGuide.png"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: guide.visible = false
+        }
+    }
+
+    OutlineMessage {
+        id: messageOverlay
+    }
+
+    Rectangle {
+        id: confirm
+        objectName: "leaveConfirm"
+        visible: false
+        anchors.fill: parent
+        color: "#73000000"
+        CvMouseFilter {}
+        Rectangle {
+            anchors.centerIn: parent
+            width: 520 * Zoom
+            height: 300 * Zoom
+            radius: 30 * Zoom
+            color: "#fffaf2"
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 60 * Zoom
+                text: "还没完成复习哦，确定要退出吗？"
+                font.family: "Microsoft YaHei"
+                font.pixelSize: 30 * Zoom
+                color: "#7e4825"
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 36 * Zoom
+                spacing: 40 * Zoom
+                Rectangle {
+                    objectName: "confirmYes"
+                    width: 180 * Zoom
+                    height: 64 * Zoom
+                    radius: height / 2
+                    color: "#ec7b3a"
+                    Text { anchors.centerIn: parent; text: "确定"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            confirm.visible = false
+                            OutlineWindow.doLeaveReviewActionRecord(10008)
+                            page.leave()
+                        }
+                    }
+                }
+                Rectangle {
+                    width: 180 * Zoom
+                    height: 64 * Zoom
+                    radius: height / 2
+                    color: "#c9b8a6"
+                    Text { anchors.centerIn: parent; text: "取消"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: confirm.visible = false
+                    }
+                }
+            }
+        }
+    }
+}

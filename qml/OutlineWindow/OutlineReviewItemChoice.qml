@@ -1,0 +1,204 @@
+import QtQuick 2.12
+import "../base"
+import "OutlineRules.js" as Rules
+
+// Choice (type 2): the child hears the question and picks an answer.
+Item {
+    id: view
+    objectName: "reviewChoice"
+    anchors.fill: parent
+
+    property var content: (page.getItemData() || {}).content || {}
+    property var answers: content.answers || []
+    property int selected: -1
+    property bool heard: false
+    property bool isRight: false
+    property int attempts: 0
+    property double durationBefore: 0
+    property double loadedAt: Date.now()
+    property bool answered: false
+    property bool awaitingTrophy: false
+
+    function duration() {
+        return durationBefore + Date.now() - loadedAt
+    }
+    function stopAllSound() {
+        voice.stop()
+    }
+    function leave(index) {
+        stopAllSound()
+        page.showNextItem(index)
+    }
+    function select(i) {
+        if (!heard)
+            return
+        selected = i
+        stopAllSound()
+        voice.source = answers[i].answerVoice || ""
+        voice.play()
+    }
+    function confirmChoice() {
+        stopAllSound()
+        awaitingTrophy = true
+        page.trophy.startTrophy(Rules.choiceStars(answers, selected), [])
+    }
+
+    Component.onCompleted: {
+        var t = page.getItemTemp()
+        if (t) {
+            heard = t.heard
+            isRight = t.right
+            attempts = t.attempts
+            durationBefore = t.duration
+            answered = true
+            bar.showTrophy(isRight ? 3 : 0)
+        }
+        voice.source = content.voiceURL || ""
+        startVoice.start()
+    }
+    Timer {
+        id: startVoice
+        interval: 600
+        onTriggered: voice.play()
+    }
+    Connections {
+        target: OutlineWindow
+        function onSignalPause() {
+            view.stopAllSound()
+        }
+    }
+    Connections {
+        target: page.trophy
+        enabled: view.awaitingTrophy
+        function onSignalTrophyFinished() {
+            view.awaitingTrophy = false
+            var chosen = view.answers[view.selected] || {}
+            view.isRight = chosen.right === true
+            view.attempts += 1
+            var d = view.duration()
+            bar.showTrophy(view.isRight ? 3 : 0)
+            page.setItemTemp({ heard: view.heard, right: view.isRight, attempts: view.attempts, duration: d })
+            page.setItemResult({ type: 2, content: { id: view.content.id, isRight: view.isRight,
+                                                     answerText: chosen.answerText || "", duration: d,
+                                                     count: view.attempts } })
+            view.answered = true
+        }
+    }
+
+    Image {
+        anchors.centerIn: parent
+        width: 1200 * Zoom
+        height: 720 * Zoom
+        source: OutlineUrl + "Preview/panel.png"
+        OutlineReviewTrophyBar {
+            id: bar
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: -30 * Zoom
+        }
+        Image {
+            x: 80 * Zoom
+            y: 120 * Zoom
+            width: 400 * Zoom
+            height: 300 * Zoom
+            fillMode: Image.PreserveAspectFit
+            source: view.content.imgURL || ""
+        }
+        Text {
+            objectName: "question"
+            x: 520 * Zoom
+            y: 130 * Zoom
+            width: 600 * Zoom
+            wrapMode: Text.Wrap
+            text: view.content.question || ""
+            font.family: "Microsoft YaHei"
+            font.bold: true
+            font.pixelSize: 44 * Zoom
+            color: "#7e4825"
+        }
+        Column {
+            visible: !view.answered
+            x: 520 * Zoom
+            y: 260 * Zoom
+            spacing: 20 * Zoom
+            Repeater {
+                model: view.answers
+                Rectangle {
+                    objectName: "answer" + index
+                    width: 520 * Zoom
+                    height: 70 * Zoom
+                    radius: height / 2
+                    color: index === view.selected ? "#ec7b3a" : "#ffefd9"
+                    opacity: view.heard ? 1 : 0.5
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData.answerText
+                        font.family: "Microsoft YaHei"
+                        font.pixelSize: 34 * Zoom
+                        color: index === view.selected ? "#ffffff" : "#7e4825"
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: view.select(index)
+                    }
+                }
+            }
+        }
+        Text {
+            visible: view.answered
+            x: 520 * Zoom
+            y: 280 * Zoom
+            text: (view.answers[Rules.correctChoice(view.answers)] || {}).answerText || ""
+            font.family: "Microsoft YaHei"
+            font.bold: true
+            font.pixelSize: 50 * Zoom
+            color: "#3d8f48"
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 40 * Zoom
+            spacing: 40 * Zoom
+            Image {
+                objectName: "confirmButton"
+                visible: !view.answered
+                width: 240 * Zoom; height: 80 * Zoom
+                enabled: view.selected >= 0
+                opacity: enabled ? 1 : 0.4
+                source: OutlineUrl + "Review/Select/confirm.png"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: view.confirmChoice()
+                }
+            }
+            Image {
+                visible: view.answered
+                width: 240 * Zoom; height: 80 * Zoom
+                source: OutlineUrl + "Review/Select/btnRebuild.png"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        view.selected = -1
+                        view.answered = false
+                        page.navbar.activeCurrentIndex(page.current)
+                    }
+                }
+            }
+            Image {
+                objectName: "nextButton"
+                visible: view.answered
+                width: 240 * Zoom; height: 80 * Zoom
+                source: OutlineUrl + (page.isLastItem() ? "Review/Read/btnFinish.png" : "Review/Read/btnNext.png")
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: page.isLastItem() ? page.saveReviewRecord() : page.showNextItem(-1)
+                }
+            }
+        }
+    }
+
+    CvUnLockMediaPlayer {
+        id: voice
+        onStopped: if (status === 7 && !view.heard) view.heard = true
+        onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+    }
+}

@@ -1,0 +1,257 @@
+import QtQuick 2.12
+import "../base"
+import "OutlineRules.js" as Rules
+
+// Read aloud (type 1): the child listens, records the text and is scored.
+Item {
+    id: view
+    objectName: "reviewRead"
+    anchors.fill: parent
+
+    property var content: (page.getItemData() || {}).content || {}
+    property int modelLength: 0
+    property bool heard: false
+    property string recording: ""
+    property string pendingFile: ""
+    property int grade: -1
+    property int stars: 0
+    property int attempts: 0
+    property double durationBefore: 0
+    property double loadedAt: Date.now()
+    property bool recordingNow: false
+    property bool recordPending: false // asked for and not ended (a failure ends it before it starts)
+    property bool awaitingScore: false
+    property bool awaitingTrophy: false
+
+    function duration() {
+        return durationBefore + Date.now() - loadedAt
+    }
+    function stopAllSound() {
+        if (recordingNow)
+            OutlineWindow.StopRecord()
+        cue.stop()
+        model.stop()
+        playback.stop()
+    }
+    function leave(index) {
+        stopAllSound()
+        page.showNextItem(index)
+    }
+    function next() {
+        stopAllSound()
+        if (page.isLastItem())
+            page.saveReviewRecord()
+        else
+            page.showNextItem(-1)
+    }
+
+    Component.onCompleted: {
+        var t = page.getItemTemp()
+        if (t) {
+            modelLength = t.modelLength
+            heard = t.heard
+            recording = t.recording
+            grade = t.grade
+            stars = t.stars
+            attempts = t.attempts
+            durationBefore = t.duration
+            bar.showTrophy(stars)
+        }
+        startModel.start()
+    }
+    Component.onDestruction: stopAllSound()
+    Timer {
+        id: startModel
+        interval: 800
+        onTriggered: model.play()
+    }
+
+    Connections {
+        target: OutlineWindow
+        function onSignalPause() {
+            view.stopAllSound()
+        }
+        function onSignalStartRecord(maxtime) {
+            if (view.recordPending) {
+                view.recordingNow = true
+                page.message.showMessageBox(true, "record", null)
+            }
+        }
+        function onSignalStopRecord(error) {
+            if (!view.recordPending)
+                return
+            view.recordPending = false
+            view.recordingNow = false
+            cue.play()
+            var outcome = Rules.recordStopAction(error)
+            if (outcome.action === "cancel") {
+                page.message.showMessageBox(false, "", null)
+            } else if (outcome.action === "submit") {
+                view.recording = view.pendingFile
+                view.awaitingScore = true
+                page.message.showMessageBox(true, "loading", "打分中...")
+                OutlineWindow.ReviewScore(String(page.reviewRecordId), view.content.id, 0, view.recording)
+            } else {
+                page.message.showMessageBox(true, "error", outcome.text)
+            }
+            view.pendingFile = ""
+        }
+        function onResponseReviewScore(code, error, result) {
+            if (!view.awaitingScore)
+                return
+            view.awaitingScore = false
+            if (code !== 0) {
+                page.message.showMessageBox(true, "error", error)
+                return
+            }
+            var answer = {}
+            try {
+                answer = JSON.parse(result)
+            } catch (e) {
+            }
+            view.grade = answer.score || 0
+            view.stars = Rules.getShowScore(view.grade)
+            view.attempts += 1
+            page.message.clean()
+            view.awaitingTrophy = true
+            page.trophy.startTrophy(view.stars, ["file:" + view.recording])
+        }
+    }
+    Connections {
+        target: page.trophy
+        enabled: view.awaitingTrophy
+        function onSignalTrophyFinished() {
+            view.awaitingTrophy = false
+            bar.showTrophy(view.stars)
+            var d = view.duration()
+            page.setItemTemp({ modelLength: view.modelLength, heard: view.heard, recording: view.recording,
+                               grade: view.grade, stars: view.stars, attempts: view.attempts, duration: d })
+            page.setItemResult({ type: 1, content: { id: view.content.id, score: view.grade, duration: d,
+                                                     count: view.attempts } })
+        }
+    }
+
+    Image {
+        id: panel
+        anchors.centerIn: parent
+        width: 1200 * Zoom
+        height: 720 * Zoom
+        source: OutlineUrl + "Preview/panel.png"
+        OutlineReviewTrophyBar {
+            id: bar
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: -30 * Zoom
+        }
+        Image {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 90 * Zoom
+            width: 400 * Zoom
+            height: 300 * Zoom
+            fillMode: Image.PreserveAspectFit
+            source: view.content.imgURL || ""
+        }
+        Text {
+            objectName: "readText"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 410 * Zoom
+            text: view.content.readText || ""
+            font.family: "Microsoft YaHei"
+            font.bold: true
+            font.pixelSize: (view.content.type === 0 ? 96 : (view.content.type === 1 || view.content.type === 2) ? 64 : 44) * Zoom
+            color: "#7e4825"
+            Image {
+                anchors.left: parent.right
+                anchors.leftMargin: 20 * Zoom
+                anchors.verticalCenter: parent.verticalCenter
+                width: 60 * Zoom
+                height: 60 * Zoom
+                source: OutlineUrl + "Preview/play" + speaker.frame + ".png"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        view.stopAllSound()
+                        model.play()
+                    }
+                }
+            }
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 40 * Zoom
+            spacing: 40 * Zoom
+            Image {
+                objectName: "playbackButton"
+                width: 240 * Zoom; height: 80 * Zoom
+                enabled: view.recording !== "" && !view.recordingNow
+                opacity: enabled ? 1 : 0.4
+                source: OutlineUrl + "Review/Read/btnPlayback.png"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        view.stopAllSound()
+                        playback.source = "file:" + view.recording
+                        playback.play()
+                    }
+                }
+            }
+            Image {
+                objectName: "recordButton"
+                width: 240 * Zoom; height: 80 * Zoom
+                enabled: view.heard && !view.recordingNow
+                opacity: enabled ? 1 : 0.4
+                source: OutlineUrl + "Review/Read/btnRecord.png"
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        view.stopAllSound()
+                        cue.play()
+                        view.recordPending = true
+                        var file = OutlineWindow.StartRecord(view.content.imgURL || "", 1, view.modelLength)
+                        if (view.recordPending)
+                            view.pendingFile = file
+                    }
+                }
+            }
+            Image {
+                objectName: "nextButton"
+                width: 240 * Zoom; height: 80 * Zoom
+                enabled: view.grade !== -1 && !view.recordingNow
+                opacity: enabled ? 1 : 0.4
+                source: OutlineUrl + (page.isLastItem() ? "Review/Read/btnFinish.png" : "Review/Read/btnNext.png")
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: view.next()
+                }
+            }
+        }
+    }
+
+    Timer {
+        id: speaker
+        property int frame: 3
+        interval: 500
+        repeat: true
+        running: model.playbackState === 1
+        onRunningChanged: if (!running) frame = 3
+        onTriggered: frame = frame % 3 + 1
+    }
+    CvUnLockMediaPlayer {
+        id: model
+        source: view.content.voiceURL || ""
+        onStopped: {
+            if (status === 7 && !view.heard) {
+                view.heard = true
+                view.modelLength = duration
+            }
+        }
+        onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+    }
+    CvUnLockMediaPlayer {
+        id: cue
+        source: AppPath + "sound/record.mp3"
+    }
+    CvUnLockMediaPlayer {
+        id: playback
+    }
+}
