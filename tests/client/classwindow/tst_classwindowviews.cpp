@@ -21,6 +21,7 @@
 #include "ClassWindow/CTrophyWidget.h"
 #include "ClassWindow/ClassViewCalls.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
+#include "GrabKeep.h"
 #include "ProgramCopy.h"
 #include "ShadowWindow.h"
 #include "TestApp.h"
@@ -32,6 +33,7 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -272,6 +274,29 @@ private slots:
         host.Toast(QStringLiteral("second"));
         QCOMPARE(rootText(toast, "info"), QStringLiteral("second"));
         QTRY_VERIFY_WITH_TIMEOUT(!toast->isVisible(), 6000);
+    }
+
+    // The class window's screen with the toast and the low-voice prompt
+    // inside it, both where the window puts them.
+    void screenWithChildViews()
+    {
+        CCourvaleClassWindow window(nullptr, nullptr);
+        window.setGeometry(0, 0, 1440, 810);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Toast(QStringLiteral("Toast over the lesson"));
+        window.lowAudioPrompt()->showPrompt();
+        QVERIFY(QTest::qWaitForWindowExposed(window.toastView()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.lowAudioPrompt()));
+        QTest::qWait(300);
+        const QImage screen = window.screen()->grabWindow(0, 0, 0, 1440, 810).toImage();
+        QVERIFY(GrabKeep::keep(screen, "classwindow_toast_prompt.png"));
+        // The toast's pale colour at its centre, the prompt's grey at its edge.
+        const QRect toast = window.toastView()->geometry();
+        QCOMPARE(screen.pixelColor(toast.left() + 4, toast.center().y()), QColor("#FFFBF1"));
+        const QRect prompt = window.lowAudioPrompt()->geometry();
+        QCOMPARE(prompt, QRect(720 - 260, 80, 520, 60));
+        QCOMPARE(screen.pixelColor(prompt.left() + 4, prompt.top() + 4), QColor("#586364"));
     }
 
     void leaveHidesTheViews()
