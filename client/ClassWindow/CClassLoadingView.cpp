@@ -12,8 +12,17 @@ CClassLoadingView::CClassLoadingView(QWindow *classWindow, QObject *doorKeeper)
     // The start signal carries the course record; its QML handler ignores it.
     qRegisterMetaType<ZorvanCourse *>("ZorvanCourse*");
     if (doorKeeper) {
-        connect(doorKeeper, SIGNAL(signalJoinStarted(ZorvanCourse *, bool)), this,
-                SLOT(responseJoinStarted()));
+        // The door keeper hands its record on as a shared pointer; a plain
+        // record pointer is taken as well.
+        const bool shared
+            = doorKeeper->metaObject()->indexOfSignal("signalJoinStarted(QSharedPointer<ZorvanCourse>,bool)")
+            >= 0;
+        if (shared)
+            connect(doorKeeper, SIGNAL(signalJoinStarted(QSharedPointer<ZorvanCourse>, bool)), this,
+                    SLOT(responseJoinStarted()));
+        else
+            connect(doorKeeper, SIGNAL(signalJoinStarted(ZorvanCourse *, bool)), this,
+                    SLOT(responseJoinStarted()));
         connect(doorKeeper, SIGNAL(signalJoinFinished(int, QString)), this,
                 SLOT(responseJoinFinished(int, QString)));
         connect(doorKeeper, SIGNAL(signalJoinStoped()), this, SLOT(responseJoinStoped()));

@@ -1,8 +1,20 @@
 #include "ClassWindow/CCourvaleClassWindow.h"
 
 #include "BaseWindow/CCommonPopup.h"
+#include "ClassWindow/CClassEvaluateView.h"
+#include "ClassWindow/CClassLoadingView.h"
+#include "ClassWindow/CClassMuteGuideView.h"
+#include "ClassWindow/CClassMuteTipView.h"
+#include "ClassWindow/CClassTipsView.h"
+#include "ClassWindow/CClassToastView.h"
+#include "ClassWindow/CClassTokenInvalidView.h"
+#include "ClassWindow/CCorrectWords.h"
+#include "ClassWindow/CIssueView.h"
+#include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
+#include "ClassWindow/CTrophyWidget.h"
+#include "ShadowWindow.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "common/SystemHelper.h"
@@ -33,10 +45,13 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
 
     initPreClass();
     createChildren();
-
-    // The views that follow the class window's geometry (loading, issue,
-    // trophy and toast views, and each hand-over's mute tip view) join
-    // m_popupWindows through addPopupWindow as they come into being.
+    registerWithOverlay();
+    // The loading, issue, trophy and toast views follow the window's
+    // geometry; each hand-over's mute tip view joins them.
+    addPopupWindow(m_pLoadingView.data(), false, true);
+    addPopupWindow(m_pIssueView.data(), true, true);
+    addPopupWindow(m_pTrophyWidget.data(), true, true);
+    addPopupWindow(m_pToastView.data(), false, false);
     followGeometry();
 
     connect(&m_classStateThread, &CClassStateThread::ClassStateChanged, this,
@@ -62,6 +77,7 @@ CCourvaleClassWindow::~CCourvaleClassWindow()
 {
     OfflineClass(Offline_Taskbar);
     m_classStateThread.stopDetect();
+    destroyChildren();
     if (m_pAudioRecorder) {
         m_pAudioRecorder->setEventHandler(nullptr);
         DeleteKXAudioObject(m_pAudioRecorder);
@@ -73,23 +89,6 @@ void CCourvaleClassWindow::initPreClass()
 {
     if (AsyncTask *worker = ClassroomDoorKeeper::GetInstance()->worker())
         connect(this, &CCourvaleClassWindow::signalGetPreClassResource, worker, &AsyncTask::Get10MinutesInfo);
-}
-
-void CCourvaleClassWindow::createChildren()
-{
-    // The in-class views (loading, issue, trophy, low-voice prompt, mute
-    // guide, token-invalid, class tips, toast, word correction, evaluation)
-    // take their places between these popups as they come into being.
-    m_pSystemHelper.reset(new CSystemHelper);
-    m_pLeavePopup.reset(new CCommonPopup(2, 0, 1, 1));
-    connect(m_pLeavePopup.data(), &CCommonPopup::signalClickYes, this,
-            &CCourvaleClassWindow::onLeaveClassRoom);
-    m_pReloadPopup.reset(new CCommonPopup(2, 0, 1, 3));
-    m_pClosePopup.reset(new CCommonPopup(2, 0, 1, 3));
-    m_pMuteConfirmPopup.reset(new CCommonPopup(2, 0, 1, 3));
-    connect(m_pMuteConfirmPopup.data(), &CCommonPopup::signalClickYes, this,
-            &CCourvaleClassWindow::onConfirmMuteUser);
-    m_pOperateVideoPopup.reset(new CCommonPopup(2, 0, 1, 3));
 }
 
 void CCourvaleClassWindow::initTimers()

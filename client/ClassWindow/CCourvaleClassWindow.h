@@ -22,8 +22,20 @@
 #include <QSharedPointer>
 #include <QTimer>
 
+class CClassEvaluateView;
+class CClassLoadingView;
 class CClassManager;
+class CClassMuteGuideView;
+class CClassMuteTipView;
+class CClassTipsView;
+class CClassToastView;
+class CClassTokenInvalidView;
 class CCommonPopup;
+class CCorrectWords;
+class CIssueView;
+class CLowAudioPromptWidget;
+class CTrophyWidget;
+class ShadowWindow;
 class CRoleIconView;
 class CRoleView;
 class CSystemHelper;
@@ -39,7 +51,8 @@ class DownloadTask;
 // Split by concern: construction and stored answers here
 // (CCourvaleClassWindow.cpp), window events (ClassWindowEvents.cpp), the
 // leave (ClassWindowLeave.cpp), the class analytics
-// (ClassWindowAnalytics.cpp) and the tiles' host side (ClassWindowTiles.cpp).
+// (ClassWindowAnalytics.cpp), the tiles' host side (ClassWindowTiles.cpp)
+// and the in-class views it owns and drives (ClassWindowViews.cpp).
 //
 // Threads: GUI thread only. Worker requests and answers cross as queued
 // signals; the clock's signal is queued.
@@ -84,6 +97,24 @@ public:
     // A window that takes the class window's geometry when it moves (and at
     // once) or its size when it is resized; removed when it is destroyed.
     void addPopupWindow(QWindow *window, bool bFollowMove, bool bFollowResize);
+    struct PopupEntry
+    {
+        QPointer<QWindow> window;
+        bool bFollowMove = false;
+        bool bFollowResize = false;
+    };
+    const QList<PopupEntry> &popupWindows() const { return m_popupWindows; }
+
+    // The mute tip view of a class (ClassWindowViews.cpp): created anew at
+    // every hand-over (the previous one deleted), watched by the overlay and
+    // listed in m_popupWindows without following; the leave takes it off
+    // both lists and keeps the object until the next hand-over.
+    void createMuteTipView();
+    void removeMuteTipView();
+    // The "HelpSeeking" value for an issue report: {"title", "detail"} with
+    // the parsed targets ("studentList" for a blocked-camera report); no
+    // targets when they are not JSON. jsoncpp's styled text.
+    static QString helpSeekingValue(const QString &title, const QString &detail, const QString &targets);
 
     InteractiveMode interactiveMode() const { return m_interactiveMode; }
     void setInteractiveMode(InteractiveMode mode);
@@ -120,6 +151,24 @@ public:
     QString issueList() const { return m_sIssueList; }
     QString teacherCertificate() const { return m_sTeacherCertificate; }
     QString reminderJson() const { return m_sReminderJson; }
+    // The views this window owns (null before they are made).
+    CClassLoadingView *loadingView() const { return m_pLoadingView.data(); }
+    CIssueView *issueView() const { return m_pIssueView.data(); }
+    CTrophyWidget *trophyWidget() const { return m_pTrophyWidget.data(); }
+    CLowAudioPromptWidget *lowAudioPrompt() const { return m_pLowAudioPrompt.data(); }
+    CClassMuteGuideView *muteGuideView() const { return m_pMuteGuideView.data(); }
+    CClassTokenInvalidView *tokenInvalidView() const { return m_pTokenInvalidView.data(); }
+    CClassTipsView *classTipsView() const { return m_pClassTipsView.data(); }
+    CClassToastView *toastView() const { return m_pToastView.data(); }
+    CCorrectWords *correctWords() const { return m_pCorrectWords.data(); }
+    CClassEvaluateView *evaluateView() const { return m_pEvaluateView.data(); }
+    ShadowWindow *shadowWindow() const { return m_pShadowWindow.data(); }
+    CClassMuteTipView *muteTipView() const { return m_pMuteTipView.data(); }
+    CCommonPopup *leavePopup() const { return m_pLeavePopup.data(); }
+    CCommonPopup *reloadPopup() const { return m_pReloadPopup.data(); }
+    CCommonPopup *closePopup() const { return m_pClosePopup.data(); }
+    CCommonPopup *muteConfirmPopup() const { return m_pMuteConfirmPopup.data(); }
+    CCommonPopup *operateVideoPopup() const { return m_pOperateVideoPopup.data(); }
 
     // The class analytics (ClassWindowAnalytics.cpp), for the join, the
     // leave, the page watch and the microphone watch.
@@ -153,6 +202,14 @@ public slots:
     void MuteLocalUserById(int nUserId, bool bConfirm = true);
     void onConfirmMuteUser();
     void onUserVideoBtnClicked(int nUserId) override;
+    // The views' calls (ClassWindowViews.cpp).
+    void onClickCorrectWords();
+    void UploadIssue(QString title, QString detail, QString targets);
+    void slotStartTrophyAnimation();
+    void slotEndTrophyAnimation();
+    void onClickReload();
+    void onClickClose();
+    void onConfirmClose(int nCode);
 
 signals:
     void signalDoorKeeperJoinProgress(QSharedPointer<ZorvanCourse> course, QString progress);
@@ -175,15 +232,12 @@ protected:
     void exposeEvent(QExposeEvent *event) override;
 
 private:
-    struct PopupEntry
-    {
-        QPointer<QWindow> window;
-        bool bFollowMove = false;
-        bool bFollowResize = false;
-    };
-
     void initPreClass();
     void createChildren();
+    void initCorrectWords();
+    void registerWithOverlay();
+    void destroyChildren();
+    void placeLowAudioPrompt();
     void connectWorker(AsyncTask *worker);
     void connectDoorKeeper();
     void initTimers();
@@ -283,14 +337,27 @@ private:
     QTimer m_netMachineTimer;
     QTimer m_videoQualityTimer;
 
+    // The child objects, in the order they are made (ClassWindowViews.cpp);
+    // the destructor releases them in the reverse order.
     QScopedPointer<CSystemHelper> m_pSystemHelper;
+    QScopedPointer<CClassLoadingView> m_pLoadingView;
     QScopedPointer<CCommonPopup> m_pLeavePopup;
+    QScopedPointer<CIssueView> m_pIssueView;
+    QScopedPointer<CTrophyWidget> m_pTrophyWidget;
+    QScopedPointer<CLowAudioPromptWidget> m_pLowAudioPrompt;
     QScopedPointer<CCommonPopup> m_pReloadPopup;
     QScopedPointer<CCommonPopup> m_pClosePopup;
+    QScopedPointer<CClassMuteGuideView> m_pMuteGuideView;
     QScopedPointer<CCommonPopup> m_pMuteConfirmPopup;
     QScopedPointer<CCommonPopup> m_pOperateVideoPopup;
-    // The eye-protection overlay over the class, when one is attached.
-    QPointer<QWindow> m_pShadowWindow;
+    QScopedPointer<CClassTokenInvalidView> m_pTokenInvalidView;
+    QScopedPointer<CClassTipsView> m_pClassTipsView;
+    QScopedPointer<CClassToastView> m_pToastView;
+    QScopedPointer<CCorrectWords> m_pCorrectWords;
+    QScopedPointer<CClassEvaluateView> m_pEvaluateView;
+    // The eye-protection overlay over the class.
+    QScopedPointer<ShadowWindow> m_pShadowWindow;
+    QScopedPointer<CClassMuteTipView> m_pMuteTipView;
 
     CClassStateThread m_classStateThread;
     CRoleView *m_pTeacherView = nullptr;

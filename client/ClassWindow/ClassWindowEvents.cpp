@@ -1,5 +1,8 @@
 #include "ClassWindow/CCourvaleClassWindow.h"
 
+#include "ClassWindow/CCorrectWords.h"
+#include "ShadowWindow.h"
+
 #include <QEvent>
 #include <QExposeEvent>
 #include <QMoveEvent>
@@ -28,6 +31,9 @@ void CCourvaleClassWindow::moveEvent(QMoveEvent *event)
 {
     BaseCefWindow::moveEvent(event);
     followGeometry();
+    if (m_pCorrectWords)
+        m_pCorrectWords->layoutCorrectWords();
+    placeLowAudioPrompt();
     // A move changes the stacking on X11 as the window-position message did
     // on Windows: the overlay goes back on top.
     raiseOverlay();
@@ -40,6 +46,7 @@ void CCourvaleClassWindow::resizeEvent(QResizeEvent *event)
         if (entry.window && entry.bFollowResize)
             entry.window->resize(event->size());
     }
+    placeLowAudioPrompt();
 }
 
 void CCourvaleClassWindow::exposeEvent(QExposeEvent *event)

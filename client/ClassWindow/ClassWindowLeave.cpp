@@ -2,6 +2,11 @@
 
 #include "Agora/AgoraEngine.h"
 #include "BaseWindow/CCommonPopup.h"
+#include "ClassWindow/CClassEvaluateView.h"
+#include "ClassWindow/CClassMuteGuideView.h"
+#include "ClassWindow/CClassTipsView.h"
+#include "ClassWindow/CClassTokenInvalidView.h"
+#include "ClassWindow/CCorrectWords.h"
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "common/CGlobalLanguage.h"
@@ -42,6 +47,8 @@ void CCourvaleClassWindow::OfflineClass(int nModel)
         key = m_offlineInfoKeys.value(nModel);
         LOG_INFO("[CLIENT] offline class: \n\tmodel:%d, \n\tinfo:%s", nModel, key.toUtf8().constData());
     }
+    if (m_pCorrectWords)
+        m_pCorrectWords->hideCorrectWords();
     if (!m_bPreview && m_bLoginClassRoom) {
         if (engine)
             engine->leaveChannel();
@@ -58,6 +65,7 @@ void CCourvaleClassWindow::OfflineClass(int nModel)
     m_classStateThread.stopDetect();
     m_eClassState = ClassState_None;
     removeTiles();
+    removeMuteTipView();
     hidePopups();
     ReleaseBrowser();
     for (QTimer *timer :
@@ -124,10 +132,12 @@ void CCourvaleClassWindow::removeTiles()
 
 void CCourvaleClassWindow::hidePopups()
 {
-    for (CCommonPopup *popup : { m_pLeavePopup.data(), m_pReloadPopup.data(), m_pClosePopup.data(),
-                                 m_pMuteConfirmPopup.data(), m_pOperateVideoPopup.data() }) {
+    for (CBaseZoomWindow *popup : std::initializer_list<CBaseZoomWindow *> {
+             m_pLeavePopup.data(), m_pReloadPopup.data(), m_pClosePopup.data(), m_pMuteConfirmPopup.data(),
+             m_pOperateVideoPopup.data(), m_pMuteGuideView.data(), m_pClassTipsView.data(),
+             m_pTokenInvalidView.data(), m_pEvaluateView.data() }) {
         if (popup && popup->isVisible())
-            popup->hide();
+            popup->safe_hide();
     }
 }
 

@@ -167,11 +167,6 @@ void CCourvaleClassWindow::onUserVideoBtnClicked(int nUserId)
     // in-class video controls.
 }
 
-void CCourvaleClassWindow::Toast(QString info)
-{
-    LOG_INFO("[CLIENT] toast: %s", info.toUtf8().constData());
-}
-
 void CCourvaleClassWindow::onClassStateChanged(ClassState state)
 {
     m_eClassState = state;
