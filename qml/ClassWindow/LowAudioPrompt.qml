@@ -16,6 +16,9 @@ Rectangle {
         color: "white"
         font.bold: true
         font.pixelSize: 22
+        // Our font sets this line a little wider than the box: shrink it to fit rather than clip its ends.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 16
         font.family: "Microsoft YaHei"
         text: "Faint voice detected,please raise your voice."
     }
