@@ -40,6 +40,12 @@ CGuideVideoManager::CGuideVideoManager(QWindow *parentWindow)
     m_loadingTimer.setSingleShot(true);
     m_loadingTimer.setInterval(kLoadingTimeoutMs);
     connect(&m_loadingTimer, &QTimer::timeout, this, &CGuideVideoManager::onLoadingTimeout);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kShowDelayMs);
+    connect(&m_showTimer, &QTimer::timeout, this, [this] {
+        if (m_window)
+            m_window->ShowVideo();
+    });
     connect(this, &CGuideVideoManager::signalShowWindow, this, &CGuideVideoManager::onShowWindow);
 }
 
@@ -92,6 +98,7 @@ void CGuideVideoManager::HideWindow(bool bMini)
     LOG_INFO("[CLIENT] start hide guideVideo");
     if (!m_window)
         return;
+    m_showTimer.stop();
     m_window->HideVideo(bMini);
     m_minimized = bMini;
     if (!bMini) {
@@ -165,12 +172,8 @@ void CGuideVideoManager::onShowWindow(bool)
 {
     if (!m_window)
         return;
-    // Without blocking the GUI thread; the window may be gone by then.
-    QPointer<CGuideVideoWindow> window = m_window;
-    QTimer::singleShot(kShowDelayMs, this, [window] {
-        if (window)
-            window->ShowVideo();
-    });
+    // Without blocking the GUI thread; a hide meanwhile cancels the show.
+    m_showTimer.start();
 }
 
 void CGuideVideoManager::onLoadingTimeout()

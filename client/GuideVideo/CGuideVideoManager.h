@@ -62,6 +62,8 @@ private:
     bool m_minimized = false;
     bool m_errorShown = false;
     QTimer m_loadingTimer;
+    // The delayed show of the window; a hide before it fires cancels it.
+    QTimer m_showTimer;
     QString m_guideVideo;
     QString m_guidePlay;
     bool m_guideShow = false;

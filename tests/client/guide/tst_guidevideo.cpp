@@ -285,14 +285,14 @@ private slots:
         m->HideWindow(true);
         QVERIFY(states.wait(10000));
         QCOMPARE(pageState(states.last()), 1);
-        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(!window->isVisible()); // the base hides the window from the event loop
         QCOMPARE(window->videoState(), CGuideVideoWindow::Paused);
 
         QVERIFY(m->ShowWindow(false));
         QCOMPARE(m->videoWindow(), window); // the same window, not a new play
         QVERIFY(states.wait(10000));
         QCOMPARE(pageState(states.last()), 0);
-        QVERIFY(window->isVisible());
+        QTRY_VERIFY(window->isVisible());
         QCOMPARE(settings().count, count);
         m->HideWindow();
     }
