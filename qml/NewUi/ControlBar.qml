@@ -1,9 +1,9 @@
 import QtQuick 2.12
 import "ControlBarApi.js" as Api
 
-// The bar over every course screen: on the map the name plate and the
-// entries (AI, test class, intensive, stage tests, booking) with their tip
-// cards; on every screen reload and settings.
+// The bar over every course screen: on the map the name plate, the partner
+// entry and the entries (AI, test class, intensive, stage tests, booking)
+// with their tip cards; on every screen reload and settings.
 Item {
     id: bar
     objectName: "controlBar"
@@ -13,6 +13,9 @@ Item {
     property string intensiveTips: ""
     property string testTips: ""
     readonly property bool onMap: Api.mapOnly(ClassMgr.showType)
+    // The partner window may be missing (not published): then no entry.
+    readonly property var partner: typeof ArdmoorAccess !== "undefined" ? ArdmoorAccess : null
+    readonly property string partnerLink: bar.onMap && bar.partner ? bar.partner.getArdmoorLink(Api.PARTNER_LABEL) : ""
 
     anchors.fill: parent
 
@@ -54,6 +57,25 @@ Item {
             font.pixelSize: 30 * bar.zoom
         }
         MouseArea { anchors.fill: parent; onClicked: viewContainer.addStack("AccountInfoView", {}) }
+    }
+
+    Image {
+        objectName: "partnerEntry"
+        visible: bar.partnerLink !== ""
+        x: 30 * bar.zoom
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 30 * bar.zoom
+        width: 260 * bar.zoom
+        height: 152 * bar.zoom
+        fillMode: Image.PreserveAspectFit
+        source: visible ? Api.partnerPicture(bar.partner.getArdmoorIcon(Api.PARTNER_LABEL), ResourceUrl) : ""
+        scale: partnerHover.containsMouse ? 1.02 : 1
+        MouseArea {
+            id: partnerHover
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: bar.partner.openArdmathUrl(Api.PARTNER_LABEL)
+        }
     }
 
     Row {

@@ -4,6 +4,14 @@
 
 var BOOKING_TEXT = "微信扫描二维码约课\nTovrel->预约上课"
 
+// The partner window's number of the lobby's label entry.
+var PARTNER_LABEL = 1001
+
+// The partner entry's picture: the partner's icon, or the built-in one.
+function partnerPicture(icon, resourceUrl) {
+    return icon ? String(icon) : resourceUrl + "ClassWindow/video/student_offline_en.png"
+}
+
 // The name plate and the entries of the top right belong to the map alone.
 function mapOnly(showType) {
     return Number(showType) === 1

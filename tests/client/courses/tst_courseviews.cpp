@@ -1,13 +1,15 @@
 // The course screens in a window of their own under the display, with the
 // context properties the lobby gives them and recording stand-ins for the
 // windows they open: the stage-test train (position, arrows, the test
-// button, the grade picture), grabbed and checked.
+// button, the grade picture), grabbed and checked; the named texts of each
+// screen read back with Tesseract, its named pictures showing artwork.
 #include "BaseWindow/WindowContext.h"
 #include "CClassManager.h"
 #include "CCourseListModel.h"
 #include "CStageTestListModel.h"
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
+#include "ScreenCheck.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "TovrelQmlResources.h"
@@ -58,6 +60,28 @@ public:
     Q_INVOKABLE void startStageTest(QString url) { urls << url; }
 };
 
+// The partner window as the control bar calls it, answering with the link
+// and icon a test sets.
+class PartnerStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    QString link;
+    QString icon;
+    QList<QVariantList> calls;
+    Q_INVOKABLE QString getArdmoorLink(int source)
+    {
+        calls << QVariantList { "getArdmoorLink", source };
+        return link;
+    }
+    Q_INVOKABLE QString getArdmoorIcon(int source)
+    {
+        calls << QVariantList { "getArdmoorIcon", source };
+        return icon;
+    }
+    Q_INVOKABLE void openArdmathUrl(int source) { calls << QVariantList { "openArdmathUrl", source }; }
+};
+
 QJsonObject test(int id, int type, int state, int current, const QString &name, const QString &result)
 {
     return QJsonObject { { "id", id },        { "type", type },
@@ -101,6 +125,7 @@ class TestCourseViews : public QObject
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<CClassManager> m_mgr;
     StageTestWindowStandIn m_stageTests;
+    PartnerStandIn m_partner;
     Recorder m_calls;
     WindowContext m_context;
     const double m_zoom = 1600.0 / 1920.0;
@@ -123,6 +148,80 @@ class TestCourseViews : public QObject
         return QTest::qWaitForWindowExposed(m_view.get());
     }
 
+    // The screen under the control bar and the lobby's toast, as the lobby
+    // view layers them; the screen's root item, or null.
+    QQuickItem *showInLobby(const QString &file, const QString &rootName)
+    {
+        m_view->setSource(QUrl::fromLocalFile(QStringLiteral(COURSES_TEST_DIR "/CourseLobbyHost.qml")));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return nullptr;
+        }
+        m_view->rootObject()->setProperty("screen", file);
+        m_view->show();
+        if (!QTest::qWaitForWindowExposed(m_view.get()))
+            return nullptr;
+        return itemsNamed(m_view->rootObject(), rootName).value(0);
+    }
+
+    void setNickName(const QString &name)
+    {
+        m_view->rootContext()->setContextProperty(
+            "mainFrame",
+            QVariantMap { { "width", 1600 }, { "userInfo", QVariantMap { { "nickName", name } } } });
+    }
+
+    // The grab cut to the item, as ScreenCheck cuts a named one.
+    QImage cropOf(const QImage &grab, QQuickItem *item)
+    {
+        const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal ratio = m_view->effectiveDevicePixelRatio();
+        const QRect pixels(QPointF(scene.topLeft() * ratio).toPoint(),
+                           QPointF(scene.bottomRight() * ratio).toPoint());
+        return grab.copy(pixels.intersected(grab.rect()));
+    }
+
+    // Each text item reads back as it shows, white space and punctuation
+    // aside; the crops are kept beside the grab as <shot>-<name>-<n>.png.
+    void checkTexts(const QImage &grab, const QList<QQuickItem *> &items, const QString &shot)
+    {
+        int n = 0;
+        for (QQuickItem *item : items) {
+            QVERIFY(item);
+            const QString name = QString("%1-%2-%3").arg(shot, item->objectName()).arg(n++);
+            const QString expected = ScreenCheck::comparable(item->property("text").toString());
+            QVERIFY2(!expected.isEmpty(), qPrintable(name));
+            const QImage crop = cropOf(grab, item);
+            QVERIFY(GrabKeep::keep(crop, name + ".png"));
+            const QString read = ScreenCheck::readText(crop);
+            QVERIFY2(read == expected,
+                     qPrintable(QString("%1: read \"%2\", shows \"%3\"").arg(name, read, expected)));
+        }
+    }
+
+    // Each picture item shows artwork where it lies.
+    void checkPictures(const QImage &grab, const QList<QQuickItem *> &items)
+    {
+        QVERIFY(!items.isEmpty());
+        for (QQuickItem *item : items) {
+            QVERIFY(item);
+            const QImage crop = cropOf(grab, item);
+            QVERIFY2(!crop.isNull(), qPrintable(item->objectName()));
+            QVERIFY2(!ScreenCheck::isOneColour(crop), qPrintable(item->objectName() + " is one colour"));
+        }
+    }
+
+    // A grab during which the text of `ticking` stayed as it was.
+    QImage steadyGrab(QQuickItem *ticking)
+    {
+        for (;;) {
+            const QString before = ticking->property("text").toString();
+            const QImage shot = m_view->grabWindow();
+            if (ticking->property("text").toString() == before)
+                return shot;
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -142,6 +241,7 @@ private slots:
         m_view->rootContext()->setContextProperty("viewContainer", &m_calls);
         m_view->rootContext()->setContextProperty("ui_common_toast", &m_calls);
         m_view->rootContext()->setContextProperty("ConfigMgr", CConfigManager::GetInstance());
+        m_view->rootContext()->setContextProperty("ArdmoorAccess", &m_partner);
     }
 
     void cleanupTestCase()
@@ -180,6 +280,10 @@ private slots:
 
         const QImage shot = m_view->grabWindow();
         QVERIFY(GrabKeep::keep(shot, "stagetests.png"));
+        // The names glow in a pale cyan on a pale card, as designed, which
+        // Tesseract does not read; the pictures are what this screen checks.
+        checkPictures(shot, grades);
+        checkPictures(shot, itemsNamed(root, "testBackground").mid(0, 2));
         // The grade medal is drawn where its picture lies.
         // (the gold ring above the letter)
         const QPoint medal
@@ -260,7 +364,11 @@ private slots:
         QVERIFY(itemsNamed(root, "courseTime").at(1)->property("text").toString().startsWith("09:"));
         QCOMPARE(topics.at(1)->property("text").toString(), QString("Colours"));
         QCOMPARE(topics.size(), 3); // not on the booked lesson without topic
-        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "lessons.png"));
+        const QImage shot = steadyGrab(itemsNamed(root, "courseTime").at(1));
+        QVERIFY(GrabKeep::keep(shot, "lessons.png"));
+        checkTexts(shot, { titles.at(1), itemsNamed(root, "courseTime").at(1), topics.at(0), topics.at(1) },
+                   "lessons");
+        checkPictures(shot, itemsNamed(root, "courseState").mid(0, 2));
 
         // Outline and enter of the lesson about to start.
         const QList<QQuickItem *> outlines = itemsNamed(root, "btnOutline");
@@ -341,15 +449,29 @@ private slots:
         testApp()->center->SetDiffTime(0);
         testApp()->center->SetPrepareTime(15 * 60000);
         scheduleWith(false);
-        QVERIFY(showScreen("MainLevelListView.qml"));
-        QQuickItem *root = m_view->rootObject();
+        setNickName("Mia");
+        m_partner.link = "http://127.0.0.1:9/partner";
+        m_partner.icon.clear();
+        QQuickItem *root = showInLobby("MainLevelListView.qml", "mainLevelListView");
+        QVERIFY(root);
         QTest::qWait(1500);
         QTRY_COMPARE(itemsNamed(root, "cardText").size(), 1);
         QVERIFY2(
             itemsNamed(root, "cardText").first()->property("text").toString().startsWith("距离上课还有 09:"),
             qPrintable(itemsNamed(root, "cardText").first()->property("text").toString()));
         QCOMPARE(itemsNamed(root, "cardTopic").first()->property("text").toString(), QString("Colours"));
-        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "map.png"));
+        QQuickItem *host = m_view->rootObject();
+        QQuickItem *nick = itemsNamed(host, "nickName").value(0);
+        QVERIFY(nick);
+        QCOMPARE(nick->property("text").toString(), QString("Mia"));
+        const QImage shot = steadyGrab(itemsNamed(root, "cardText").first());
+        QVERIFY(GrabKeep::keep(shot, "map.png"));
+        checkTexts(shot,
+                   { nick, itemsNamed(root, "cardText").first(), itemsNamed(root, "cardTopic").first() },
+                   "map");
+        checkPictures(shot,
+                      itemsNamed(root, "stagePicture") + itemsNamed(root, "levelBanner")
+                          + itemsNamed(host, "namePlate") + itemsNamed(host, "partnerEntry"));
 
         const QList<QQuickItem *> stages = itemsNamed(root, "stagePicture");
         QCOMPARE(stages.size(), 3);
@@ -382,8 +504,7 @@ private slots:
         for (int y = int(overlap.bottom()) - 2; y > overlap.top() && corner.isNull(); y -= 3) {
             for (int x = int(overlap.left()) + 2; x < overlap.right() && corner.isNull(); x += 3) {
                 const QPoint p(x, y);
-                if (!hits(stages.at(1), p) && hits(stages.at(0), p)
-                    && m_view->rootObject()->childAt(p.x(), p.y()) != nullptr)
+                if (!hits(stages.at(1), p) && hits(stages.at(0), p) && root->childAt(p.x(), p.y()) != nullptr)
                     corner = p;
             }
         }
@@ -397,8 +518,11 @@ private slots:
         QQuickItem *lock = itemsNamed(root, "stageLock").value(0);
         QVERIFY(lock);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(lock));
-        QTRY_COMPARE(m_calls.calls.size(), 1);
-        QCOMPARE(m_calls.calls.at(0), QVariantList({ "toast", "坚持学习，就可以在这个岛屿上探索啦~" }));
+        // The lobby's own toast shows the text.
+        QTRY_VERIFY(ScreenCheck::findItem(m_view.get(), "ui_common_toast"));
+        QCOMPARE(ScreenCheck::findItem(m_view.get(), "toastText")->property("text").toString(),
+                 QString("坚持学习，就可以在这个岛屿上探索啦~"));
+        QVERIFY(m_calls.calls.isEmpty());
 
         // Every stage locked: the lock opens the booking view.
         scheduleWith(true);
@@ -410,6 +534,7 @@ private slots:
         QCOMPARE(m_calls.calls.size(), 1);
         QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("ReserveClassView"));
         testApp()->center->SetCourseListLoading(false);
+        m_partner.link.clear();
     }
 
     void aiList()
@@ -440,8 +565,8 @@ private slots:
             m_mgr->updateListModel(CClassManager::AI_LIST, -1, -1, -1);
         };
         testApp()->center->SetDiffTime(0);
-        setAi(
-            { ai("ai-4002", 2, "AI Animals", today, 0, "Leo"), ai("", 1, "AI Colours", lastYear, 1, "Ava") });
+        setAi({ ai("ai-4002", 2, "Animal Friends", today, 0, "Leo"),
+                ai("", 1, "Colour Songs", lastYear, 1, "Ava") });
         QVERIFY(showScreen("AiDetailListView.qml"));
         QQuickItem *root = m_view->rootObject();
         QTRY_COMPARE(itemsNamed(root, "aiTeacher").size(), 2);
@@ -455,7 +580,10 @@ private slots:
         QCOMPARE(badges.size(), 2);
         QVERIFY(badges.at(0)->property("source").toString().endsWith("courseOpen.png"));
         QVERIFY(badges.at(1)->property("source").toString().endsWith("courseOver.png"));
-        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "ailist.png"));
+        const QImage shot = m_view->grabWindow();
+        QVERIFY(GrabKeep::keep(shot, "ailist.png"));
+        checkTexts(shot, itemsNamed(root, "aiTopic") + itemsNamed(root, "aiTeacherName") + dates, "ailist");
+        checkPictures(shot, itemsNamed(root, "aiTeacher") + badges);
 
         m_calls.calls.clear();
         const QList<QQuickItem *> reviews = itemsNamed(root, "aiReview");
@@ -465,11 +593,11 @@ private slots:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "aiEnter").at(0)));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(reviews.at(1)));
         QCOMPARE(m_calls.calls.size(), 2);
-        QCOMPARE(
-            m_calls.calls.at(0),
-            QVariantList({ "JoinCourse", "ai-4002", 15u, 1u, 1u, 2u, today, "AI Animals", false, false }));
+        QCOMPARE(m_calls.calls.at(0),
+                 QVariantList(
+                     { "JoinCourse", "ai-4002", 15u, 1u, 1u, 2u, today, "Animal Friends", false, false }));
         QCOMPARE(m_calls.calls.at(1),
-                 QVariantList({ "JoinOutline", 15u, 1u, 1u, 1u, lastYear, "", "AI Colours", 2 }));
+                 QVariantList({ "JoinOutline", 15u, 1u, 1u, 1u, lastYear, "", "Colour Songs", 2 }));
 
         // Without courses: the empty picture, no arrows.
         setAi({});
@@ -569,6 +697,59 @@ private slots:
         testApp()->center->SetCourseListLoading(false);
     }
 
+    // The partner entry of the map: only with a link, the partner's icon or
+    // the built-in picture, growing under the mouse, opening the partner.
+    void partnerEntry()
+    {
+        setNickName("Mia");
+        m_mgr->setShowType(CClassManager::MAIN_LIST);
+        m_partner.link.clear();
+        m_partner.icon.clear();
+        m_partner.calls.clear();
+        QVERIFY(showScreen("ControlBar.qml"));
+        QVERIFY(itemsNamed(m_view->rootObject(), "partnerEntry").isEmpty());
+        QVERIFY(m_partner.calls.contains(QVariantList({ "getArdmoorLink", 1001 })));
+
+        m_partner.link = "http://127.0.0.1:9/partner";
+        m_partner.icon
+            = QUrl::fromLocalFile(QStringLiteral(SCHOOLSERVER_SEED_DATA) + "/files/images/phonics.png")
+                  .toString();
+        m_view->setSource(QUrl());
+        QVERIFY(showScreen("ControlBar.qml"));
+        QQuickItem *root = m_view->rootObject();
+        QQuickItem *entry = itemsNamed(root, "partnerEntry").value(0);
+        QVERIFY(entry);
+        QVERIFY(m_partner.calls.contains(QVariantList({ "getArdmoorIcon", 1001 })));
+        QCOMPARE(entry->property("source").toString(), m_partner.icon);
+        QTRY_COMPARE(entry->property("status").toInt(), 1); // Image.Ready
+        QTest::mouseMove(m_view.get(), centreOf(entry));
+        QTRY_COMPARE(entry->scale(), 1.02);
+        const QImage shot = m_view->grabWindow();
+        QVERIFY(GrabKeep::keep(shot, "partner.png"));
+        checkPictures(shot, { entry });
+        m_partner.calls.clear();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(entry));
+        QCOMPARE(m_partner.calls, QList<QVariantList>({ { "openArdmathUrl", 1001 } }));
+        QTest::mouseMove(m_view.get(), QPoint(800, 450));
+        QTRY_COMPARE(entry->scale(), 1.0);
+
+        // Without an icon the built-in picture.
+        m_partner.icon.clear();
+        m_view->setSource(QUrl());
+        QVERIFY(showScreen("ControlBar.qml"));
+        root = m_view->rootObject();
+        entry = itemsNamed(root, "partnerEntry").value(0);
+        QVERIFY(entry);
+        QVERIFY(entry->property("source").toString().endsWith("ClassWindow/video/student_offline_en.png"));
+        QTRY_COMPARE(entry->property("status").toInt(), 1);
+
+        // Away from the map the entry goes.
+        m_mgr->setShowType(CClassManager::AI_LIST);
+        QVERIFY(itemsNamed(root, "partnerEntry").isEmpty());
+        m_mgr->setShowType(CClassManager::MAIN_LIST);
+        m_partner.link.clear();
+    }
+
     void intensiveScreens()
     {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -630,7 +811,13 @@ private slots:
                            .toString()
                            .startsWith("距离上课还有 0"));
         QTest::qWait(600);
-        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "intensive.png"));
+        const QImage shot = steadyGrab(itemsNamed(root, "cardText").value(0));
+        QVERIFY(GrabKeep::keep(shot, "intensive.png"));
+        checkTexts(shot,
+                   itemsNamed(root, "intensiveTopicZh") + itemsNamed(root, "cardText")
+                       + itemsNamed(root, "intensiveDesc"),
+                   "intensive");
+        checkPictures(shot, stages + itemsNamed(root, "intensiveBadge"));
 
         // Status 1: the QR popup, the screen stays.
         QSignalSpy status(m_mgr.get(), &CClassManager::signalGetIntensiveStageStatus);
