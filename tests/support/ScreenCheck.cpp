@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 namespace ScreenCheck {
 
@@ -61,28 +62,45 @@ QString comparable(const QString &text)
 }
 
 namespace {
+// Tesseract's output for `input` (a file name, or "stdin" with `png` written
+// to it); one OpenMP thread, since many suites read screens at the same time
+// and Tesseract's own threads then only slow each other down.
+QString runTesseract(const QString &input, const QByteArray &png, const QString &languages,
+                     const QString &layout)
+{
+    QProcess tesseract;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    tesseract.setProcessEnvironment(env);
+    tesseract.start(QStringLiteral("tesseract"),
+                    { input, QStringLiteral("stdout"), QStringLiteral("-l"), languages,
+                      QStringLiteral("--psm"), layout });
+    if (!tesseract.waitForStarted(10000))
+        return QString();
+    if (!png.isEmpty())
+        tesseract.write(png);
+    tesseract.closeWriteChannel();
+    if (!tesseract.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(tesseract.readAllStandardOutput());
+}
+
 QString tesseractLine(const QImage &image, const QString &languages)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    QProcess tesseract;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-    tesseract.setProcessEnvironment(env);
-    tesseract.start(QStringLiteral("tesseract"),
-                    { QStringLiteral("stdin"), QStringLiteral("stdout"), QStringLiteral("-l"), languages,
-                      QStringLiteral("--psm"), QStringLiteral("7") });
-    if (!tesseract.waitForStarted(10000))
-        return QString();
-    tesseract.write(png);
-    tesseract.closeWriteChannel();
-    if (!tesseract.waitForFinished(60000))
-        return QString();
-    return comparable(QString::fromUtf8(tesseract.readAllStandardOutput()));
+    return comparable(runTesseract(QStringLiteral("stdin"), png, languages, QStringLiteral("7")));
 }
 } // namespace
+
+QString readFile(const QString &png, const QString &languages, const QString &layout)
+{
+    QString text = runTesseract(png, QByteArray(), languages, layout);
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
 
 QString readText(const QImage &image, const QString &languages)
 {

@@ -30,6 +30,11 @@ QImage crop(const QImage &grab, QQuickWindow *window, const QString &objectName)
 // -l takes them), with white space and punctuation removed.
 QString readText(const QImage &image, const QString &languages = QStringLiteral("eng+chi_sim"));
 
+// What Tesseract reads in the PNG file `png` (`layout` as its --psm takes
+// it), with white space removed and punctuation kept; empty when Tesseract
+// is missing or fails.
+QString readFile(const QString &png, const QString &languages, const QString &layout = QStringLiteral("6"));
+
 // The text as readText compares it: no white space, no punctuation.
 QString comparable(const QString &text);
 

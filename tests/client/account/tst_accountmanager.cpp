@@ -7,9 +7,11 @@
 // log are its own; XDG_CONFIG_HOME is a temporary folder. The funnel rows
 // each run in a child of their own: the funnel's once-flags and the
 // first-install state belong to the process.
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "CAccountManager.h"
 #include "SchoolServer.h"
+#include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "XLog.h"
@@ -100,34 +102,15 @@ class TestAccountManager : public QObject
     }
 
     // The events of one name the server has received, "data" of each.
-    QList<QJsonObject> events(const QString &name)
-    {
-        QList<QJsonObject> out;
-        const QJsonArray all
-            = QJsonDocument::fromJson(m_server.request("GET", "/__analytics/events")).array();
-        for (const QJsonValue &v : all) {
-            const QJsonObject event = v.toObject().value("event").toObject();
-            if (event.value("eventName").toString() == name)
-                out << event.value("data").toObject();
-        }
-        return out;
-    }
+    QList<QJsonObject> events(const QString &name) { return AnalyticsEvents::named(m_server, name); }
 
-    // Waits until `count` events of that name arrived (uploads run at their
-    // own 1000 ms tick).
+    // Waits until `count` events of that name arrived.
     QList<QJsonObject> waitEvents(const QString &name, int count)
     {
-        QElapsedTimer timer;
-        timer.start();
-        QList<QJsonObject> got = events(name);
-        while (got.size() < count && timer.elapsed() < 15000) {
-            QTest::qWait(100);
-            got = events(name);
-        }
-        return got;
+        return AnalyticsEvents::waitNamed(m_server, name, count);
     }
 
-    void clearEvents() { m_server.request("POST", "/__analytics/clear"); }
+    void clearEvents() { AnalyticsEvents::clear(m_server); }
 
     QStringList paths(const QString &prefix)
     {
@@ -630,26 +613,9 @@ private:
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
-    if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        // The launcher: the same suite from a program folder of its own.
-        TempProgramDir dir("tst_accountmanager");
-        QTemporaryDir config;
-        if (!dir.isValid() || !config.isValid())
-            return 1;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, "1");
-        env.insert("XDG_CONFIG_HOME", config.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args;
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        child.start(dir.program(), args);
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
-            return 1;
-        return child.exitCode();
-    }
+    int rc = 0;
+    if (SuiteLauncher::relaunch(argc, argv, kChildVariable, "tst_accountmanager", &rc))
+        return rc;
     // QDesktopServices needs the GUI application; no window is shown.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,7 @@
 // stand-ins for "MainView", "ClassMgr", "RankLevelWindow" and the shared
 // popups). Like the controller suite it runs a copy of itself from a
 // temporary program folder.
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CBaseWindow.h"
 #include "CAccountManager.h"
@@ -16,6 +17,7 @@
 #include "JQmlTableModel.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
+#include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "common/CConfigManager.h"
@@ -26,11 +28,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -424,7 +424,7 @@ private slots:
     {
         waitSmsPage();
         CConfigManager::GetInstance()->isFirstInstall(1);
-        m_server.request("POST", "/__analytics/clear");
+        AnalyticsEvents::clear(m_server);
         // A new root, as after a sign-out.
         frame()->setProperty("signedIn", true);
         frame()->setProperty("signedIn", false);
@@ -438,12 +438,8 @@ private slots:
         CConfigManager::GetInstance()->isFirstInstall(0);
         auto steps = [this] {
             QStringList types;
-            for (const QJsonValue &v :
-                 QJsonDocument::fromJson(m_server.request("GET", "/__analytics/events")).array()) {
-                const QJsonObject event = v.toObject().value("event").toObject();
-                if (event.value("eventName").toString() == "client_register_rate")
-                    types << event.value("data").toObject().value("type").toString();
-            }
+            for (const QJsonObject &data : AnalyticsEvents::named(m_server, "client_register_rate"))
+                types << data.value("type").toString();
             return types;
         };
         QTRY_VERIFY_WITH_TIMEOUT(steps().size() >= 2, 30000);
@@ -550,25 +546,9 @@ private slots:
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
-    if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        TempProgramDir dir("tst_accountviews");
-        QTemporaryDir config;
-        if (!dir.isValid() || !config.isValid())
-            return 1;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, "1");
-        env.insert("XDG_CONFIG_HOME", config.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args;
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        child.start(dir.program(), args);
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
-            return 1;
-        return child.exitCode();
-    }
+    int rc = 0;
+    if (SuiteLauncher::relaunch(argc, argv, kChildVariable, "tst_accountviews", &rc))
+        return rc;
     TestApp app(argc, argv);
     Q_INIT_RESOURCE(tst_accountviews);
     TestAccountViews test;

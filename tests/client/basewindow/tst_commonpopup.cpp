@@ -1,9 +1,9 @@
 #include "BaseWindow/CCommonPopup.h"
 #include "GrabKeep.h"
+#include "ScreenCheck.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
 
-#include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -37,23 +37,12 @@ void showAt(CCommonPopup &popup, const QSize &size, const QString &text)
 // What Tesseract reads in the image (simplified Chinese), blanks removed.
 QString ocr(const QString &png)
 {
-    QProcess tesseract;
-    tesseract.start("tesseract", { png, "stdout", "-l", "chi_sim", "--psm", "6" });
-    if (!tesseract.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    return ScreenCheck::readFile(png, QStringLiteral("chi_sim"));
 }
 
 bool flat(const QImage &image)
 {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != first)
-                return false;
-        }
-    }
-    return true;
+    return ScreenCheck::isOneColour(image, 0);
 }
 } // namespace
 

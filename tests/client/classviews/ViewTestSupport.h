@@ -3,12 +3,11 @@
 // Small helpers of the classroom view suites: items by object name, clicks
 // on them, grabs kept for a person to look at, and the OCR read-back.
 #include "GrabKeep.h"
+#include "ScreenCheck.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -58,14 +57,7 @@ inline bool click(QQuickView &view, const QString &name)
 
 inline bool flat(const QImage &image)
 {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != first)
-                return false;
-        }
-    }
-    return true;
+    return ScreenCheck::isOneColour(image, 0);
 }
 
 // What Tesseract reads in the image (simplified Chinese and English), blanks
@@ -74,11 +66,7 @@ inline QString ocr(const QString &png)
 {
     if (QStandardPaths::findExecutable("tesseract").isEmpty())
         return QString();
-    QProcess tesseract;
-    tesseract.start("tesseract", { png, "stdout", "-l", "chi_sim+eng", "--psm", "6" });
-    if (!tesseract.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    return ScreenCheck::readFile(png, QStringLiteral("chi_sim+eng"));
 }
 
 // Grabs the view, saves it in `dir` as `name` and keeps it (TOVREL_GRAB_DIR).

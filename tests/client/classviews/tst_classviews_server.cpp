@@ -12,6 +12,7 @@
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CIssueView.h"
 #include "SchoolServer.h"
+#include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "TovrelQmlResources.h"
@@ -26,7 +27,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -276,26 +276,9 @@ void TestClassViewsServer::certificateFromTheServer()
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
-    if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        // The launcher: the same suite from a program folder of its own.
-        TempProgramDir dir("tst_classviews_server");
-        QTemporaryDir config;
-        if (!dir.isValid() || !config.isValid())
-            return 1;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, "1");
-        env.insert("XDG_CONFIG_HOME", config.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args;
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        child.start(dir.program(), args);
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
-            return 1;
-        return child.exitCode();
-    }
+    int rc = 0;
+    if (SuiteLauncher::relaunch(argc, argv, kChildVariable, "tst_classviews_server", &rc))
+        return rc;
     TestApp app(argc, argv);
     TestClassViewsServer test;
     return QTest::qExec(&test, argc, argv);

@@ -12,6 +12,7 @@
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "SchoolServer.h"
+#include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "common/CGlobalLanguage.h"
@@ -506,25 +507,9 @@ private slots:
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
-    if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        TempProgramDir dir("tst_doorkeeper");
-        QTemporaryDir config;
-        if (!dir.isValid() || !config.isValid())
-            return 1;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, "1");
-        env.insert("XDG_CONFIG_HOME", config.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args;
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        child.start(dir.program(), args);
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
-            return 1;
-        return child.exitCode();
-    }
+    int rc = 0;
+    if (SuiteLauncher::relaunch(argc, argv, kChildVariable, "tst_doorkeeper", &rc))
+        return rc;
     TestApp app(argc, argv);
     TestDoorKeeper test;
     return QTest::qExec(&test, argc, argv);

@@ -6,6 +6,7 @@
 //
 // The suite runs from a temporary copy of its program (config/interface.ini
 // names the school server); its configuration folder is temporary.
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "CAiCourseListModel.h"
 #include "CClassManager.h"
@@ -116,18 +117,8 @@ class TestClassManager : public QObject
         return answer.first().at(0).toInt();
     }
 
-    QJsonArray events(const QString &name)
-    {
-        QJsonArray out;
-        const QJsonArray all
-            = QJsonDocument::fromJson(m_server.request("GET", "/__analytics/events")).array();
-        for (const QJsonValue &v : all) {
-            const QJsonObject event = v.toObject().value("event").toObject();
-            if (event.value("eventName").toString() == name)
-                out << event.value("data").toObject();
-        }
-        return out;
-    }
+    // The "data" of the analytics events of that name the server received.
+    QList<QJsonObject> events(const QString &name) { return AnalyticsEvents::named(m_server, name); }
 
     QStringList capturedQueries(const QString &path)
     {
@@ -499,7 +490,7 @@ private slots:
     {
         QFETCH(QString, tag);
         QFETCH(QString, type);
-        QVERIFY(m_server.request("POST", "/__analytics/clear").size() > 0);
+        QVERIFY(AnalyticsEvents::clear(m_server));
         LastErrorTag::instance().set(tag);
         // A failed sign-in answer: nothing else changes.
         m_mgr->onGetCourseList(-1, true, 1, -1, -1, -1);
@@ -507,9 +498,9 @@ private slots:
         // Earlier requests' events may still be on their way: this one is the
         // one with the tag.
         auto recorded = [&] {
-            for (const QJsonValue &v : events("reload_course_list")) {
-                if (v.toObject().value("fail_reason").toString() == tag)
-                    return v.toObject();
+            for (const QJsonObject &event : events("reload_course_list")) {
+                if (event.value("fail_reason").toString() == tag)
+                    return event;
             }
             return QJsonObject();
         };
@@ -526,7 +517,7 @@ private slots:
         // The sign-in queued the next lesson's courseware; the schedule runs it.
         const ZorvanCourseList next = demoCourses("cls-1001");
         QCOMPARE(next.size(), 1);
-        QVERIFY(m_server.request("POST", "/__analytics/clear").size() > 0);
+        QVERIFY(AnalyticsEvents::clear(m_server));
         QCOMPARE(listAnswer(1), 0);
         // Slow enough for the progress report that sizes the download records.
         QVERIFY(m_server.addScenario(
@@ -542,8 +533,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(events("download_file").size() >= 2 && events("extract_file").size() >= 2,
                                  15000);
         for (const char *name : { "download_file", "extract_file" }) {
-            for (const QJsonValue &v : events(name)) {
-                const QJsonObject data = v.toObject();
+            for (const QJsonObject &data : events(name)) {
                 QCOMPARE(data.value("room_id").toString(), QString("cls-1001"));
                 QCOMPARE(data.value("lul").toString(), QString("1-2-3"));
                 QCOMPARE(data.value("course_type").toInt(), 1);
@@ -577,7 +567,7 @@ private slots:
         QCOMPARE(m_server.captured("/files/").size(), 0);
 
         // Two packages of one lesson: two tasks, each recording its own course.
-        QVERIFY(m_server.request("POST", "/__analytics/clear").size() > 0);
+        QVERIFY(AnalyticsEvents::clear(m_server));
         QVERIFY(m_server.addScenario(
             { { "path", "/files/courseware/" }, { "options", QJsonObject { { "rate", 400 } } } }));
         const ZorvanCourse demo = *demoCourses("cls-1001").first();
@@ -593,8 +583,8 @@ private slots:
         // The code package is on disk already: one download each.
         auto rooms = [this] {
             QStringList out;
-            for (const QJsonValue &v : events("download_file"))
-                out << v.toObject().value("room_id").toString();
+            for (const QJsonObject &data : events("download_file"))
+                out << data.value("room_id").toString();
             return out;
         };
         QTRY_VERIFY_WITH_TIMEOUT(rooms().contains("cls-pkg-a") && rooms().contains("cls-pkg-b"), 60000);

@@ -10,6 +10,7 @@
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
+#include "ScreenCheck.h"
 #include "SoundRig.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
@@ -22,7 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -55,11 +55,7 @@ bool flat(const QImage &image)
 // What Tesseract reads in the image (simplified Chinese), blanks removed.
 QString ocr(const QString &png)
 {
-    QProcess tesseract;
-    tesseract.start("tesseract", { png, "stdout", "-l", "chi_sim", "--psm", "6" });
-    if (!tesseract.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    return ScreenCheck::readFile(png, QStringLiteral("chi_sim"));
 }
 
 void writeIni(bool patternCamera, const QString &server)

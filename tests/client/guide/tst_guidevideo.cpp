@@ -15,6 +15,7 @@
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
+#include "ScreenCheck.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "common/CConfigManager.h"
@@ -24,7 +25,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,11 +63,7 @@ void setSettings(int count, bool played)
 
 QString ocr(const QString &png)
 {
-    QProcess tesseract;
-    tesseract.start("tesseract", { png, "stdout", "-l", "chi_sim", "--psm", "6" });
-    if (!tesseract.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    return ScreenCheck::readFile(png, QStringLiteral("chi_sim"));
 }
 
 // The state the probe page reports: "Close" with ("state", n); -1 otherwise.

@@ -12,6 +12,7 @@
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
+#include "ScreenCheck.h"
 #include "SoundRig.h"
 #include "TestApp.h"
 #include "TestEnv.h"
@@ -26,7 +27,6 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,11 +63,7 @@ QString ocr(const QImage &image, const QString &language = QStringLiteral("chi_s
     const QString png = dir.filePath("grab.png");
     // Twice the size: the texts of a 1280 x 720 window are small for Tesseract.
     image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(png);
-    QProcess tesseract;
-    tesseract.start("tesseract", { png, "stdout", "-l", language, "--psm", layout });
-    if (!tesseract.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(tesseract.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    return ScreenCheck::readFile(png, language, layout);
 }
 
 int distinctColours(const QImage &image)

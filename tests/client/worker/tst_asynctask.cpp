@@ -8,6 +8,7 @@
 #include "AsyncTask.h"
 #include "DownloadManager/DownloadManager.h"
 #include "SchoolServer.h"
+#include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "XLog.h"
@@ -26,7 +27,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1039,26 +1039,9 @@ private slots:
 int main(int argc, char **argv)
 {
     TestEnv::prepareProcess();
-    if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        // The launcher: the same suite from a program folder of its own.
-        TempProgramDir dir("tst_asynctask");
-        QTemporaryDir config;
-        if (!dir.isValid() || !config.isValid())
-            return 1;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kChildVariable, "1");
-        env.insert("XDG_CONFIG_HOME", config.path());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        QStringList args;
-        for (int i = 1; i < argc; ++i)
-            args << QString::fromLocal8Bit(argv[i]);
-        child.start(dir.program(), args);
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit)
-            return 1;
-        return child.exitCode();
-    }
+    int rc = 0;
+    if (SuiteLauncher::relaunch(argc, argv, kChildVariable, "tst_asynctask", &rc))
+        return rc;
     TestApp app(argc, argv);
     TestAsyncTask test;
     return QTest::qExec(&test, argc, argv);
