@@ -258,7 +258,8 @@ void TestCefWindow::releaseForgetsMethods()
     QTRY_VERIFY_WITH_TIMEOUT(window.methods().contains("Close"), kLoad);
     QPointer<QCefWindow> view = window.cefWindow();
     window.ReleaseBrowser();
-    QVERIFY(view.isNull());
+    QVERIFY(!view.isNull() && !view->isVisible());
+    QTRY_VERIFY(view.isNull());
     QVERIFY(!window.cefWindow());
     // Without a view nothing is routed; with a new view the old names are gone.
     window.onInvokeMethodNotify(0, 0, "Close", {});
