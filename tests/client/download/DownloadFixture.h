@@ -110,7 +110,7 @@ inline QList<DownloadInfo> seedLesson(const QString &server, const QString &root
     const QString folder = root + "/1_1_2_3";
     return {
         info(root + "/code.zip", folder,
-             sourceOf(QStringLiteral("eca7b9a03e199489c6d622b0d10b44e7"),
+             sourceOf(QStringLiteral("49836c09bd01a8463f0316c6e8e15ccf"),
                       { server + "/files/courseware/code.zip" }),
              checkRules("codeVersionBo")),
         info(root + "/1_1_2_3.zip", folder,
