@@ -15,6 +15,13 @@ CClassStateThread::CClassStateThread()
 CClassStateThread::~CClassStateThread()
 {
     stopDetect();
+    wait();
+    joinEnded();
+}
+
+void CClassStateThread::joinEnded()
+{
+    m_runsEnded.load(std::memory_order_acquire);
 }
 
 void CClassStateThread::setTimeSource(TimeSource source)
@@ -25,6 +32,9 @@ void CClassStateThread::setTimeSource(TimeSource source)
 int CClassStateThread::startDetect(qint64 startMs, qint64 endMs)
 {
     stopDetect();
+    // A loop that ended by itself is joined as well before its times change.
+    wait();
+    joinEnded();
     m_start = startMs;
     m_end = endMs;
     m_stop = false;
@@ -41,7 +51,9 @@ bool CClassStateThread::stopDetect()
         m_stop = true;
         m_wake.wakeAll();
     }
-    return wait();
+    const bool ended = wait();
+    joinEnded();
+    return ended;
 }
 
 qint64 CClassStateThread::serverTime() const
@@ -56,6 +68,11 @@ qint64 CClassStateThread::serverTime() const
 
 void CClassStateThread::run()
 {
+    struct EndMark
+    {
+        std::atomic<int> &ends;
+        ~EndMark() { ends.fetch_add(1, std::memory_order_release); }
+    } mark { m_runsEnded };
     if (m_start >= m_end)
         return;
     ClassState previous = ClassState_None;

@@ -52,10 +52,14 @@ protected:
 
 private:
     qint64 serverTime() const;
+    void joinEnded();
 
     qint64 m_start = 0;
     qint64 m_end = 0;
     std::atomic<bool> m_stop { false };
+    // Raised as the last act of run and read after each wait(), so that the
+    // end of a loop is ordered before what the GUI thread does next.
+    std::atomic<int> m_runsEnded { 0 };
     QMutex m_waitMutex;
     QWaitCondition m_wake;
     TimeSource m_timeSource;

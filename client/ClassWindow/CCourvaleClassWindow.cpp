@@ -34,9 +34,9 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
     initPreClass();
     createChildren();
 
-    // The tiles' home windows that follow the class window: the views of the
-    // popups join this list as they come into being (loading view, issue
-    // view, trophy view, toast view, mute tip view).
+    // The views that follow the class window's geometry (loading, issue,
+    // trophy and toast views, and each hand-over's mute tip view) join
+    // m_popupWindows through addPopupWindow as they come into being.
     followGeometry();
 
     connect(&m_classStateThread, &CClassStateThread::ClassStateChanged, this,

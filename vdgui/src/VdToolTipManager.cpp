@@ -82,7 +82,9 @@ void VdToolTipManager::addToolTip(QQuickItem *attachedItem, QQuickItem *tipItem)
 
 void VdToolTipManager::onItemDestroyed(QObject *obj)
 {
-    auto it = m_tipRecords.find(static_cast<QQuickItem *>(obj));
+    // The item is past its QQuickItem part here: its address is only looked
+    // up, never used as an item (a static_cast would be undefined).
+    auto it = m_tipRecords.find(reinterpret_cast<QQuickItem *>(obj));
     if (m_currentItem == obj) {
         // Its tip goes too: nothing could hide a tip left shown afterwards.
         if (it != m_tipRecords.end() && it->tipItem)

@@ -9,13 +9,26 @@
 
 #include <atomic>
 
-namespace {
-QList<int> states(const QSignalSpy &spy)
+// The states a clock signalled, received queued on this thread as the class
+// window receives them.
+class StateLog : public QObject
 {
-    QList<int> out;
-    for (const QList<QVariant> &args : spy)
-        out << args.first().value<ClassState>();
-    return out;
+public:
+    explicit StateLog(CClassStateThread *clock)
+    {
+        connect(
+            clock, &CClassStateThread::ClassStateChanged, this, [this](ClassState s) { states << int(s); },
+            Qt::QueuedConnection);
+    }
+    int size() const { return states.size(); }
+    bool isEmpty() const { return states.isEmpty(); }
+    QList<int> states;
+};
+
+namespace {
+QList<int> states(const StateLog &log)
+{
+    return log.states;
 }
 } // namespace
 
@@ -41,7 +54,7 @@ private slots:
         QFETCH(int, state);
         CClassStateThread clock;
         clock.setTimeSource([now] { return now; });
-        QSignalSpy spy(&clock, &CClassStateThread::ClassStateChanged);
+        StateLog spy(&clock);
         QCOMPARE(clock.startDetect(1767255000000LL, 1767255000000LL + 1500000), 0);
         QTRY_COMPARE(spy.size(), 1);
         QCOMPARE(states(spy), QList<int> { state });
@@ -60,7 +73,7 @@ private slots:
         QFETCH(qint64, end);
         CClassStateThread clock;
         clock.setTimeSource([] { return qint64(1000); });
-        QSignalSpy spy(&clock, &CClassStateThread::ClassStateChanged);
+        StateLog spy(&clock);
         clock.startDetect(1000, end);
         QVERIFY(clock.wait(2000));
         QTest::qWait(50);
@@ -71,7 +84,7 @@ private slots:
     {
         CClassStateThread clock;
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        QSignalSpy spy(&clock, &CClassStateThread::ClassStateChanged);
+        StateLog spy(&clock);
         clock.setTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); });
         clock.startDetect(now + 1200, now + 2200);
         QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 3, 6000);
@@ -89,7 +102,7 @@ private slots:
             ++reads;
             return qint64(5000);
         });
-        QSignalSpy spy(&clock, &CClassStateThread::ClassStateChanged);
+        StateLog spy(&clock);
         clock.startDetect(1000, 9000);
         QTRY_COMPARE(spy.size(), 1);
         // A second start ends the first loop: one loop runs, which emits its

@@ -184,16 +184,24 @@ private slots:
         CGlobalLanguage::installTranslation(1);
         testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
 
+        // The manager lives on this thread, as in the client, where the
+        // lobby's first use comes before the worker's.
+        DownloadManager::instance();
         m_worker.reset(new AsyncTask);
-        QSignalSpy init(m_worker.get(), &AsyncTask::responseInitTask);
-        QSignalSpy login(m_worker.get(), &AsyncTask::responseLogIn);
         AsyncTask *t = m_worker.get();
-        QMetaObject::invokeMethod(t, [t] {
-            t->InitTask(UserType_Student, "tst_doorkeeper/1.0", "{\"device\":\"test\"}");
-            t->LogIn("13800000001", "demo1234", "86", "中国", LoginWay_Password);
-        });
+        // The answers come queued to this thread, as they do to the door keeper.
+        QList<int> login;
+        connect(
+            t, &AsyncTask::responseLogIn, this, [&login](int code) { login << code; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(t, "InitTask", Qt::QueuedConnection, Q_ARG(UserType, UserType_Student),
+                                  Q_ARG(QString, "tst_doorkeeper/1.0"),
+                                  Q_ARG(QString, "{\"device\":\"test\"}"));
+        QMetaObject::invokeMethod(t, "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
+                                  Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
+                                  Q_ARG(LoginWay, LoginWay_Password));
         QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 30000);
-        QCOMPARE(login.first().at(0).toInt(), 0);
+        QCOMPARE(login.first(), 0);
+        disconnect(t, &AsyncTask::responseLogIn, this, nullptr);
         for (const QSharedPointer<ZorvanCourse> &c : testApp()->center->GetCourseList()) {
             if (c->courseId == "cls-1001")
                 kLesson.start = c->startTime;
