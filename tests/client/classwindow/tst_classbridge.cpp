@@ -6,6 +6,7 @@
 // nothing). One process: the engine starts once.
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "DownloadManager/CoursewarePackage.h"
+#include "GrabKeep.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
 #include "TestApp.h"
@@ -206,6 +207,32 @@ private slots:
         window.onInvokeMethodNotify(0, 0, "close", {});
         QCOMPARE(logCount("onGetClientInfo"), before);
         QCOMPARE(logCount("method:close"), 1);
+    }
+
+    void pageShowsTheLesson()
+    {
+        CCourvaleClassWindow window(nullptr, nullptr);
+        window.resize(1280, 720);
+        window.show();
+        joinClass(window);
+        QTRY_COMPARE_WITH_TIMEOUT(js(window, "document.getElementById('stage').textContent").toString(),
+                                  QString("Hello! Today we learn colours."), kLoad);
+        // The page tells the client where the lesson stands.
+        QTRY_VERIFY(logCount("[CLIENT] onSetCurrentPage") >= 1);
+        js(window, "document.getElementById('next').click(); true");
+        QTRY_COMPARE(js(window, "document.getElementById('stage').textContent").toString(),
+                     QString("Red. Blue. Green."));
+        QTest::qWait(500);
+        const QImage grab = window.cefWindow()->grabWindow();
+        QVERIFY(!grab.isNull());
+        QVERIFY(GrabKeep::keep(grab, "classbridge-lesson.png"));
+        // Not one flat colour: the bar, the text and the buttons are drawn.
+        QSet<QRgb> colours;
+        for (int y = 0; y < grab.height(); y += 7)
+            for (int x = 0; x < grab.width(); x += 7)
+                colours.insert(grab.pixel(x, y));
+        QVERIFY(colours.size() > 3);
+        window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
     void rendererKilledByPid()
