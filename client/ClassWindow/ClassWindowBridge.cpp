@@ -4,6 +4,7 @@
 #include "ClassWindow/CCourvaleClassWindow.h"
 
 #include "DownloadManager/CoursewarePackage.h"
+#include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "common/CorvaleAppBase.h"
@@ -254,14 +255,21 @@ void CCourvaleClassWindow::onSetWebProfileString(const QVariantList &arguments)
     if (arguments.size() != 2 || arguments.at(0).type() != QVariant::String
         || arguments.at(1).type() != QVariant::String)
         return;
-    LOG_INFO("[CLIENT] onSetWebProfileString");
+    if (CConfigManager *config = CConfigManager::GetInstance())
+        config->SetWebProfileString(arguments.at(0).toString(), arguments.at(1).toString());
 }
 
 void CCourvaleClassWindow::onGetWebProfileString(const QVariantList &arguments)
 {
     if (!isOneText(arguments))
         return;
-    LOG_INFO("[CLIENT] onGetWebProfileString");
+    CConfigManager *config = CConfigManager::GetInstance();
+    const QString value = config ? config->GetWebProfileString(arguments.at(0).toString()) : QString();
+    if (!m_pCefWindow)
+        return;
+    QCefEvent event("callback_GetWebProfileString");
+    event.setStringProperty(QStringLiteral("value"), value);
+    m_pCefWindow->broadcastEvent(QStringLiteral("callback_GetWebProfileString"), event);
 }
 
 void CCourvaleClassWindow::onWebActionRecord(const QVariantList &arguments)

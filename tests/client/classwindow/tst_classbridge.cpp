@@ -196,6 +196,15 @@ private slots:
         QVERIFY(window.cefWindow());
         QCOMPARE(logCount("[CLIENT] Unkown InvokeMethod called,\nmethod:close"), 1);
         QCOMPARE(logCount("[CLIENT] onClose argc error."), 2);
+        // A stored profile text comes back without "success".
+        js(window,
+           "lesson.call('SetWebProfileString', 'bridge_key', '你好'); lesson.call('SetWebProfileString', "
+           "'x');"
+           "lesson.call('GetWebProfileString', 'bridge_key'); true");
+        QTRY_VERIFY(eventNames(window).contains("callback_GetWebProfileString"));
+        QCOMPARE(js(window, "lesson.events[lesson.events.length - 1].detail.value").toString(),
+                 QString::fromUtf8("你好"));
+        QCOMPARE(js(window, "'success' in lesson.events[lesson.events.length - 1].detail").toBool(), false);
         QPointer<QCefWindow> view = window.cefWindow();
         window.cefWindow()->runJavaScript("lesson.call('Close', 1)");
         QTRY_VERIFY(!window.cefWindow());
