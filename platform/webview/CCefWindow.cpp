@@ -258,8 +258,7 @@ bool CCefWindow::broadcast(const QString &name, const QCefEvent &event)
     // Events of a window with a caller location reach only that document.
     if (!m_callerLocation.isEmpty() && !pageAtCallerLocation())
         return false;
-    const QJsonDocument detail(QJsonObject::fromVariantMap(event.properties()));
-    emit m_bridge->eventBroadcast(name, QString::fromUtf8(detail.toJson(QJsonDocument::Compact)));
+    emit m_bridge->eventBroadcast(name, event.properties());
     return true;
 }
 

@@ -109,6 +109,7 @@ private slots:
     void initTestCase();
     void argumentsFromJson_data();
     void argumentsFromJson();
+    void normalizeArguments();
     void callsArriveTyped();
     void broadcastComesBack();
     void releaseForgetsMethods();
@@ -205,6 +206,25 @@ void TestCefWindow::argumentsFromJson()
         QCOMPARE(result.at(i).userType(), types.at(i));
 }
 
+void TestCefWindow::normalizeArguments()
+{
+    // As the channel hands JS numbers over: integers as LongLong.
+    const QVariantList in { qlonglong(1),
+                            qlonglong(-2147483648LL),
+                            qlonglong(3000000000LL),
+                            2.5,
+                            QString("1"),
+                            QVariantMap { { "n", qlonglong(7) }, { "l", QVariantList { qlonglong(2) } } } };
+    const QVariantList out = CefBridge::normalizeArguments(in);
+    QCOMPARE(out.at(0).userType(), int(QMetaType::Int));
+    QCOMPARE(out.at(1), QVariant(int(-2147483647 - 1)));
+    QCOMPARE(out.at(2).userType(), int(QMetaType::LongLong));
+    QCOMPARE(out.at(3).userType(), int(QMetaType::Double));
+    QCOMPARE(out.at(4).userType(), int(QMetaType::QString));
+    QCOMPARE(out.at(5).toMap().value("n").userType(), int(QMetaType::Int));
+    QCOMPARE(out.at(5).toMap().value("l").toList().at(0).userType(), int(QMetaType::Int));
+}
+
 void TestCefWindow::callsArriveTyped()
 {
     for (const QString &url :
@@ -222,7 +242,8 @@ void TestCefWindow::callsArriveTyped()
         QCOMPARE(args.at(3).userType(), int(QMetaType::Bool));
         const QVariantList report = window.argumentsOf("Report");
         QCOMPARE(report.at(1).toMap().value("a"), QVariant(QVariantList({ 1, "x", false })));
-        QCOMPARE(report.at(1).toMap().value("b").userType(), int(QMetaType::Double));
+        // Out of int range: as it came.
+        QCOMPARE(report.at(1).toMap().value("b").userType(), int(QMetaType::LongLong));
         QTRY_VERIFY_WITH_TIMEOUT(!window.loadEnds.isEmpty(), kLoad);
         QCOMPARE(window.loadEnds.last().httpStatusCode, 200);
         QCOMPARE(window.browserIdentify(), window.cefWindow()->browserId());
