@@ -110,7 +110,7 @@ inline QList<DownloadInfo> seedLesson(const QString &server, const QString &root
     const QString folder = root + "/1_1_2_3";
     return {
         info(root + "/code.zip", folder,
-             sourceOf(QStringLiteral("401569f3aa93faae3cd43c6ea3a3ed93"),
+             sourceOf(QStringLiteral("4fe6fae98b6cd0e84648e97bb527aad3"),
                       { server + "/files/courseware/code.zip" }),
              checkRules("codeVersionBo")),
         info(root + "/1_1_2_3.zip", folder,

@@ -115,7 +115,7 @@ private slots:
         QTest::addColumn<QStringList>("absent");
 
         const QString b = QStringLiteral("@B@");
-        const QString code = QStringLiteral("401569f3aa93faae3cd43c6ea3a3ed93");
+        const QString code = QStringLiteral("4fe6fae98b6cd0e84648e97bb527aad3");
         const QStringList full { "taskStarted", "downloadFinished(0)", "extractStarted", "extractFinished(0)",
                                  "taskFinished(0)" };
         const QList<DownloadInfo> lesson = seedLesson(m_url, b);
@@ -127,7 +127,7 @@ private slots:
 
         QTest::newRow("seed lesson") << lesson << true << true << QJsonArray() << 1 << 0 << full
                                      << QStringList { "e:0", "e:0" } << 2
-                                     << QStringList { lessonDir + "/401569f3aa93faae3cd43c6ea3a3ed93.md5",
+                                     << QStringList { lessonDir + "/4fe6fae98b6cd0e84648e97bb527aad3.md5",
                                                       lessonDir + "/927c822520973219b673e91061cf0ed9.md5",
                                                       lessonDir + "/code/app.js",
                                                       lessonDir + "/courseware/lesson.json" }

@@ -25,8 +25,11 @@
     var current = 0;
     var clientInfo = null;
 
+    // Texts that cannot start a JSON value stay texts (and cost no exception).
+    var JSON_START = /^\s*[\[{"\-0-9tfn]/;
+
     function parse(text) {
-        if (typeof text !== 'string')
+        if (typeof text !== 'string' || !JSON_START.test(text))
             return text;
         try {
             return JSON.parse(text);
