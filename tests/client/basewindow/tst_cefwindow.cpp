@@ -117,6 +117,7 @@ private slots:
     void crossOriginFrameCannotCall();
     void pageNavigatedAwayCannotCall();
     void clientRedirectCanCall();
+    void callerLocationOnly();
     void notFoundIsLoadEnd();
     void pagesRoute_data();
     void pagesRoute();
@@ -366,6 +367,39 @@ void TestCefWindow::clientRedirectCanCall()
     QCOMPARE(window.argumentsOf("Close"), QVariantList({ 1, 2.5, "1", true }));
     QTRY_VERIFY_WITH_TIMEOUT(!window.loadEnds.isEmpty(), kLoad);
     QCOMPARE(window.loadEnds.last().url, pageUrl(2, "calls"));
+}
+
+void TestCefWindow::callerLocationOnly()
+{
+    // The page at the named location calls (its query aside); the page of
+    // the same folder that the client did not name does not, nor gets events.
+    const QString echo = QUrl::fromLocalFile(m_tmp.filePath("local/echo.html")).toString();
+    PageWindow window(echo + "?rand=1");
+    window.setCallerLocation(QUrl(echo));
+    window.show();
+    window.InitBrowser();
+    QCOMPARE(window.cefWindow()->callerLocation(), QUrl(echo));
+    QTRY_VERIFY_WITH_TIMEOUT(window.methods().contains("Report"), kLoad);
+    QVERIFY(window.cefWindow()->renderProcessPid() > 0);
+    QVariant title;
+    window.cefWindow()->runJavaScript("location.search", [&](const QVariant &v) { title = v; });
+    QTRY_COMPARE(title.toString(), QString("?rand=1"));
+
+    QSignalSpy refused(window.cefWindow(), &CCefWindow::navigationRefused);
+    const QString calls = QUrl::fromLocalFile(m_tmp.filePath("local/calls.html")).toString();
+    window.cefWindow()->runJavaScript("location.href = '" + calls + "'");
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kLoad);
+    window.cefWindow()->navigateToUrl(pageUrl(1, "calls"));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 2, kLoad);
+    QTest::qWait(300);
+    QCOMPARE(window.methods(), QStringList({ "Report" }));
+    // Still the named page: its events arrive.
+    QCefEvent event("Echo");
+    QVERIFY(window.cefWindow()->broadcastEvent("Echo", event));
+    QTRY_VERIFY_WITH_TIMEOUT(window.methods().contains("EchoBack"), 10000);
+    // Another location named: the page there is refused its events.
+    window.setCallerLocation(QUrl(calls));
+    QVERIFY(!window.cefWindow()->broadcastEvent("Echo", event));
 }
 
 void TestCefWindow::notFoundIsLoadEnd()
