@@ -4,6 +4,32 @@
 
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QUrlQuery>
+
+namespace {
+// A page URL as the log may hold it: the lobby's pages carry the sign-in
+// token in their query, which is never written out.
+QByteArray loggable(const QString &text)
+{
+    QUrl url(text);
+    if (!url.isValid() || !url.hasQuery())
+        return text.toUtf8();
+    QUrlQuery query(url);
+    const auto items = query.queryItems(QUrl::FullyEncoded);
+    bool masked = false;
+    for (const auto &item : items) {
+        if (item.first.contains(QLatin1String("token"), Qt::CaseInsensitive)) {
+            query.removeAllQueryItems(item.first);
+            query.addQueryItem(item.first, QStringLiteral("************"));
+            masked = true;
+        }
+    }
+    if (!masked)
+        return text.toUtf8();
+    url.setQuery(query);
+    return url.toString().toUtf8();
+}
+} // namespace
 
 BaseCefWindow::BaseCefWindow(QWindow *parent, QString defaultUrl)
     : QWindow(parent)
@@ -30,7 +56,7 @@ void BaseCefWindow::registerInvokeMethod(const QString &name, InvokeMethodHandle
 
 void BaseCefWindow::InitBrowser()
 {
-    LOG_INFO("[CLIENT] Init cef browser info, m_sDefaultUrl:%s", m_sDefaultUrl.toUtf8().constData());
+    LOG_INFO("[CLIENT] Init cef browser info, m_sDefaultUrl:%s", loggable(m_sDefaultUrl).constData());
     QCefWindow *previous = m_pCefWindow;
     if (previous) {
         previous->setParent(static_cast<QWindow *>(nullptr));
@@ -98,7 +124,7 @@ void BaseCefWindow::onInvokeMethodNotify(int, int, QString method, QVariantList 
 void BaseCefWindow::onInvokeMethodRefused(const QString &method, const QString &pageUrl)
 {
     LOG_WARN("[CLIENT] cef InvokeMethod refused, the page is not the client's [method:%s, url:%s]",
-             method.toUtf8().constData(), pageUrl.toUtf8().constData());
+             method.toUtf8().constData(), loggable(pageUrl).constData());
 }
 
 void BaseCefWindow::setCallerLocation(const QUrl &location)
@@ -118,7 +144,7 @@ void BaseCefWindow::onNavigationRefused(const QString &url)
 void BaseCefWindow::onBrowserConsoleLogMessage(QString message, QString source, int line)
 {
     LOG_INFO("[CLIENT] cef BrowserConsoleLogMessage [source:%s, line:%d, message:%s]",
-             source.toUtf8().constData(), line, message.toUtf8().constData());
+             loggable(source).constData(), line, message.toUtf8().constData());
 }
 
 void BaseCefWindow::onLoadingStateChanged(CCefWindow::StatusChangedDataType state)
@@ -130,7 +156,7 @@ void BaseCefWindow::onLoadingStateChanged(CCefWindow::StatusChangedDataType stat
     } else {
         LOG_INFO("[CLIENT] cef LoadingStateChanged [browserIdentify:%d,isLoading:%d, url: %s,  canGoBack:%d, "
                  "canGoForward:%d]",
-                 state.browserId, 0, state.url.toUtf8().constData(), state.canGoBack ? 1 : 0,
+                 state.browserId, 0, loggable(state.url).constData(), state.canGoBack ? 1 : 0,
                  state.canGoForward ? 1 : 0);
     }
 }
@@ -138,25 +164,26 @@ void BaseCefWindow::onLoadingStateChanged(CCefWindow::StatusChangedDataType stat
 void BaseCefWindow::onLoadStart(CCefWindow::LoadStartType start)
 {
     LOG_INFO("[CLIENT] cef LoadStart [browserIdentify:%d, url:%s, frame:%d, framename:%s]", start.browserId,
-             start.url.toUtf8().constData(), start.isMainFrame ? 1 : 0, start.frameName.toUtf8().constData());
+             loggable(start.url).constData(), start.isMainFrame ? 1 : 0,
+             start.frameName.toUtf8().constData());
 }
 
 void BaseCefWindow::onLoadEnd(CCefWindow::LoadEndType end)
 {
     LOG_INFO("[CLIENT] cef LoadEnd [browserIdentify:%d, url:%s, frame:%d, framename:%s, httpStatusCode:%d]",
-             end.browserId, end.url.toUtf8().constData(), end.isMainFrame ? 1 : 0,
+             end.browserId, loggable(end.url).constData(), end.isMainFrame ? 1 : 0,
              end.frameName.toUtf8().constData(), end.httpStatusCode);
 }
 
 void BaseCefWindow::onLoadError(int errorCode, QString errorMsg, QString failedUrl)
 {
     LOG_INFO("[CLIENT] cef LoadError [errorCode:%d, errorMsg:%s, failedUrl:%s]", errorCode,
-             errorMsg.toUtf8().constData(), failedUrl.toUtf8().constData());
+             errorMsg.toUtf8().constData(), loggable(failedUrl).constData());
 }
 
 void BaseCefWindow::onRenderProcessTerminated(QString url)
 {
-    LOG_ERROR("[CLIENT] the render process was Terminated.url=%s", url.toUtf8().constData());
+    LOG_ERROR("[CLIENT] the render process was Terminated.url=%s", loggable(url).constData());
 }
 
 void BaseCefWindow::onAfterBrowserCreated(int browserId)

@@ -404,7 +404,8 @@ void TestCefWindow::callerLocationOnly()
 
 void TestCefWindow::notFoundIsLoadEnd()
 {
-    PageWindow window(pageUrl(1, "missing"));
+    // The lobby's pages carry the sign-in token: the log shows none of it.
+    PageWindow window(pageUrl(1, "missing") + "?token=abc123secret&x=1");
     window.show();
     window.InitBrowser();
     QTRY_VERIFY_WITH_TIMEOUT(!window.loadEnds.isEmpty() || !window.loadErrors.isEmpty(), kLoad);
@@ -500,6 +501,8 @@ void TestCefWindow::logTexts()
                  + pageUrl(2, "away") }) {
         QVERIFY2(text.contains(expected), qPrintable(expected));
     }
+    QVERIFY(!text.contains("abc123secret"));
+    QVERIFY(text.contains("missing?x=1&token=************") || text.contains("missing?token=************"));
     QVERIFY(xlog::appenderOpen(m_tmp.filePath("logs").toStdString(), "cef", std::string()));
 }
 
