@@ -5,6 +5,7 @@
 
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QUrlQuery>
 
 BaseCefWindow::BaseCefWindow(QWindow *parent, QString defaultUrl)
     : QWindow(parent)
@@ -38,6 +39,8 @@ void BaseCefWindow::InitBrowser()
         previous->setParent(static_cast<QWindow *>(nullptr));
     }
     m_pCefWindow = new QCefWindow(m_sDefaultUrl, this);
+    // Before the event loop runs: the first navigation is checked already.
+    m_pCefWindow->setCallerLocation(m_callerLocation);
     delete previous;
     m_pCefWindow->resize(size());
     const QString error = m_pCefWindow->getInitErrorString();
@@ -56,18 +59,22 @@ void BaseCefWindow::InitBrowser()
     connect(m_pCefWindow, &CCefWindow::afterBrowserCreated, this, &BaseCefWindow::onAfterBrowserCreated);
     connect(m_pCefWindow, &CCefWindow::beforeBrowserClosed, this, &BaseCefWindow::onBeforeBrowserClosed);
     connect(m_pCefWindow, &CCefWindow::invokeMethodRefused, this, &BaseCefWindow::onInvokeMethodRefused);
+    connect(m_pCefWindow, &CCefWindow::navigationRefused, this, &BaseCefWindow::onNavigationRefused);
     m_pCefWindow->show();
 }
 
 void BaseCefWindow::ReleaseBrowser()
 {
     if (m_pCefWindow) {
-        if (m_pCefWindow->isVisible())
-            m_pCefWindow->hide();
-        disconnect(m_pCefWindow, nullptr, this, nullptr);
-        m_pCefWindow->setParent(static_cast<QWindow *>(nullptr));
-        delete m_pCefWindow;
+        // The release may come from the view's own signal (a page call, the
+        // renderer's end): the view goes once that signal has returned.
+        QCefWindow *view = m_pCefWindow;
         m_pCefWindow = nullptr;
+        disconnect(view, nullptr, this, nullptr);
+        if (view->isVisible())
+            view->hide();
+        view->setParent(static_cast<QWindow *>(nullptr));
+        view->deleteLater();
     }
     m_invokeMethods.clear();
 }
@@ -95,6 +102,20 @@ void BaseCefWindow::onInvokeMethodRefused(const QString &method, const QString &
 {
     LOG_WARN("[CLIENT] cef InvokeMethod refused, the page is not the client's [method:%s, url:%s]",
              method.toUtf8().constData(), WebPageToken::forLog(pageUrl).toUtf8().constData());
+}
+
+void BaseCefWindow::setCallerLocation(const QUrl &location)
+{
+    m_callerLocation = location;
+    if (m_pCefWindow)
+        m_pCefWindow->setCallerLocation(location);
+}
+
+void BaseCefWindow::onNavigationRefused(const QString &url)
+{
+    // Without its query: a page that leaves may try to carry what it was given.
+    const QString place = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    LOG_WARN("[CLIENT] cef navigation refused, the page stays [url:%s]", place.toUtf8().constData());
 }
 
 void BaseCefWindow::onBrowserConsoleLogMessage(QString message, QString source, int line)

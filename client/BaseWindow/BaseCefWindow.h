@@ -4,6 +4,8 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QWindow>
 
@@ -29,10 +31,18 @@ public:
     void registerInvokeMethod(const QString &name, InvokeMethodHandler handler);
     // Creates the view for the default URL; a view already there is replaced.
     void InitBrowser();
-    // Destroys the view and forgets every registered method.
+    // Destroys the view (once control is back in the event loop; from now on
+    // nothing is routed) and forgets every registered method.
     void ReleaseBrowser();
 
+    // Names the one location whose top-frame page may call this window and
+    // receive its events (CCefWindow::setCallerLocation); applied to the view
+    // there is and to every view InitBrowser makes. Empty: the origin rule.
+    void setCallerLocation(const QUrl &location);
+
     QCefWindow *cefWindow() const { return m_pCefWindow; }
+    QStringList invokeMethodNames() const { return m_invokeMethods.keys(); }
+    InvokeMethodHandler invokeMethodHandler(const QString &name) const { return m_invokeMethods.value(name); }
     int browserIdentify() const { return m_browserId; }
 
 public slots:
@@ -55,7 +65,9 @@ protected:
     QString m_sDefaultUrl;
     QMap<QString, InvokeMethodHandler> m_invokeMethods;
     int m_browserId = 0;
+    QUrl m_callerLocation;
 
 private slots:
     void onInvokeMethodRefused(const QString &method, const QString &pageUrl);
+    void onNavigationRefused(const QString &url);
 };

@@ -185,6 +185,64 @@ public:
     // Why the join failed, as the enter-class event names it.
     static QString enterClassFailReasonType(QString reason);
 
+    // The courseware page bridge (ClassWindowBridge.cpp): the page methods in
+    // registration order, registered at every hand-over.
+    void registerPageMethods();
+    static QStringList pageMethodNames();
+    // The development pages: in the configuration folder, and the reload
+    // page beside the program.
+    static QString developPagePath();
+    static QString developReloadPagePath();
+    // The canonical path of pageFile when the page may hold a class (under
+    // the courses root, or a development page); empty otherwise.
+    static QString classPageFile(const QString &pageFile);
+
+public slots:
+    // The door keeper's hand-over of a course: opens the bridge and loads
+    // the class page.
+    void DoorKeerperJoinClass(QSharedPointer<ZorvanCourse> course,
+                              EnterClassMode enterClassMode = EnterClassMode_Normal);
+    // Calls pass only while a class is open.
+    void onInvokeMethodNotify(int browserId, int frameId, QString method, QVariantList arguments) override;
+    void onClose(const QVariantList &arguments);
+    void onHelp(const QVariantList &arguments);
+    void onHelpMessage(const QVariantList &arguments);
+    void onDrag(const QVariantList &arguments);
+    void onLog(const QVariantList &arguments);
+    void onSetWebProfileString(const QVariantList &arguments);
+    void onGetWebProfileString(const QVariantList &arguments);
+    void onWebActionRecord(const QVariantList &arguments);
+    void onGetClientInfo(const QVariantList &arguments);
+    void onGetClassInfo(const QVariantList &arguments);
+    void onGetClassState(const QVariantList &arguments);
+    void onUpdateClassState(const QVariantList &arguments);
+    void onWsClassState(const QVariantList &arguments);
+    void onInitClass(const QVariantList &arguments);
+    void onAddAllTrophy(const QVariantList &arguments);
+    void onSetAllAudioEnable(const QVariantList &arguments);
+    void onResetAllVideoPos(const QVariantList &arguments);
+    void onBackgroundPlayMuteAll(const QVariantList &arguments);
+    void onReceiveSingleMsg(const QVariantList &arguments);
+    void onReceiveStageMsg(const QVariantList &arguments);
+    void onPlayNoticeSound(const QVariantList &arguments);
+    void onStopNoticeSound(const QVariantList &arguments);
+    void onSetNetWorkQuality(const QVariantList &arguments);
+    void onSetCurrentPage(const QVariantList &arguments);
+    void onInteractiveMode(const QVariantList &arguments);
+    void onVideoInteractiveMode(const QVariantList &arguments);
+    void onStageForAward(const QVariantList &arguments);
+    void onZoomClientMessage(const QVariantList &arguments);
+    void onCoursewareLayoutChanged(const QVariantList &arguments);
+    void onCloseConfirmModal(const QVariantList &arguments);
+    void onShowCorrectWords(const QVariantList &arguments);
+    void onHideCorrectWords(const QVariantList &arguments);
+    void SetServerClassState(const QVariantList &arguments);
+    void GetPreClassResource(const QVariantList &arguments);
+    void onWebStartRecord(const QVariantList &arguments);
+    void onClassOver(const QVariantList &arguments);
+    void onDataCollectConfig(const QVariantList &arguments);
+
+public:
 public slots:
     void OfflineClass(int nModel);
     void DoorKeeperOfflineClass();
@@ -244,6 +302,9 @@ private:
     void raiseOverlay();
     void followGeometry();
     void sendPageEvent(const char *name, const QString &value);
+    // Loads (or, with bNavigate, navigates the view to) pageFile with its
+    // "rand" query, as the one place allowed to call; returns the URL.
+    QString loadClassPage(const QString &pageFile, bool bNavigate);
 
     // Analytics helpers (ClassWindowAnalytics.cpp).
     QString courseLul() const;

@@ -57,6 +57,19 @@ bool sameOrigin(const QUrl &trusted, const QUrl &page)
         && trusted.port(trusted.scheme() == QLatin1String("https") ? 443 : 80)
         == page.port(page.scheme() == QLatin1String("https") ? 443 : 80);
 }
+// The same document location: scheme, host, port and path; a query or a
+// fragment does not make another place.
+bool sameLocation(const QUrl &a, const QUrl &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a.isLocalFile() || b.isLocalFile()) {
+        return a.isLocalFile() && b.isLocalFile()
+            && QDir::cleanPath(a.toLocalFile()) == QDir::cleanPath(b.toLocalFile());
+    }
+    const auto strip = QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::NormalizePathSegments;
+    return a.adjusted(strip) == b.adjusted(strip);
+}
 } // namespace
 
 namespace QCefView {
@@ -84,11 +97,16 @@ public:
     {
     }
 
-    Q_INVOKABLE void navigationRequested(const QUrl &url, bool mainFrame, bool redirect)
+    // False refuses the navigation.
+    Q_INVOKABLE bool navigationRequested(const QUrl &url, bool mainFrame, bool redirect)
     {
         if (!mainFrame)
-            return;
+            return true;
         CCefWindow *w = m_window;
+        if (!w->m_callerLocation.isEmpty() && !sameLocation(w->m_callerLocation, url)) {
+            emit w->navigationRefused(url.toString());
+            return false;
+        }
         if (redirect) {
             if (w->m_clientChain)
                 w->m_trusted = url; // the client's load follows the server's redirect
@@ -97,6 +115,7 @@ public:
         } else {
             w->m_clientChain = false; // the page navigates by itself: the trust stays
         }
+        return true;
     }
 
     Q_INVOKABLE void loadingChanged(const QUrl &url, bool started, bool succeeded, bool failed, int errorCode,
@@ -142,6 +161,13 @@ public:
     Q_INVOKABLE void renderProcessTerminated(int, int)
     {
         emit m_window->RenderProcessTerminated(m_window->m_lastLoadedUrl);
+    }
+
+    Q_INVOKABLE void scriptResult(int id, const QVariant &result)
+    {
+        const auto callback = m_window->m_scriptCallbacks.take(id);
+        if (callback)
+            callback(result);
     }
 
 private:
@@ -197,12 +223,42 @@ CCefWindow::~CCefWindow()
     setSource(QUrl());
 }
 
+qint64 CCefWindow::renderProcessPid() const
+{
+    QObject *view = rootObject();
+    return view ? view->property("renderProcessPid").toLongLong() : 0;
+}
+
+void CCefWindow::setCallerLocation(const QUrl &location)
+{
+    m_callerLocation = location;
+}
+
+void CCefWindow::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
+{
+    QObject *view = rootObject();
+    if (!view)
+        return;
+    const int id = ++m_nextScriptId;
+    if (callback)
+        m_scriptCallbacks.insert(id, std::move(callback));
+    QMetaObject::invokeMethod(view, "runScript", Q_ARG(QVariant, script), Q_ARG(QVariant, id));
+}
+
+bool CCefWindow::pageAtCallerLocation() const
+{
+    QObject *view = rootObject();
+    return view && sameLocation(m_callerLocation, view->property("url").toUrl());
+}
+
 bool CCefWindow::broadcast(const QString &name, const QCefEvent &event)
 {
     if (!rootObject())
         return false;
-    const QJsonDocument detail(QJsonObject::fromVariantMap(event.properties()));
-    emit m_bridge->eventBroadcast(name, QString::fromUtf8(detail.toJson(QJsonDocument::Compact)));
+    // Events of a window with a caller location reach only that document.
+    if (!m_callerLocation.isEmpty() && !pageAtCallerLocation())
+        return false;
+    emit m_bridge->eventBroadcast(name, event.properties());
     return true;
 }
 
@@ -225,7 +281,8 @@ bool CCefWindow::pageHasTrustedOrigin() const
 
 void CCefWindow::onBridgeCall(const QString &method, const QVariantList &arguments)
 {
-    if (!pageHasTrustedOrigin()) {
+    const bool allowed = m_callerLocation.isEmpty() ? pageHasTrustedOrigin() : pageAtCallerLocation();
+    if (!allowed) {
         const QObject *view = rootObject();
         emit invokeMethodRefused(method, view ? view->property("url").toUrl().toString() : QString());
         return;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QQuickView>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+
+#include <functional>
 
 class CefBridge;
 class CefViewHost;
@@ -16,8 +19,11 @@ class QCefEvent;
 // Pages call the client through window.tovrelBridge.invoke(method, ...args);
 // a call is accepted only while the page has the origin that the client's
 // own last load (with its HTTP redirects) ended on: the same scheme, host and
-// port, or for a local file its folder and below. Every signal is emitted on
-// the GUI thread.
+// port, or for a local file its folder and below. A window that names its
+// caller location (setCallerLocation) narrows this: only the top frame of the
+// document at that location (query and fragment aside) may call or receive
+// events, and the top frame cannot navigate elsewhere. Every signal is emitted
+// on the GUI thread.
 class CCefWindow : public QQuickView
 {
     Q_OBJECT
@@ -53,6 +59,17 @@ public:
 
     int browserId() const { return m_browserId; }
 
+    // The one location whose top-frame document may call the client; empty
+    // (the default) keeps the origin rule. Loads of the client (navigate)
+    // to another location are refused as well: name the new one first.
+    void setCallerLocation(const QUrl &location);
+    QUrl callerLocation() const { return m_callerLocation; }
+    // The process id of the page's renderer; 0 while there is none.
+    qint64 renderProcessPid() const;
+    // Runs script in the top frame's page; callback (when given) gets its
+    // result on the GUI thread. Nothing happens without a page.
+    void runJavaScript(const QString &script, std::function<void(const QVariant &)> callback = {});
+
 signals:
     void invokeMethodNotify(int browserId, int frameId, QString method, QList<QVariant> arguments);
     void signalConsoleMessage(const QString &message, const QString &source, int line);
@@ -65,6 +82,8 @@ signals:
     void beforeBrowserClosed(int browserId);
     // A page call refused by the origin rule (method, the page's URL).
     void invokeMethodRefused(const QString &method, const QString &pageUrl);
+    // A top-frame navigation away from the caller location, refused.
+    void navigationRefused(const QString &url);
 
 protected:
     CCefWindow(const QString &url, QWindow *parent);
@@ -77,6 +96,7 @@ private:
     friend class CefViewHost;
     void onBridgeCall(const QString &method, const QVariantList &arguments);
     bool pageHasTrustedOrigin() const;
+    bool pageAtCallerLocation() const;
 
     int m_browserId = 0;
     QString m_initError;
@@ -86,6 +106,9 @@ private:
     bool m_clientChain = false; // the client's load (and its redirects) is under way
     bool m_awaitingClientNavigation = false; // its first navigation is still to come
     QString m_lastLoadedUrl;
+    QUrl m_callerLocation;
+    int m_nextScriptId = 0;
+    QMap<int, std::function<void(const QVariant &)>> m_scriptCallbacks;
 };
 
 Q_DECLARE_METATYPE(CCefWindow::StatusChangedDataType)

@@ -52,7 +52,38 @@ QVariantList CefBridge::argumentsFromJson(const QString &json)
     return document.isArray() ? fromJson(document.array()).toList() : QVariantList();
 }
 
-void CefBridge::invoke(const QString &method, const QString &argumentsJson)
+namespace {
+QVariant normalized(const QVariant &value)
 {
-    emit called(method, argumentsFromJson(argumentsJson));
+    switch (value.userType()) {
+    case QMetaType::LongLong: {
+        const qlonglong n = value.toLongLong();
+        return n >= INT_MIN && n <= INT_MAX ? QVariant(int(n)) : value;
+    }
+    case QMetaType::QVariantList:
+        return CefBridge::normalizeArguments(value.toList());
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            it.value() = normalized(it.value());
+        return map;
+    }
+    default:
+        return value;
+    }
+}
+} // namespace
+
+QVariantList CefBridge::normalizeArguments(const QVariantList &arguments)
+{
+    QVariantList out;
+    out.reserve(arguments.size());
+    for (const QVariant &value : arguments)
+        out << normalized(value);
+    return out;
+}
+
+void CefBridge::invoke(const QString &method, const QVariantList &arguments)
+{
+    emit called(method, normalizeArguments(arguments));
 }

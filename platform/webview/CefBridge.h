@@ -17,12 +17,17 @@ public:
     // become Int, other numbers Double; then String, Bool, maps and lists.
     // A text that is no JSON array gives an empty list.
     static QVariantList argumentsFromJson(const QString &json);
+    // The page's arguments as the channel delivers them: whole numbers come
+    // as LongLong; those in int range become Int (what the handlers check),
+    // every other value stays as it came, in maps and lists too.
+    static QVariantList normalizeArguments(const QVariantList &arguments);
 
 public slots:
-    void invoke(const QString &method, const QString &argumentsJson);
+    void invoke(const QString &method, const QVariantList &arguments);
 
 signals:
     void called(const QString &method, const QVariantList &arguments);
-    // Received by the bridge script, which dispatches CustomEvent(name).
-    void eventBroadcast(const QString &name, const QString &detailJson);
+    // Received by the bridge script, which dispatches CustomEvent(name)
+    // with detail as its detail.
+    void eventBroadcast(const QString &name, const QVariantMap &detail);
 };

@@ -15,8 +15,11 @@ WebEngineView {
             runOnSubframes: false
         }
     ]
-    onNavigationRequested: cefHost.navigationRequested(request.url, request.isMainFrame,
-        request.navigationType === WebEngineView.RedirectNavigation)
+    onNavigationRequested: {
+        if (!cefHost.navigationRequested(request.url, request.isMainFrame,
+                request.navigationType === WebEngineView.RedirectNavigation))
+            request.action = WebEngineNavigationRequest.IgnoreRequest
+    }
     onLoadingChanged: cefHost.loadingChanged(loadRequest.url,
         loadRequest.status === WebEngineView.LoadStartedStatus,
         loadRequest.status === WebEngineView.LoadSucceededStatus,
@@ -25,4 +28,9 @@ WebEngineView {
         loading, canGoBack, canGoForward)
     onJavaScriptConsoleMessage: cefHost.consoleMessage(message, sourceID, lineNumber)
     onRenderProcessTerminated: cefHost.renderProcessTerminated(terminationStatus, exitCode)
+
+    // For CCefWindow::runJavaScript: the result goes back under its id.
+    function runScript(script, id) {
+        runJavaScript(script, function (result) { cefHost.scriptResult(id, result) })
+    }
 }

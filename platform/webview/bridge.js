@@ -1,14 +1,15 @@
 // Gives the page window.tovrelBridge.invoke(method, ...args). Runs after
 // qwebchannel.js at document creation, in the main world of the top frame
 // only. Calls made before the channel is up wait in order; arguments cross as
-// JSON. Client events arrive as CustomEvent(name) on window, with detail.
+// the channel's own values. Client events arrive as CustomEvent(name) on
+// window, with detail.
 (function () {
     if (window.tovrelBridge)
         return;
     var queue = [];
     var remote = null;
     function send(method, args) {
-        remote.invoke(String(method), JSON.stringify(args));
+        remote.invoke(String(method), args);
     }
     window.tovrelBridge = {
         invoke: function (method) {
@@ -24,7 +25,7 @@
     new QWebChannel(qt.webChannelTransport, function (channel) {
         remote = channel.objects.tovrelBridge;
         remote.eventBroadcast.connect(function (name, detail) {
-            window.dispatchEvent(new CustomEvent(name, { detail: JSON.parse(detail) }));
+            window.dispatchEvent(new CustomEvent(name, { detail: detail }));
         });
         while (queue.length) {
             var call = queue.shift();

@@ -109,6 +109,7 @@ private slots:
     void initTestCase();
     void argumentsFromJson_data();
     void argumentsFromJson();
+    void normalizeArguments();
     void callsArriveTyped();
     void broadcastComesBack();
     void releaseForgetsMethods();
@@ -116,6 +117,7 @@ private slots:
     void crossOriginFrameCannotCall();
     void pageNavigatedAwayCannotCall();
     void clientRedirectCanCall();
+    void callerLocationOnly();
     void notFoundIsLoadEnd();
     void pagesRoute_data();
     void pagesRoute();
@@ -205,6 +207,25 @@ void TestCefWindow::argumentsFromJson()
         QCOMPARE(result.at(i).userType(), types.at(i));
 }
 
+void TestCefWindow::normalizeArguments()
+{
+    // As the channel hands JS numbers over: integers as LongLong.
+    const QVariantList in { qlonglong(1),
+                            qlonglong(-2147483648LL),
+                            qlonglong(3000000000LL),
+                            2.5,
+                            QString("1"),
+                            QVariantMap { { "n", qlonglong(7) }, { "l", QVariantList { qlonglong(2) } } } };
+    const QVariantList out = CefBridge::normalizeArguments(in);
+    QCOMPARE(out.at(0).userType(), int(QMetaType::Int));
+    QCOMPARE(out.at(1), QVariant(int(-2147483647 - 1)));
+    QCOMPARE(out.at(2).userType(), int(QMetaType::LongLong));
+    QCOMPARE(out.at(3).userType(), int(QMetaType::Double));
+    QCOMPARE(out.at(4).userType(), int(QMetaType::QString));
+    QCOMPARE(out.at(5).toMap().value("n").userType(), int(QMetaType::Int));
+    QCOMPARE(out.at(5).toMap().value("l").toList().at(0).userType(), int(QMetaType::Int));
+}
+
 void TestCefWindow::callsArriveTyped()
 {
     for (const QString &url :
@@ -222,7 +243,8 @@ void TestCefWindow::callsArriveTyped()
         QCOMPARE(args.at(3).userType(), int(QMetaType::Bool));
         const QVariantList report = window.argumentsOf("Report");
         QCOMPARE(report.at(1).toMap().value("a"), QVariant(QVariantList({ 1, "x", false })));
-        QCOMPARE(report.at(1).toMap().value("b").userType(), int(QMetaType::Double));
+        // Out of int range: as it came.
+        QCOMPARE(report.at(1).toMap().value("b").userType(), int(QMetaType::LongLong));
         QTRY_VERIFY_WITH_TIMEOUT(!window.loadEnds.isEmpty(), kLoad);
         QCOMPARE(window.loadEnds.last().httpStatusCode, 200);
         QCOMPARE(window.browserIdentify(), window.cefWindow()->browserId());
@@ -258,7 +280,8 @@ void TestCefWindow::releaseForgetsMethods()
     QTRY_VERIFY_WITH_TIMEOUT(window.methods().contains("Close"), kLoad);
     QPointer<QCefWindow> view = window.cefWindow();
     window.ReleaseBrowser();
-    QVERIFY(view.isNull());
+    QVERIFY(!view.isNull() && !view->isVisible());
+    QTRY_VERIFY(view.isNull());
     QVERIFY(!window.cefWindow());
     // Without a view nothing is routed; with a new view the old names are gone.
     window.onInvokeMethodNotify(0, 0, "Close", {});
@@ -346,9 +369,43 @@ void TestCefWindow::clientRedirectCanCall()
     QCOMPARE(window.loadEnds.last().url, pageUrl(2, "calls"));
 }
 
+void TestCefWindow::callerLocationOnly()
+{
+    // The page at the named location calls (its query aside); the page of
+    // the same folder that the client did not name does not, nor gets events.
+    const QString echo = QUrl::fromLocalFile(m_tmp.filePath("local/echo.html")).toString();
+    PageWindow window(echo + "?rand=1");
+    window.setCallerLocation(QUrl(echo));
+    window.show();
+    window.InitBrowser();
+    QCOMPARE(window.cefWindow()->callerLocation(), QUrl(echo));
+    QTRY_VERIFY_WITH_TIMEOUT(window.methods().contains("Report"), kLoad);
+    QVERIFY(window.cefWindow()->renderProcessPid() > 0);
+    QVariant title;
+    window.cefWindow()->runJavaScript("location.search", [&](const QVariant &v) { title = v; });
+    QTRY_COMPARE(title.toString(), QString("?rand=1"));
+
+    QSignalSpy refused(window.cefWindow(), &CCefWindow::navigationRefused);
+    const QString calls = QUrl::fromLocalFile(m_tmp.filePath("local/calls.html")).toString();
+    window.cefWindow()->runJavaScript("location.href = '" + calls + "'");
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 1, kLoad);
+    window.cefWindow()->navigateToUrl(pageUrl(1, "calls"));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.count(), 2, kLoad);
+    QTest::qWait(300);
+    QCOMPARE(window.methods(), QStringList({ "Report" }));
+    // Still the named page: its events arrive.
+    QCefEvent event("Echo");
+    QVERIFY(window.cefWindow()->broadcastEvent("Echo", event));
+    QTRY_VERIFY_WITH_TIMEOUT(window.methods().contains("EchoBack"), 10000);
+    // Another location named: the page there is refused its events.
+    window.setCallerLocation(QUrl(calls));
+    QVERIFY(!window.cefWindow()->broadcastEvent("Echo", event));
+}
+
 void TestCefWindow::notFoundIsLoadEnd()
 {
-    PageWindow window(pageUrl(1, "missing"));
+    // The lobby's pages carry the sign-in token: the log shows none of it.
+    PageWindow window(pageUrl(1, "missing") + "?token=abc123secret&x=1");
     window.show();
     window.InitBrowser();
     QTRY_VERIFY_WITH_TIMEOUT(!window.loadEnds.isEmpty() || !window.loadErrors.isEmpty(), kLoad);
@@ -444,6 +501,8 @@ void TestCefWindow::logTexts()
                  + pageUrl(2, "away") }) {
         QVERIFY2(text.contains(expected), qPrintable(expected));
     }
+    QVERIFY(!text.contains("abc123secret"));
+    QVERIFY(text.contains("missing?x=1&token=************") || text.contains("missing?token=************"));
     QVERIFY(xlog::appenderOpen(m_tmp.filePath("logs").toStdString(), "cef", std::string()));
 }
 

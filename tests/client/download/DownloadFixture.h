@@ -110,7 +110,7 @@ inline QList<DownloadInfo> seedLesson(const QString &server, const QString &root
     const QString folder = root + "/1_1_2_3";
     return {
         info(root + "/code.zip", folder,
-             sourceOf(QStringLiteral("eca7b9a03e199489c6d622b0d10b44e7"),
+             sourceOf(QStringLiteral("4fe6fae98b6cd0e84648e97bb527aad3"),
                       { server + "/files/courseware/code.zip" }),
              checkRules("codeVersionBo")),
         info(root + "/1_1_2_3.zip", folder,

@@ -115,7 +115,7 @@ private slots:
         QTest::addColumn<QStringList>("absent");
 
         const QString b = QStringLiteral("@B@");
-        const QString code = QStringLiteral("eca7b9a03e199489c6d622b0d10b44e7");
+        const QString code = QStringLiteral("4fe6fae98b6cd0e84648e97bb527aad3");
         const QStringList full { "taskStarted", "downloadFinished(0)", "extractStarted", "extractFinished(0)",
                                  "taskFinished(0)" };
         const QList<DownloadInfo> lesson = seedLesson(m_url, b);
@@ -127,7 +127,7 @@ private slots:
 
         QTest::newRow("seed lesson") << lesson << true << true << QJsonArray() << 1 << 0 << full
                                      << QStringList { "e:0", "e:0" } << 2
-                                     << QStringList { lessonDir + "/eca7b9a03e199489c6d622b0d10b44e7.md5",
+                                     << QStringList { lessonDir + "/4fe6fae98b6cd0e84648e97bb527aad3.md5",
                                                       lessonDir + "/927c822520973219b673e91061cf0ed9.md5",
                                                       lessonDir + "/code/app.js",
                                                       lessonDir + "/courseware/lesson.json" }
@@ -402,12 +402,15 @@ private slots:
         QCOMPARE(downloads[1].value("type").toInt(), 4);
         QCOMPARE(downloads[1].value("file").toInt(), 1);
         QCOMPARE(downloads[1].value("event").toString(), QString("download_file"));
-        QCOMPARE(downloads[0].value("size").toDouble(), 708 / 1048576.0);
+        // The seed code package, whatever its pages weigh.
+        const double codeSize = QFileInfo(DownloadFixture::seed() + "/files/courseware/code.zip").size();
+        QVERIFY(codeSize > 0);
+        QCOMPARE(downloads[0].value("size").toDouble(), codeSize / 1048576.0);
         QCOMPARE(downloads[1].value("size").toDouble(), 148 / 1048576.0);
         QVERIFY2(downloads[1].value("success").toBool(), qPrintable(downloads[1].value("code").toString()));
         const qint64 duration = downloads[0].value("duration").toLongLong();
         QVERIFY(duration >= 1000);
-        QCOMPARE(downloads[0].value("speed").toDouble(), 708 / 1024.0 / duration * 1000);
+        QCOMPARE(downloads[0].value("speed").toDouble(), codeSize / 1024.0 / duration * 1000);
         QCOMPARE(extracts.size(), 2);
         QCOMPARE(extracts[1].value("file").toInt(), 1);
         QCOMPARE(extracts[1].value("code").toInt(), 0);

@@ -113,6 +113,9 @@ def main():
         'resourceList': [dict(pasterId=1001, **source('paster', paster_md5, 'paster/1001.zip'))],
     }
     write_json('courseware/resource.json', courseware)
+    # The code package alone, as the lobby's courseware-js request names it.
+    write_json('course/coursewarejs.json', {'version': 'code-2.4.0', 'url': SERVER + '/files/courseware/code.zip',
+                                            'md5': code_md5})
     write_json('classroom/info.json', dict(classroom=demo, **courseware))
     write_json('courseware/checkinfo.json', {
         'versionBo': {'version': 'cw-1.0.3',
