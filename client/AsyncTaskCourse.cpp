@@ -193,11 +193,12 @@ void AsyncTask::runUpdateGate()
         LOG_INFO("[CLIENT] update.no or has class in fifth minute , do not show update tip view!");
         return;
     }
-    const int now = static_cast<int>(QDateTime::currentSecsSinceEpoch());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     CorvaleAppBase *app = CorvaleAppBase::instance();
-    const int last = app ? app->lastUpdateTipTime() : 0;
-    LOG_INFO("[CLIENT]  update tip view lastTime:%d currentTime:%d", last, now);
-    if (last < 0 || qint64(now) - last > kUpdateTipIntervalS) {
+    const qint64 last = app ? app->lastUpdateTipTime() : 0;
+    LOG_INFO("[CLIENT]  update tip view lastTime:%lld currentTime:%lld", static_cast<long long>(last),
+             static_cast<long long>(now));
+    if (last < 0 || now - last > kUpdateTipIntervalS) {
         LOG_INFO("[CLIENT]  GetClientVersionInfo");
         GetClientVersionInfo();
     }

@@ -54,6 +54,14 @@ void CLogWarpper::setRole(int role)
     }
 }
 
+void CLogWarpper::setUserId(const QString &userId)
+{
+    if (userId == m_userId)
+        return;
+    m_userId = userId;
+    LOG_INFO("[CLIENT] current user id:%s", userId.toUtf8().constData());
+}
+
 QString CLogWarpper::logDirectory()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/logs");

@@ -22,6 +22,11 @@ public:
     // The device id, set when the log starts; empty before.
     QString xInfo() const { return m_xInfo; }
 
+    // The signed-in user's id text of the run ("unlogined" before the first
+    // sign-in), written to the log when it changes.
+    void setUserId(const QString &userId);
+    QString userId() const { return m_userId; }
+
     void startLog();
     void stopLog();
     // Makes the crash handler's report-sender command from the data center's
@@ -45,4 +50,5 @@ public:
 private:
     QString m_role;
     QString m_xInfo;
+    QString m_userId = QStringLiteral("unlogined");
 };

@@ -47,14 +47,15 @@ public:
 
     // Seconds since the epoch of the update manager's last stored version
     // check; 0 until the first store. Set on the GUI thread, read by the
-    // server-call worker's course-list work on its thread.
-    int lastUpdateTipTime() const { return m_lastUpdateTipTime.load(); }
-    void setLastUpdateTipTime(int seconds) { m_lastUpdateTipTime.store(seconds); }
+    // server-call worker's course-list work on its thread. 64 bits, so that
+    // the value stays right after 2038.
+    qint64 lastUpdateTipTime() const { return m_lastUpdateTipTime.load(); }
+    void setLastUpdateTipTime(qint64 seconds) { m_lastUpdateTipTime.store(seconds); }
 
 private:
     QString m_startTime;
     CGlobalLanguage *m_globalLanguage = nullptr;
     QSharedPointer<ThemeManager> m_themeManager;
     QSharedPointer<CLogWarpper> m_logWarpper;
-    std::atomic<int> m_lastUpdateTipTime { 0 };
+    std::atomic<qint64> m_lastUpdateTipTime { 0 };
 };

@@ -61,7 +61,9 @@ UpdaterRig::UpdaterRig()
     victim.open(QIODevice::WriteOnly);
     victim.write("to be deleted\n");
     victim.close();
+    // The installed client makes way for the stand-in.
     const QString standin = dir.filePath(QStringLiteral("TovrelStudent"));
+    QFile::remove(standin);
     if (!QFile::copy(QDir(TestEnv::binDir()).filePath(QStringLiteral("updater_standin")), standin))
         return;
     QFile::setPermissions(standin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -70,7 +72,7 @@ UpdaterRig::UpdaterRig()
 
 QString UpdaterRig::installedFolder()
 {
-    return QStringLiteral(TOVREL_BUILD_DIR "/update/stage/bin");
+    return QStringLiteral(TOVREL_BUILD_DIR "/update/stage");
 }
 
 QString UpdaterRig::builtPackage()

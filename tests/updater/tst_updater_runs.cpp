@@ -70,7 +70,14 @@ void TestUpdaterRuns::initTestCase()
     QVERIFY(list.open(QIODevice::WriteOnly));
     list.write(R"({"delete": [{"name": "old/victim.txt", "type": 0}, {"name": "gone", "type": 1}]})");
     list.close();
-    QCOMPARE(compressFiles({ list.fileName().toStdWString() }, good.toStdWString(), nullptr), 0);
+    // The package's client is the stand-in, which records how it was started
+    // and ends at once.
+    const QString client = QDir(listDir.path()).filePath(QStringLiteral("TovrelStudent"));
+    QVERIFY(QFile::copy(QDir(TestEnv::binDir()).filePath(QStringLiteral("updater_standin")), client));
+    QVERIFY(QFile::setPermissions(client, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(compressFiles({ list.fileName().toStdWString(), client.toStdWString() }, good.toStdWString(),
+                           nullptr),
+             0);
     m_goodSig = UpdaterRig::sign(good, UpdaterRig::devKey());
     QVERIFY(!m_goodSig.isEmpty());
 
@@ -120,8 +127,11 @@ void TestUpdaterRuns::success()
     // Package files replaced, local files kept, the delete list applied.
     auto after = UpdaterRig::tree(rig.installDir());
     const auto installed = UpdaterRig::tree(UpdaterRig::installedFolder());
-    for (auto it = installed.begin(); it != installed.end(); ++it)
-        QCOMPARE(after.value(it.key()), it.value());
+    for (auto it = installed.begin(); it != installed.end(); ++it) {
+        if (it.key() != QLatin1String("TovrelStudent"))
+            QCOMPARE(after.value(it.key()), it.value());
+    }
+    QCOMPARE(after.value(QStringLiteral("TovrelStudent")), before.value(QStringLiteral("TovrelStudent")));
     QCOMPARE(after.value(QStringLiteral("local/settings.ini")),
              before.value(QStringLiteral("local/settings.ini")));
     QCOMPARE(after.value(QStringLiteral(".hidden")), before.value(QStringLiteral(".hidden")));

@@ -1,0 +1,521 @@
+#include "CCourvaleMainWindow.h"
+
+#include "Agora/AgoraEngine.h"
+#include "Agora/CEquipManager.h"
+#include "AsyncTask.h"
+#include "BaseWindow/CCommonPopup.h"
+#include "BaseWindow/WindowUrls.h"
+#include "BaseWindow/ZoomInfo.h"
+#include "CCorvaleApp.h"
+#include "DownloadManager/DownloadManager.h"
+#include "NoiseRule.h"
+#include "ThemeManager/ThemeManager.h"
+#include "common/CConfigManager.h"
+#include "common/ClientLog.h"
+#include "common/CommonFunc.h"
+#include "common/FileVersionInfo.h"
+#include "services/ZorvanDataCenter.h"
+#include "services/ZorvanUser.h"
+#include "services/analytics/KXActionRecordAdTipDisable.h"
+#include "services/analytics/KXActionRecordAdTipShow.h"
+#include "services/analytics/KXActionRecordEyeProtection.h"
+#include "services/analytics/KXActionRecordGotoReviewChoice.h"
+#include "services/analytics/KXActionRecordGotoReviewTips.h"
+#include "services/analytics/KXActionRecordManager.h"
+#include "services/analytics/KXActionRecordUpdateChoice.h"
+#include "services/analytics/KXActionRecordUpdateTip.h"
+
+#include <QCursor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// When the advert was last shown in this process (ms since the epoch); 0
+// until then. GUI thread.
+qint64 g_advertShownAt = 0;
+
+void send(KXActionRecordModelBase *record)
+{
+    KXActionRecordManager::instance()->addRecord(record);
+}
+
+QString signedInUserId()
+{
+    CCorvaleApp *app = CCorvaleApp::instance();
+    const QSharedPointer<ZorvanDataCenter> center = app ? app->dataCenter() : nullptr;
+    const QSharedPointer<ZorvanUser> user = center ? center->GetUser() : nullptr;
+    return QString::number(user ? user->userId : 0);
+}
+} // namespace
+
+std::function<QDateTime()> &CCourvaleMainWindow::clock()
+{
+    static std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    return now;
+}
+
+CCourvaleMainWindow::CCourvaleMainWindow()
+    : CBaseWindow(nullptr, false)
+{
+    setFlags(Qt::Window);
+    const ZoomInfo info = CommonFunc::calcZoomInfo(QCursor::pos());
+    CommonFunc::setGlobalZoomInfo(info);
+    setGeometry(info.geometry);
+}
+
+CCourvaleMainWindow::~CCourvaleMainWindow()
+{
+    // The QML goes before the controllers it reads.
+    setSource(QUrl());
+}
+
+void CCourvaleMainWindow::Init()
+{
+    // 1. A QML request to quit is a close request, answered by the quit popup.
+    connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
+
+    // 2. The controllers, each with this window: the account manager and the
+    // course list controller come with their issues.
+    CCorvaleApp *app = CCorvaleApp::instance();
+    m_equipManager.reset(new CEquipManager(this, app ? app->asyncTask() : nullptr));
+
+    // 3. The native surface of the camera test.
+    m_cameraTestWindow = new QWindow(this);
+    m_cameraTestWindow->setGeometry(628, 245, 340, 150);
+
+    // 4.-5. The class window (signalShowClass -> onShowClass) and the outline
+    // controller (signalShowOutline -> onShowOutline), with their issues.
+
+    // 6. The web windows' return question.
+    m_returnMessageBox.reset(new CCommonPopup(2, 0, 1, 3));
+    m_returnMessageBox->SetBtnOkPath(QStringLiteral("NewUi/dialogs/btn_rank_ok.png"));
+    m_returnMessageBox->SetBtnCancelPath(QStringLiteral("NewUi/dialogs/btn_rank_cancel.png"));
+
+    // 7. Level-ranking, stage-test and partner windows, with their issues.
+
+    // 8. The native quit question, for when a web window covers the lobby.
+    m_quitPopup.reset(new CCommonPopup(2, 0, 1, 3));
+    connect(m_quitPopup.data(), &CCommonPopup::signalClickYes, this, &CCourvaleMainWindow::quitConfirmed);
+
+    // 9. Lobby class-tips view and guide video manager, with their issues.
+
+    // 10. The eye-protection film (ShadowWindow) over this window, with the
+    // quit popup, the return box and the class-tips view as covered windows
+    // and the web windows and the camera test window as watched ones.
+
+    // 11.
+    setTitle(QStringLiteral("Tovrel少儿英语"));
+
+    // 12. Context properties, in their order; those of later issues take
+    // their places as they come: "AccountMgr" after "ConfigMgr"; "ClassMgr", "GuideVideoMgr",
+    // "OutlineWindow", "RankLevelWindow", "StageTestWindow", "PhonePrefixModel", "PhonePrefixSearchModel",
+    // "ArdmoorAccess" after "Agora"; "ClassroomDoorKeeper" last.
+    QQmlContext *context = rootContext();
+    context->setContextProperty(QStringLiteral("MainView"), this);
+    context->setContextProperty(QStringLiteral("ConfigMgr"), CConfigManager::GetInstance());
+    context->setContextProperty(QStringLiteral("EquipMgr"), m_equipManager.data());
+    context->setContextProperty(QStringLiteral("Agora"), AgoraEngine::GetInstance());
+    context->setContextProperty(QStringLiteral("OutlineUrl"), getResourceUrl() + QStringLiteral("Outline/"));
+
+    // 13.
+    setSource(getQmlUrl(QStringLiteral("MainFrame.qml")));
+
+    // 14. Worker answers (queued from the worker thread). The partner
+    // window's setArdmathPopupState goes to the worker with its issue.
+    if (app) {
+        if (AsyncTask *worker = app->asyncTask()) {
+            connect(worker, &AsyncTask::signalTokenInvalid, this, &CCourvaleMainWindow::onTokenInvalid);
+            connect(worker, &AsyncTask::responseGetGroupBuyAdInfo, this,
+                    &CCourvaleMainWindow::onGetGroupBuyAdInfo);
+        }
+    }
+
+    // 15.
+    if (AgoraEngine *agora = AgoraEngine::GetInstance()) {
+        connect(agora, &AgoraEngine::onWarning, this, &CCourvaleMainWindow::onAgoraWarning);
+        connect(agora, &AgoraEngine::onError, this, &CCourvaleMainWindow::onAgoraError);
+    }
+
+    // 16. The account manager's loginStateChanged -> onLoginStateChanged,
+    // with its issue.
+
+    // The film follows the lobby's activation.
+    connect(this, &QWindow::activeChanged, this, &CCourvaleMainWindow::raiseOverlay);
+
+    // 17.
+    showMaximized();
+}
+
+bool CCourvaleMainWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+        raiseOverlay();
+        break;
+    default:
+        break;
+    }
+    if (event->type() != QEvent::Close)
+        return CBaseWindow::event(event);
+
+    // Never passed on: the window does not close, leaving is Exit().
+    event->ignore();
+    if (webWindowVisible()) {
+        quitConfirm();
+        return false;
+    }
+    QQuickItem *root = rootObject();
+    QObject *popup = root ? root->findChild<QObject *>(QStringLiteral("quitAppPopup")) : nullptr;
+    if (!popup)
+        return true;
+    QVariant unused;
+    QMetaObject::invokeMethod(popup, "showPopupView", Q_RETURN_ARG(QVariant, unused), Q_ARG(QVariant, true));
+    requestActivate();
+    return false;
+}
+
+void CCourvaleMainWindow::raiseOverlay()
+{
+    if (m_overlay && m_overlay->isVisible())
+        m_overlay->raise();
+}
+
+bool CCourvaleMainWindow::webWindowVisible() const
+{
+    // The level-ranking, stage-test and partner windows come with their issues.
+    return false;
+}
+
+void CCourvaleMainWindow::quitConfirm()
+{
+    if (!isVisible() || !webWindowVisible())
+        return;
+    requestActivate();
+    m_quitPopup->setGeometry(geometry());
+    m_quitPopup->showView(QStringLiteral("确认退出吗？"));
+}
+
+void CCourvaleMainWindow::quitConfirmed()
+{
+    Exit();
+}
+
+void CCourvaleMainWindow::Exit()
+{
+    if (AgoraEngine *agora = AgoraEngine::GetInstance())
+        agora->release();
+    KXActionRecordManager::instance()->writeToLocalFile();
+    emit signalAppQuit();
+    QCoreApplication::quit();
+    LOG_INFO("[CLIENT] exit the app,final step");
+}
+
+QString CCourvaleMainWindow::GetAppVersion()
+{
+    const std::unique_ptr<CommonAPI::CFileVersionInfo> info(CommonAPI::GetModuleVersionInfo());
+    if (!info)
+        return QString();
+    return QStringLiteral("v") + QString::fromStdWString(info->ProductVersion());
+}
+
+void CCourvaleMainWindow::ChangeTheme(QString themeName)
+{
+    if (CorvaleAppBase *app = CorvaleAppBase::instance()) {
+        if (const QSharedPointer<ThemeManager> themes = app->themeManager())
+            themes->setCurrentTheme(themeName);
+    }
+}
+
+qlonglong CCourvaleMainWindow::GetNow()
+{
+    CCorvaleApp *app = CCorvaleApp::instance();
+    const QSharedPointer<ZorvanDataCenter> center = app ? app->dataCenter() : nullptr;
+    return center ? center->GetServerTime() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool CCourvaleMainWindow::IsShadowEnable()
+{
+    return CConfigManager::GetInstance()->IsShadowEnable();
+}
+
+void CCourvaleMainWindow::SetShadowEnable(bool enable)
+{
+    CConfigManager::GetInstance()->SetShadowEnable(enable);
+    KXActionRecordEyeProtection record;
+    record.eye_protection = enable;
+    send(&record);
+    // The film follows at once through its visibility handler
+    // (ShadowWindow::onVisibleChanged(isVisible())) once it exists.
+}
+
+void CCourvaleMainWindow::ShowLoginView(QString sPhone, QString sPass)
+{
+    // The phone number is personal: the log gets the mask, never the number.
+    LOG_DEBUG("[CLIENT] show login view,\nsPhone:%s", "************");
+    emit signalAutoLoginWithPhoneCode(sPhone, sPass);
+}
+
+void CCourvaleMainWindow::RecordShowUpdateTip(QString version, QString updateType)
+{
+    KXActionRecordUpdateTip record;
+    record.update_type = updateType;
+    record.remote_client_version = version;
+    send(&record);
+}
+
+void CCourvaleMainWindow::onUpdateClickResult(bool result, QString version)
+{
+    // result true starts the updater through the update manager
+    // (StartUpdater("all")) once it exists.
+    KXActionRecordUpdateChoice record;
+    record.update_choice = result;
+    record.remote_client_version = version;
+    send(&record);
+}
+
+bool CCourvaleMainWindow::isAdvertDue(qint64 lastShowMs, bool enabled, const QDateTime &now)
+{
+    const qint64 days = QDateTime::fromMSecsSinceEpoch(lastShowMs).daysTo(now);
+    return days >= 1 && enabled;
+}
+
+void CCourvaleMainWindow::onGetGroupBuyAdInfo(int code, QString result)
+{
+    if (code != 0)
+        return;
+    const QJsonArray adverts
+        = CommonFunc::jsonObjectFromString(result).value(QStringLiteral("adConfigList")).toArray();
+    if (adverts.isEmpty())
+        return;
+    const QJsonObject first = adverts.first().toObject();
+    const int id = first.value(QStringLiteral("id")).toInt();
+    const QString image = first.value(QStringLiteral("adImg")).toString();
+    CConfigManager *config = CConfigManager::GetInstance();
+    if (isAdvertDue(config->GetLastAdShowTime(), config->IsAdEnable(id), clock()()))
+        emit signalShowAdTip(id, image);
+}
+
+void CCourvaleMainWindow::RecordShowAdTip(int adId, bool bShow)
+{
+    const qint64 now = clock()().toMSecsSinceEpoch();
+    if (bShow) {
+        CConfigManager::GetInstance()->SetLastAdShowTime(now);
+        g_advertShownAt = now;
+        return;
+    }
+    if (g_advertShownAt <= 0)
+        return;
+    KXActionRecordAdTipShow record;
+    record.adId = adId;
+    record.duration = static_cast<int>(now - g_advertShownAt);
+    send(&record);
+}
+
+void CCourvaleMainWindow::RecordDisableAdTip(int adId)
+{
+    CConfigManager::GetInstance()->EnableAd(adId, false);
+    KXActionRecordAdTipDisable record;
+    record.adId = adId;
+    send(&record);
+}
+
+void CCourvaleMainWindow::onTokenInvalid(QString error)
+{
+    // The class window's close confirmation (code 7) and its channel-only
+    // leave (reason 11) come first, with the class window's issue.
+    emit signalTokenInvalid(error);
+}
+
+void CCourvaleMainWindow::onConfirmTokenInvalid()
+{
+    // The class window leaves its class (reason 0) and the account manager's
+    // onLogOut(0, "", "") signs out locally, with their issues.
+    LOG_INFO("[CLIENT] token invalid confirmed");
+}
+
+void CCourvaleMainWindow::doGotoReviewTipRecord(QString roomid, qlonglong starttime)
+{
+    KXActionRecordGotoReviewTips record;
+    record.userId = signedInUserId();
+    record.room_id = roomid;
+    record.class_start_time = starttime;
+    send(&record);
+}
+
+void CCourvaleMainWindow::doGotoReviewChoiceRecord(QString roomid, qlonglong starttime, bool choice)
+{
+    KXActionRecordGotoReviewChoice record;
+    record.userId = signedInUserId();
+    record.room_id = roomid;
+    record.class_start_time = starttime;
+    record.gotoreview_choice = choice;
+    send(&record);
+}
+
+void CCourvaleMainWindow::onQmlLogInfo(QString strLog)
+{
+    LOG_INFO("[CLIENT] %s", strLog.toUtf8().constData());
+}
+
+void CCourvaleMainWindow::setZoom(double dZoom)
+{
+    CBaseWindow::setZoom(dZoom);
+    const QRect frame = geometry();
+    const int offsetX = static_cast<int>((frame.width() - 1920 * dZoom) / 2);
+    const int offsetY = static_cast<int>((frame.height() - 1080 * dZoom) / 2);
+    if (m_cameraTestWindow) {
+        m_cameraTestWindow->setGeometry(static_cast<int>(790 * dZoom + offsetX),
+                                        static_cast<int>(329 * dZoom + offsetY),
+                                        static_cast<int>(360 * dZoom), static_cast<int>(200 * dZoom));
+    }
+    // The guide video manager (offsetX, offsetY, dZoom) and the three web
+    // windows (0, 0, width, height) follow with their issues.
+}
+
+void CCourvaleMainWindow::closeEquipNoticePopup(bool bShow)
+{
+    emit signalCloseEquipNoticePopup(bShow);
+}
+
+void CCourvaleMainWindow::onAgoraWarning(int warn, QString msg)
+{
+    LOG_INFO("[AGSDK] AgoraWarning warn:%d,msg:%s", warn, msg.toUtf8().constData());
+}
+
+void CCourvaleMainWindow::onAgoraError(int err, QString msg)
+{
+    LOG_INFO("[AGSDK] AgoraError error:%d,msg:%s", err, msg.toUtf8().constData());
+}
+
+void CCourvaleMainWindow::onLoginStateChanged(bool bLogin)
+{
+    if (bLogin)
+        DownloadManager::instance()->startSchedule();
+    else
+        DownloadManager::instance()->stopSchedule();
+}
+
+void CCourvaleMainWindow::onShowClass(bool bVisible, bool bPreView, ZorvanCourse lastCourse)
+{
+    Q_UNUSED(bPreView)
+    Q_UNUSED(lastCourse)
+    setVisible(!bVisible);
+    // bVisible true closes an open outline lesson silently; false reloads the
+    // course list (empty course for a preview): with the outline and course
+    // list issues.
+    if (!bVisible)
+        requestActivate();
+}
+
+void CCourvaleMainWindow::onShowOutline(bool bVisible)
+{
+    if (bVisible) {
+        DownloadManager::instance()->cancelAllDownloadTask();
+        return;
+    }
+    LOG_INFO("[CLIENT] Outline exit");
+    // The course list reloads with an empty course, with its issue.
+}
+
+void CCourvaleMainWindow::SetServerTriggers(ZorvanServerTriggers config)
+{
+    // 1.-2. The class window and the outline controller get theirs with their
+    // issues.
+    CCorvaleApp *app = CCorvaleApp::instance();
+    AnsOverrides ans;
+    if (app) {
+        ans.vendor = [app](int defaultVendor) { return app->readAnsVendor(defaultVendor); };
+        ans.twiring = [app] { return app->readAnsTwiring(); };
+        ans.elevoc = [app] { return app->readAnsElevoc(); };
+    }
+    AgoraNoiseEngine engine;
+    applyNoiseRule(config, engine, ans);
+    // 6. The guide video manager gets the guide's video and play texts with
+    // its issue.
+    if (QQuickItem *root = rootObject())
+        root->setProperty("bShowGuideVideo", config.guideShow);
+    LOG_INFO("[CLIENT] Ardmoor Label: icon url: %s,\t link url:%s",
+             config.floatWinImgUrl.toUtf8().constData(), config.buttonBannerUrl.toUtf8().constData());
+    LOG_INFO("[CLIENT] Ardmoor Popup: icon url: %s,\t link url:%s", config.popupImgUrl.toUtf8().constData(),
+             config.popupUrl.toUtf8().constData());
+}
+
+void CCourvaleMainWindow::LoginLoadingStart()
+{
+    if (!ClientLog::isEnabled(ClientLog::Info))
+        return;
+    const qint64 last = m_loginTimer.isValid() ? m_loginTimer.restart() : (m_loginTimer.start(), 0);
+    LOG_INFO("[CLIENT] AnimateLoading start,startTime:%d", static_cast<int>(last));
+}
+
+void CCourvaleMainWindow::LoginLoadingEnd()
+{
+    if (!ClientLog::isEnabled(ClientLog::Info))
+        return;
+    const qint64 cost = m_loginTimer.isValid() ? m_loginTimer.elapsed() : 0;
+    LOG_INFO("[CLIENT] AnimateLoading end, costTime:%d", static_cast<int>(cost));
+}
+
+WId CCourvaleMainWindow::GetTestCamera()
+{
+    return m_cameraTestWindow ? m_cameraTestWindow->winId() : 0;
+}
+
+void CCourvaleMainWindow::ShowCamera(bool bShow)
+{
+    if (bShow)
+        QTimer::singleShot(200, this, &CCourvaleMainWindow::slotShowCamera);
+    else
+        QTimer::singleShot(0, this, &CCourvaleMainWindow::slotHideCamera);
+}
+
+void CCourvaleMainWindow::slotShowCamera()
+{
+    if (m_cameraTestWindow)
+        m_cameraTestWindow->show();
+}
+
+void CCourvaleMainWindow::slotHideCamera()
+{
+    if (m_cameraTestWindow && m_cameraTestWindow->isVisible())
+        m_cameraTestWindow->hide();
+}
+
+void CCourvaleMainWindow::CleanAllPopupWindow()
+{
+    // The class window leaves its class with reason 10, with its issue.
+}
+
+void CCourvaleMainWindow::ShowClassTipsView(QString strClassData, bool autoenter)
+{
+    LOG_INFO("[CLIENT] ShowClassTipsView,\nData:%s \nAutoEnter:%d", strClassData.toUtf8().constData(),
+             autoenter ? 1 : 0);
+    // The class window's own tips view gets them first, with its issue.
+    ShowClassTipsViewImpl(strClassData, autoenter);
+}
+
+void CCourvaleMainWindow::ShowClassTipsViewImpl(QString strClassData, bool autoenter)
+{
+    Q_UNUSED(strClassData)
+    Q_UNUSED(autoenter)
+    if (!isVisible() || !webWindowVisible())
+        return;
+    // The lobby class-tips view is zoomed, placed over the window and shown
+    // with the two values, with its issue.
+}
+
+void CCourvaleMainWindow::ShowReturnMessageBox()
+{
+    if (!m_returnMessageBox)
+        return;
+    m_returnMessageBox->setGeometry(geometry());
+    m_returnMessageBox->showView(QStringLiteral("马上就可以完成测试了，确定要放弃吗？"));
+}

@@ -1,0 +1,6 @@
+#include "ClientEntry.h"
+
+int main(int argc, char **argv)
+{
+    return runClient(argc, argv);
+}

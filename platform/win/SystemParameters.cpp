@@ -1,0 +1,11 @@
+#include "SystemParameters.h"
+
+namespace winapi {
+
+bool SetDragFullWindows(bool enabled)
+{
+    (void)enabled;
+    return false;
+}
+
+} // namespace winapi
