@@ -12,8 +12,11 @@
 
 #include <functional>
 
+class CAccountManager;
+class CClassTipsView;
 class CCommonPopup;
 class CEquipManager;
+class ShadowWindow;
 
 // The lobby: the client's one top-level window outside the classroom. Its
 // QML ("MainFrame.qml") shows the sign-in views, then the lobby. The window
@@ -52,7 +55,10 @@ public:
     static std::function<QDateTime()> &clock();
 
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
+    CAccountManager *accountManager() const { return m_accountManager.data(); }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
+    CClassTipsView *classTipsView() const { return m_classTipsView.data(); }
+    ShadowWindow *overlay() const { return m_overlay.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
 
 signals:
@@ -105,7 +111,7 @@ private:
     // resized, re-exposed or activated.
     void raiseOverlay();
 
-    // The account manager ("AccountMgr") comes first, with its issue.
+    QScopedPointer<CAccountManager> m_accountManager; // "AccountMgr"
     QScopedPointer<CEquipManager> m_equipManager; // "EquipMgr"
     // Course list controller ("ClassMgr") and guide video manager
     // ("GuideVideoMgr"), with their issues.
@@ -116,7 +122,8 @@ private:
     // ("ArdmoorAccess") windows: with their issues.
     QScopedPointer<CCommonPopup> m_quitPopup;
     QScopedPointer<CCommonPopup> m_returnMessageBox;
-    // Lobby class-tips view: with its issue.
-    // The eye-protection film (ShadowWindow) once it exists.
-    QPointer<QWindow> m_overlay;
+    // The class reminder over the lobby while a web window covers it.
+    QScopedPointer<CClassTipsView> m_classTipsView;
+    // The eye-protection film.
+    QScopedPointer<ShadowWindow> m_overlay;
 };
