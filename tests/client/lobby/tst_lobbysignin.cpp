@@ -132,6 +132,46 @@ private slots:
         QVERIFY(m_lobby.item("AccountInfoView") == nullptr);
     }
 
+    // The device check's camera picture: the lobby window's camera test
+    // window lies over the camera page's picture area.
+    void cameraTestWindowOverThePictureArea()
+    {
+        QVERIFY(m_lobby.signIn());
+        QQuickItem *equip = m_lobby.frame()->findChild<QQuickItem *>("equipContainer");
+        QVERIFY(equip);
+        QVariant page;
+        const QVariantMap properties { { "detect_auto", false }, { "detect_data", 7 } };
+        QVERIFY(QMetaObject::invokeMethod(equip, "addStack", Q_RETURN_ARG(QVariant, page),
+                                          Q_ARG(QVariant, "EquipView"), Q_ARG(QVariant, properties)));
+        QWindow *camera = m_lobby.window()->cameraTestWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(camera->isVisible(), 5000);
+        QQuickItem *area = m_lobby.item("cameraArea");
+        QVERIFY(area);
+        const QRect expected = area->mapRectToScene(QRectF(0, 0, area->width(), area->height())).toRect();
+        const QRect placed = camera->geometry();
+        QVERIFY2(qAbs(placed.left() - expected.left()) <= 2 && qAbs(placed.top() - expected.top()) <= 2
+                     && qAbs(placed.width() - expected.width()) <= 2
+                     && qAbs(placed.height() - expected.height()) <= 2,
+                 qPrintable(QString("camera at %1,%2 %3x%4, picture area at %5,%6 %7x%8")
+                                .arg(placed.x())
+                                .arg(placed.y())
+                                .arg(placed.width())
+                                .arg(placed.height())
+                                .arg(expected.x())
+                                .arg(expected.y())
+                                .arg(expected.width())
+                                .arg(expected.height())));
+        QTest::qWait(500);
+        keep(ScreenCheck::grab(m_lobby.window()), "lobby-device-check.png");
+        // Closing an unfinished check asks first; the camera goes off under
+        // the question.
+        QVERIFY(m_lobby.click("equipClose"));
+        QTRY_VERIFY(m_lobby.item("equipTipPopup") != nullptr);
+        QTRY_VERIFY(!camera->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(equip, "clearStack"));
+        QTRY_COMPARE(equip->property("depth").toInt(), 0);
+    }
+
     void closeShowsTheQuitPopup_data()
     {
         QTest::addColumn<bool>("signedIn");
