@@ -124,8 +124,10 @@ void CCourvaleMainWindow::Init()
     // keeper that the view enters a class through come with their issues.
     m_classTipsView.reset(new CClassTipsView(this, nullptr));
 
-    // 10. The eye-protection film over this window. The web windows are
-    // watched with their issues.
+    // 10. The eye-protection film over this window. Covered: the quit popup,
+    // the return box and the lobby class-tips view. Watched: the level-ranking,
+    // stage-test and partner windows with their issues, and the camera test
+    // window.
     m_overlay.reset(new ShadowWindow(this));
     m_overlay->addCoveredWindow(m_quitPopup.data());
     m_overlay->addCoveredWindow(m_returnMessageBox.data());
@@ -203,6 +205,7 @@ bool CCourvaleMainWindow::event(QEvent *event)
     }
     QQuickItem *root = rootObject();
     QObject *popup = root ? root->findChild<QObject *>(QStringLiteral("quitAppPopup")) : nullptr;
+    LOG_INFO("[CLIENT] close request, quit popup found:%d", popup ? 1 : 0);
     if (!popup)
         return true;
     QVariant unused;

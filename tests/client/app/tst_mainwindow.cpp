@@ -5,11 +5,14 @@
 // Runs from a temporary program folder (ProgramCopy) with the analytics
 // pipeline stopped, so that every event lands in the queue file at once.
 #include "Agora/CEquipManager.h"
+#include "BaseWindow/CCommonPopup.h"
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
+#include "ClassWindow/CClassTipsView.h"
 #include "GrabKeep.h"
 #include "NoiseRule.h"
 #include "ProgramCopy.h"
+#include "ShadowWindow.h"
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "services/analytics/KXActionRecordManager.h"
@@ -66,6 +69,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void lobbyFrameAnswersClose();
     void earlyAdvertHideSendsNothing();
     void closeRequestsShowTheQuitPopup();
     void advertRule_data();
@@ -73,6 +77,7 @@ private slots:
     void noiseRule_data();
     void noiseRule();
     void loginViewMasksThePhoneNumber();
+    void overlayCoversThePopups();
     void cameraTestWindowFollowsZoom_data();
     void cameraTestWindowFollowsZoom();
 
@@ -100,6 +105,27 @@ void TestMainWindow::initTestCase()
              static_cast<QObject *>(m_window->equipManager()));
     QCOMPARE(m_window->rootContext()->contextProperty("MainView").value<QObject *>(),
              static_cast<QObject *>(m_window.get()));
+}
+
+void TestMainWindow::lobbyFrameAnswersClose()
+{
+    // The lobby's own frame: its quit popup over the (empty) page area.
+    QVERIFY(m_window->rootObject());
+    QCOMPARE(m_window->source(), QUrl("qrc:/qml/MainFrame.qml"));
+    QObject *popup = quitPopup();
+    QVERIFY(popup);
+    m_window->close();
+    QTRY_VERIFY(popup->property("visible").toBool());
+    QVERIFY(m_window->isVisible());
+    QTest::qWait(300);
+    const QImage grab = m_window->grabWindow();
+    QVERIFY(GrabKeep::keep(grab, "lobby_frame_quit_popup.png"));
+    const QColor corner = grab.pixelColor(5, 5);
+    const QColor centre = grab.pixelColor(grab.width() / 2, grab.height() / 2);
+    QVERIFY(corner != centre);
+    QMetaObject::invokeMethod(popup, "showPopupView", Q_ARG(QVariant, false));
+
+    // The rest runs on a stand-in frame of its own.
     QFile frame(m_qml.filePath("Frame.qml"));
     QVERIFY(frame.open(QIODevice::WriteOnly) && frame.write(kFrame) > 0);
     frame.close();
@@ -270,6 +296,24 @@ void TestMainWindow::loginViewMasksThePhoneNumber()
              qPrintable(log));
     QVERIFY(!log.contains("13800000001"));
     QVERIFY(!log.contains("secret-pass"));
+}
+
+void TestMainWindow::overlayCoversThePopups()
+{
+    ShadowWindow *overlay = m_window->overlay();
+    QVERIFY(overlay);
+    QCOMPARE(overlay->coveredWindows(),
+             QList<QWindow *>(
+                 { m_window->quitPopup(), m_window->GetReturnMessageBox(), m_window->classTipsView() }));
+    QCOMPARE(overlay->watchedWindows(), QList<QWindow *>({ m_window->cameraTestWindow() }));
+    // The switch is stored, sent, and the film follows it.
+    m_window->SetShadowEnable(true);
+    QVERIFY(m_window->IsShadowEnable());
+    QVERIFY(queueText().contains(R"("data":{"eye_protection":true})"));
+    m_window->SetShadowEnable(false);
+    QVERIFY(!m_window->IsShadowEnable());
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(queueText().contains(R"("data":{"eye_protection":false})"));
 }
 
 void TestMainWindow::cameraTestWindowFollowsZoom_data()
