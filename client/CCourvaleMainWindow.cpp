@@ -6,9 +6,12 @@
 #include "BaseWindow/CCommonPopup.h"
 #include "BaseWindow/WindowUrls.h"
 #include "BaseWindow/ZoomInfo.h"
+#include "CAccountManager.h"
 #include "CCorvaleApp.h"
 #include "CUpdateManager.h"
+#include "ClassWindow/CClassTipsView.h"
 #include "DownloadManager/DownloadManager.h"
+#include "JQmlTableModel.h"
 #include "LobbyWeb/ArdmoorAccess.h"
 #include "LobbyWeb/RankLevelWindow.h"
 #include "LobbyWeb/StageTestWindow.h"
@@ -18,6 +21,7 @@
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
+#include "common/CrashHandler.h"
 #include "common/FileVersionInfo.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanUser.h"
@@ -85,10 +89,22 @@ void CCourvaleMainWindow::Init()
     // 1. A QML request to quit is a close request, answered by the quit popup.
     connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
 
-    // 2. The controllers, each with this window: the account manager and the
-    // course list controller come with their issues.
+    // 2. The controllers, each with this window: the course list controller
+    // comes with its issue.
     CCorvaleApp *app = CCorvaleApp::instance();
-    m_equipManager.reset(new CEquipManager(this, app ? app->asyncTask() : nullptr));
+    AsyncTask *worker = app ? app->asyncTask() : nullptr;
+    m_accountManager.reset(new CAccountManager(this, worker));
+    connect(m_accountManager.data(), &CAccountManager::signalLoginLoadingStart, this,
+            &CCourvaleMainWindow::LoginLoadingStart);
+    connect(m_accountManager.data(), &CAccountManager::signalServerTriggers, this,
+            &CCourvaleMainWindow::SetServerTriggers);
+    connect(m_accountManager.data(), &CAccountManager::signalUserId, this, [app](QString id) {
+        if (app)
+            app->setUserId(id);
+        // The crash note names the signed-in student.
+        CrashHandlerSetUserId(id.toInt());
+    });
+    m_equipManager.reset(new CEquipManager(this, worker));
 
     // 3. The native surface of the camera test.
     m_cameraTestWindow = new QWindow(this);
@@ -111,15 +127,18 @@ void CCourvaleMainWindow::Init()
     m_quitPopup.reset(new CCommonPopup(2, 0, 1, 3));
     connect(m_quitPopup.data(), &CCommonPopup::signalClickYes, this, &CCourvaleMainWindow::quitConfirmed);
 
-    // 9. Lobby class-tips view and guide video manager, with their issues.
+    // 9. The lobby class-tips view; the guide video manager and the door
+    // keeper that the view enters a class through come with their issues.
+    m_classTipsView.reset(new CClassTipsView(this, nullptr));
 
     // 10. The eye-protection film over this window. Covered: the quit popup,
-    // the return box (and the lobby class-tips view with its issue). Watched:
-    // the level-ranking, stage-test and partner windows and the camera test
+    // the return box and the lobby class-tips view. Watched: the level-ranking,
+    // stage-test and partner windows and the camera test
     // window.
     m_overlay.reset(new ShadowWindow(this));
     m_overlay->addCoveredWindow(m_quitPopup.data());
     m_overlay->addCoveredWindow(m_returnMessageBox.data());
+    m_overlay->addCoveredWindow(m_classTipsView.data());
     m_overlay->addWatchedWindow(m_rankLevelWindow.data());
     m_overlay->addWatchedWindow(m_stageTestWindow.data());
     m_overlay->addWatchedWindow(m_ardmoorAccess.data());
@@ -129,16 +148,20 @@ void CCourvaleMainWindow::Init()
     setTitle(QStringLiteral("Tovrel少儿英语"));
 
     // 12. Context properties, in their order; those of later issues take
-    // their places as they come: "AccountMgr" after "ConfigMgr"; "ClassMgr", "GuideVideoMgr",
-    // "OutlineWindow", "RankLevelWindow", "StageTestWindow", "PhonePrefixModel", "PhonePrefixSearchModel",
-    // "ArdmoorAccess" after "Agora"; "ClassroomDoorKeeper" last.
+    // their places as they come: "ClassMgr", "GuideVideoMgr", "OutlineWindow"
+    // after "Agora"; "ClassroomDoorKeeper" last.
     QQmlContext *context = rootContext();
     context->setContextProperty(QStringLiteral("MainView"), this);
     context->setContextProperty(QStringLiteral("ConfigMgr"), CConfigManager::GetInstance());
+    context->setContextProperty(QStringLiteral("AccountMgr"), m_accountManager.data());
     context->setContextProperty(QStringLiteral("EquipMgr"), m_equipManager.data());
     context->setContextProperty(QStringLiteral("Agora"), AgoraEngine::GetInstance());
     context->setContextProperty(QStringLiteral("RankLevelWindow"), m_rankLevelWindow.data());
     context->setContextProperty(QStringLiteral("StageTestWindow"), m_stageTestWindow.data());
+    context->setContextProperty(QStringLiteral("PhonePrefixModel"),
+                                m_accountManager->get_phone_prefix_model());
+    context->setContextProperty(QStringLiteral("PhonePrefixSearchModel"),
+                                m_accountManager->get_phone_prefix_search_model());
     context->setContextProperty(QStringLiteral("ArdmoorAccess"), m_ardmoorAccess.data());
     context->setContextProperty(QStringLiteral("OutlineUrl"), getResourceUrl() + QStringLiteral("Outline/"));
 
@@ -148,7 +171,7 @@ void CCourvaleMainWindow::Init()
     // 14. Worker answers (queued from the worker thread). The partner
     // window's setArdmathPopupState goes to the worker with its issue.
     if (app) {
-        if (AsyncTask *worker = app->asyncTask()) {
+        if (worker) {
             connect(worker, &AsyncTask::signalTokenInvalid, this, &CCourvaleMainWindow::onTokenInvalid);
             connect(worker, &AsyncTask::responseGetGroupBuyAdInfo, this,
                     &CCourvaleMainWindow::onGetGroupBuyAdInfo);
@@ -163,8 +186,9 @@ void CCourvaleMainWindow::Init()
         connect(agora, &AgoraEngine::onError, this, &CCourvaleMainWindow::onAgoraError);
     }
 
-    // 16. The account manager's loginStateChanged -> onLoginStateChanged,
-    // with its issue.
+    // 16.
+    connect(m_accountManager.data(), &CAccountManager::loginStateChanged, this,
+            &CCourvaleMainWindow::onLoginStateChanged);
 
     // The film follows the lobby's activation.
     connect(this, &QWindow::activeChanged, this, &CCourvaleMainWindow::raiseOverlay);
@@ -364,9 +388,11 @@ void CCourvaleMainWindow::onTokenInvalid(QString error)
 
 void CCourvaleMainWindow::onConfirmTokenInvalid()
 {
-    // The class window leaves its class (reason 0) and the account manager's
-    // onLogOut(0, "", "") signs out locally, with their issues.
+    // The class window leaves its class (reason 0) with its issue. The local
+    // sign-out clears the stored account and takes the QML back to sign-in.
     LOG_INFO("[CLIENT] token invalid confirmed");
+    if (m_accountManager)
+        m_accountManager->onLogOut(0, QString(), QString());
 }
 
 void CCourvaleMainWindow::doGotoReviewTipRecord(QString roomid, qlonglong starttime)
@@ -430,6 +456,9 @@ void CCourvaleMainWindow::onAgoraError(int err, QString msg)
 
 void CCourvaleMainWindow::onLoginStateChanged(bool bLogin)
 {
+    // Signed in, the crash note got the id through signalUserId.
+    if (!bLogin)
+        CrashHandlerSetUserId(0);
     if (bLogin)
         DownloadManager::instance()->startSchedule();
     else
@@ -537,12 +566,12 @@ void CCourvaleMainWindow::ShowClassTipsView(QString strClassData, bool autoenter
 
 void CCourvaleMainWindow::ShowClassTipsViewImpl(QString strClassData, bool autoenter)
 {
-    Q_UNUSED(strClassData)
-    Q_UNUSED(autoenter)
-    if (!isVisible() || !webWindowVisible())
+    if (!isVisible() || !webWindowVisible() || !m_classTipsView)
         return;
-    // The lobby class-tips view is zoomed, placed over the window and shown
-    // with the two values, with its issue.
+    requestActivate();
+    m_classTipsView->setZoom(width() / 1440.0);
+    m_classTipsView->setGeometry(geometry());
+    m_classTipsView->showView(strClassData, autoenter);
 }
 
 void CCourvaleMainWindow::ShowReturnMessageBox()

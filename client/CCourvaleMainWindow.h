@@ -13,6 +13,8 @@
 #include <functional>
 
 class ArdmoorAccess;
+class CAccountManager;
+class CClassTipsView;
 class CCommonPopup;
 class CEquipManager;
 class RankLevelWindow;
@@ -56,7 +58,9 @@ public:
     static std::function<QDateTime()> &clock();
 
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
+    CAccountManager *accountManager() const { return m_accountManager.data(); }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
+    CClassTipsView *classTipsView() const { return m_classTipsView.data(); }
     ShadowWindow *overlay() const { return m_overlay.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
     RankLevelWindow *rankLevelWindow() const { return m_rankLevelWindow.data(); }
@@ -113,7 +117,7 @@ private:
     // resized, re-exposed or activated.
     void raiseOverlay();
 
-    // The account manager ("AccountMgr") comes first, with its issue.
+    QScopedPointer<CAccountManager> m_accountManager; // "AccountMgr"
     QScopedPointer<CEquipManager> m_equipManager; // "EquipMgr"
     // Course list controller ("ClassMgr") and guide video manager
     // ("GuideVideoMgr"), with their issues.
@@ -129,6 +133,8 @@ private:
     QScopedPointer<RankLevelWindow> m_rankLevelWindow; // "RankLevelWindow"
     QScopedPointer<StageTestWindow> m_stageTestWindow; // "StageTestWindow"
     QScopedPointer<ArdmoorAccess> m_ardmoorAccess; // "ArdmoorAccess"
-    // Lobby class-tips view: with its issue.
-    QScopedPointer<ShadowWindow> m_overlay; // the eye-protection film
+    // The class reminder over the lobby while a web window covers it.
+    QScopedPointer<CClassTipsView> m_classTipsView;
+    // The eye-protection film.
+    QScopedPointer<ShadowWindow> m_overlay;
 };

@@ -2,8 +2,8 @@ import QtQuick 2.12
 
 // The camera page of the device check: the camera choice, the picture in
 // the main window's camera-test view (a native window that the main window
-// lays over `cameraArea`: 640x360 design pixels, at (310, 310) of the
-// 1920x1080 canvas), the hints and the two result buttons.
+// places at 360x200 design pixels, at (790, 329) of the 1920x1080 canvas:
+// `cameraArea` lies under it), the hints beside it and the two result buttons.
 Item {
     id: page
     objectName: "equipCameraView"
@@ -43,17 +43,17 @@ Item {
     Rectangle {
         id: cameraArea
         objectName: "cameraArea"
-        y: 90 * Zoom
-        width: 640 * Zoom
-        height: 360 * Zoom
+        x: 480 * Zoom
+        y: 109 * Zoom
+        width: 360 * Zoom
+        height: 200 * Zoom
         radius: 8 * Zoom
         color: "#2b1d14"
     }
 
     Column {
-        x: 670 * Zoom
         y: 90 * Zoom
-        width: 370 * Zoom
+        width: 450 * Zoom
         spacing: 14 * Zoom
         Repeater {
             model: ["如果摄像头看不到内容，请按以下方式排查问题：",

@@ -8,6 +8,7 @@
 #include "BaseWindow/CCommonPopup.h"
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
+#include "ClassWindow/CClassTipsView.h"
 #include "GrabKeep.h"
 #include "LobbyWeb/ArdmoorAccess.h"
 #include "LobbyWeb/RankLevelWindow.h"
@@ -305,7 +306,8 @@ void TestMainWindow::overlayCoversThePopups()
     ShadowWindow *overlay = m_window->overlay();
     QVERIFY(overlay);
     QCOMPARE(overlay->coveredWindows(),
-             QList<QWindow *>({ m_window->quitPopup(), m_window->GetReturnMessageBox() }));
+             QList<QWindow *>(
+                 { m_window->quitPopup(), m_window->GetReturnMessageBox(), m_window->classTipsView() }));
     QCOMPARE(overlay->watchedWindows(),
              QList<QWindow *>({ m_window->rankLevelWindow(), m_window->stageTestWindow(),
                                 m_window->ardmoorAccess(), m_window->cameraTestWindow() }));

@@ -541,7 +541,14 @@ void TestEquipViews::patternCameraInTheCameraView()
     call(find("equipView"), "showCamera", true, true);
     QVERIFY(m_main.shown.isEmpty());
     if (!QStandardPaths::findExecutable("tesseract").isEmpty()) {
-        const QString text = ocr(m_dir.filePath("equip_camera.png"));
+        // The hints column beside the picture: read as one block, the colour
+        // bars beside the lines would break Tesseract's lines apart.
+        const QString hints = m_dir.filePath("equip_camera_hints.png");
+        QVERIFY(QImage(m_dir.filePath("equip_camera.png"))
+                    .copy(rect.left() - rect.width() * 4 / 3 - 4, rect.top() - rect.height() / 5,
+                          rect.width() * 4 / 3, rect.height() * 2)
+                    .save(hints));
+        const QString text = ocr(hints);
         QVERIFY2(text.contains(QString::fromUtf8("排查问题")), qPrintable(text));
         QVERIFY2(text.contains(QString::fromUtf8("确认摄像头已连接")), qPrintable(text));
     }

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "Agora/AgoraEngine.h"
+#include "CAccountManager.h"
+#include "CCorvaleApp.h"
+#include "CCourvaleMainWindow.h"
+#include "GrabKeep.h"
+#include "JQmlTableModel.h"
+#include "ProgramCopy.h"
+#include "SchoolServer.h"
+#include "ScreenCheck.h"
+#include "common/CConfigManager.h"
+#include "common/SystemHelper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The real lobby for the screen suites, on a display: the suite runs from a
+// temporary program folder with settings of its own (its main calls
+// ProgramCopy::relaunch and makes a CCorvaleApp, QApplication platform left
+// as the display gives it), the school server with its demo data on
+// loopback, the application's own start sequence up to the lobby window on
+// the SMS sign-in page, and the start chain settled through the settings
+// (the feature guide marked, the devices stored, the advert switched off),
+// so that a signed-in lobby shows no popup of its own. Only for suites that
+// link the client library; header only, like TestApp.h. GUI thread.
+//
+// In initTestCase: QVERIFY(lobby.start()); then signIn() where the suite
+// needs the demo student signed in, signOut() to return to the SMS page.
+class LobbyFixture
+{
+public:
+    static constexpr const char *kPhone = "13800000001";
+    static constexpr const char *kPassword = "demo1234";
+
+    SchoolServer &server() { return m_server; }
+    CCorvaleApp *app() const { return CCorvaleApp::instance(); }
+    CCourvaleMainWindow *window() const { return app() ? app()->mainWindow() : nullptr; }
+    CAccountManager *account() const { return window() ? window()->accountManager() : nullptr; }
+    QQuickItem *frame() const { return window() ? window()->rootObject() : nullptr; }
+
+    // Server, settings, the start sequence, the lobby window shown on the
+    // SMS page and the start chain settled. False with a warning on failure.
+    bool start()
+    {
+        if (!app()) {
+            qWarning("LobbyFixture: the suite's main makes no CCorvaleApp");
+            return false;
+        }
+        if (!m_server.start(false) || !writeInterfaceIni())
+            return false;
+        app()->start();
+        if (!QTest::qWaitFor([this] { return window() != nullptr; }, 30000)) {
+            qWarning("LobbyFixture: no init answer, no lobby window");
+            return false;
+        }
+        if (!QTest::qWaitForWindowExposed(window()))
+            return false;
+        settleStartChain();
+        if (!waitSmsPage())
+            return false;
+        // The dialling codes arrived (the sign-in root asks for them).
+        return QTest::qWaitFor([this] { return account()->get_phone_prefix_model()->rowCount() > 10; },
+                               10000);
+    }
+
+    // The start chain finds nothing to show: the feature guide's pictures
+    // marked as seen, the devices in use stored as the last checked ones, the
+    // seed's advert (id 7) switched off.
+    void settleStartChain()
+    {
+        CConfigManager *config = CConfigManager::GetInstance();
+        // The names of qml/common/FeatureGuideView.qml's pictures.
+        config->SetStageAnimation(QStringLiteral("guide_book(2, 0, 25, 1)"));
+        config->SetStageAnimation(QStringLiteral("guide_reload(2, 0, 25, 1)"));
+        AgoraEngine *engine = AgoraEngine::GetInstance();
+        config->SetLastEquipInfo(QString::fromStdWString(CSystemHelper::GetMacAddress()),
+                                 engine ? engine->getVideoDevice() : QString(),
+                                 engine ? engine->getPlayoutDevice() : QString(),
+                                 engine ? engine->getRecordingDevice() : QString());
+        config->EnableAd(7, false);
+    }
+
+    // The view loader shows the lobby view / the SMS sign-in page, its
+    // transition over.
+    bool lobbyShown() { return item(QStringLiteral("mainWindow")) != nullptr && !transformRunning(); }
+    bool smsPageShown() { return pageSettled(QStringLiteral("accountLoginViewVRFY")) && !transformRunning(); }
+    bool waitLobby(int ms = 30000)
+    {
+        return QTest::qWaitFor([this] { return lobbyShown(); }, ms);
+    }
+    bool waitSmsPage(int ms = 30000)
+    {
+        return QTest::qWaitFor([this] { return smsPageShown(); }, ms);
+    }
+    bool waitPage(const QString &name, int ms = 15000)
+    {
+        return QTest::qWaitFor([&] { return pageSettled(name); }, ms);
+    }
+
+    // The demo student signed in by password through the controller, the
+    // lobby view shown.
+    bool signIn()
+    {
+        if (lobbyShown())
+            return true;
+        if (!waitSmsPage())
+            return false;
+        QSignalSpy answer(account(), &CAccountManager::responseLogIn);
+        account()->LogIn(QString::fromLatin1(kPhone), QString::fromLatin1(kPassword), QStringLiteral("86"),
+                         QStringLiteral("中国"));
+        return answer.wait(30000) && answer.first().at(0).toInt() == 0 && waitLobby();
+    }
+
+    // Back to the SMS page through the controller.
+    bool signOut()
+    {
+        if (smsPageShown())
+            return true;
+        if (item(QStringLiteral("mainWindow"))) {
+            QSignalSpy out(account(), &CAccountManager::responseLogOut);
+            account()->LogOut();
+            if (!out.wait(30000))
+                return false;
+        }
+        return waitSmsPage();
+    }
+
+    // The visible item of that object name in the lobby window.
+    QQuickItem *item(const QString &name) const
+    {
+        return window() ? ScreenCheck::findItem(window(), name) : nullptr;
+    }
+    QVariant prop(const QString &name, const char *property) const
+    {
+        QQuickItem *i = item(name);
+        return i ? i->property(property) : QVariant();
+    }
+
+    bool click(const QString &name)
+    {
+        QQuickItem *i = item(name);
+        if (!i)
+            return false;
+        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+    // Clicks into the field, empties it and types.
+    bool typeInto(const QString &name, const QString &text)
+    {
+        QQuickItem *i = item(name);
+        if (!i || !click(name))
+            return false;
+        i->setProperty("text", QString());
+        typeText(text);
+        return true;
+    }
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(window(), c.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QCoreApplication::sendEvent(window(), &press);
+                QCoreApplication::sendEvent(window(), &release);
+            }
+        }
+    }
+
+    // The last SMS code the server sent to the phone.
+    QString smsCode(const QString &phone)
+    {
+        return QJsonDocument::fromJson(m_server.request("GET", "/__sms?phone=" + phone.toUtf8()))
+            .object()
+            .value(QStringLiteral("code"))
+            .toString();
+    }
+
+    // Each named text reads back from its crop of the grab as it stands;
+    // the first that does not is the answer (empty when all do).
+    QString unreadText(const QImage &grab, const QStringList &names)
+    {
+        for (const QString &name : names) {
+            const QString expected = ScreenCheck::comparable(prop(name, "text").toString());
+            const QImage crop = ScreenCheck::crop(grab, window(), name);
+            GrabKeep::keep(crop, QStringLiteral("lobby-crop-") + name + QStringLiteral(".png"));
+            const QString read = ScreenCheck::readText(crop);
+            if (expected.isEmpty() || read != expected)
+                return QStringLiteral("%1: read \"%2\", shows \"%3\"").arg(name, read, expected);
+        }
+        return QString();
+    }
+    // The first named picture that is missing or of one colour (empty when
+    // all show artwork).
+    QString flatPicture(const QImage &grab, const QStringList &names)
+    {
+        for (const QString &name : names) {
+            const QImage crop = ScreenCheck::crop(grab, window(), name);
+            if (crop.isNull() || ScreenCheck::isOneColour(crop))
+                return name;
+        }
+        return QString();
+    }
+
+private:
+    bool writeInterfaceIni()
+    {
+        const QByteArray ini = "[region]\ndomain=" + m_server.url().toUtf8()
+            + "\n[account]\nmobileWebHost=127.0.0.1:" + QByteArray::number(m_server.port())
+            + "\n[analytics]\nsendInterval=100\n";
+        QFile file(ProgramCopy::folder() + QStringLiteral("/config/interface.ini"));
+        return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly)
+            && file.write(ini) == ini.size();
+    }
+    bool transformRunning() const
+    {
+        QObject *transform
+            = frame() ? frame()->findChild<QObject *>(QStringLiteral("viewTransform")) : nullptr;
+        return transform && transform->property("running").toBool();
+    }
+    bool pageSettled(const QString &name) const
+    {
+        QQuickItem *page = item(name);
+        QQuickItem *stack = item(QStringLiteral("accountStack"));
+        return page && stack && !stack->property("busy").toBool() && qFuzzyCompare(page->opacity(), 1.0)
+            && qFuzzyCompare(page->scale(), 1.0);
+    }
+
+    SchoolServer m_server;
+};
