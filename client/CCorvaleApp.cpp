@@ -1,4 +1,6 @@
 #include "CCorvaleApp.h"
+#include "ClassWindow/ClassroomDoorKeeper.h"
+#include "DownloadManager/DownloadManager.h"
 
 #include "AsyncTask.h"
 #include "CCourvaleMainWindow.h"
@@ -49,6 +51,10 @@ CCorvaleApp::CCorvaleApp(int &argc, char **argv)
     setWindowIcon(QIcon(QString::fromLatin1(kAppIcon)));
     m_dataCenter = QSharedPointer<ZorvanDataCenter>::create(1);
     m_asyncTask = QSharedPointer<AsyncTask>::create();
+    // The download manager is first used here, on the GUI thread; the door
+    // keeper sends its classroom requests to the worker.
+    DownloadManager::instance();
+    ClassroomDoorKeeper::GetInstance()->setWorker(m_asyncTask.data());
     LoadTranlateFiles();
     init();
 }
@@ -63,6 +69,7 @@ CCorvaleApp::~CCorvaleApp()
     // A probe still pinging ends within the ping's own deadline.
     m_probePool.reset();
     m_splash.reset();
+    ClassroomDoorKeeper::GetInstance()->setWorker(nullptr);
     m_asyncTask.reset();
     m_dataCenter.reset();
 }

@@ -10,6 +10,7 @@
 #include "CCorvaleApp.h"
 #include "CUpdateManager.h"
 #include "ClassWindow/CClassTipsView.h"
+#include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/DownloadManager.h"
 #include "JQmlTableModel.h"
 #include "LobbyWeb/ArdmoorAccess.h"
@@ -127,9 +128,9 @@ void CCourvaleMainWindow::Init()
     m_quitPopup.reset(new CCommonPopup(2, 0, 1, 3));
     connect(m_quitPopup.data(), &CCommonPopup::signalClickYes, this, &CCourvaleMainWindow::quitConfirmed);
 
-    // 9. The lobby class-tips view; the guide video manager and the door
-    // keeper that the view enters a class through come with their issues.
-    m_classTipsView.reset(new CClassTipsView(this, nullptr));
+    // 9. The lobby class-tips view, which enters a class through the door
+    // keeper; the guide video manager comes with its issue.
+    m_classTipsView.reset(new CClassTipsView(this, ClassroomDoorKeeper::GetInstance()));
 
     // 10. The eye-protection film over this window. Covered: the quit popup,
     // the return box and the lobby class-tips view. Watched: the level-ranking,
@@ -164,6 +165,7 @@ void CCourvaleMainWindow::Init()
                                 m_accountManager->get_phone_prefix_search_model());
     context->setContextProperty(QStringLiteral("ArdmoorAccess"), m_ardmoorAccess.data());
     context->setContextProperty(QStringLiteral("OutlineUrl"), getResourceUrl() + QStringLiteral("Outline/"));
+    context->setContextProperty(QStringLiteral("ClassroomDoorKeeper"), ClassroomDoorKeeper::GetInstance());
 
     // 13.
     setSource(getQmlUrl(QStringLiteral("MainFrame.qml")));

@@ -1,6 +1,7 @@
 #include "ClientEntry.h"
 
 #include "CCorvaleApp.h"
+#include "ClassWindow/ClassroomDoorKeeper.h"
 #include "SingleInstance.h"
 #include "common/CommonAPI.h"
 #include "common/CrashHandler.h"
@@ -44,5 +45,10 @@ int runClient(int argc, char **argv, const std::function<void(CCorvaleApp &)> &s
         KXActionRecordManager::stop();
         UninstallCrashHandler();
     }
+    // A restart the door keeper asked for starts only once this client has
+    // given up its lock; otherwise the new one would find it still held.
+    instance.reset();
+    if (ClassroomDoorKeeper::HasPendingRestart())
+        ClassroomDoorKeeper::StartPendingRestart();
     return 0;
 }
