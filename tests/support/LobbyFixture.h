@@ -7,6 +7,7 @@
 #include "GrabKeep.h"
 #include "JQmlTableModel.h"
 #include "ProgramCopy.h"
+#include "QuickInput.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
 #include "common/CConfigManager.h"
@@ -145,15 +146,7 @@ public:
         return i ? i->property(property) : QVariant();
     }
 
-    bool click(const QString &name)
-    {
-        QQuickItem *i = item(name);
-        if (!i)
-            return false;
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
+    bool click(const QString &name) { return QuickInput::click(window(), item(name)); }
     // Clicks into the field, empties it and types.
     bool typeInto(const QString &name, const QString &text)
     {
@@ -164,19 +157,7 @@ public:
         typeText(text);
         return true;
     }
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(window(), c.toLatin1());
-            } else {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-                QCoreApplication::sendEvent(window(), &press);
-                QCoreApplication::sendEvent(window(), &release);
-            }
-        }
-    }
+    void typeText(const QString &text) { QuickInput::typeText(window(), text); }
 
     // The last SMS code the server sent to the phone.
     QString smsCode(const QString &phone)

@@ -26,4 +26,20 @@ inline QStringList closeAndTake(const QString &folder)
     return lines;
 }
 
+// Every line logged so far, the files kept: the appender is closed so that
+// everything is on disk, then opened again under `name` in `folder`.
+inline QString readAndReopen(const QString &folder, const char *name)
+{
+    xlog::appenderClose();
+    QString all;
+    const QDir dir(folder);
+    for (const QString &file : dir.entryList({ "*.xlog" }, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (f.open(QIODevice::ReadOnly))
+            all += QString::fromUtf8(f.readAll());
+    }
+    xlog::appenderOpen(folder.toStdString(), name, std::string());
+    return all;
+}
+
 } // namespace XLogFiles

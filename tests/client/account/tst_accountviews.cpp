@@ -15,6 +15,7 @@
 #include "CAccountManager.h"
 #include "GrabKeep.h"
 #include "JQmlTableModel.h"
+#include "QuickInput.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
 #include "SuiteLauncher.h"
@@ -125,15 +126,7 @@ class TestAccountViews : public QObject
     QQuickItem *frame() { return m_window->rootObject(); }
     QQuickItem *container() { return frame()->findChild<QQuickItem *>("viewContainer"); }
 
-    bool click(const QString &name)
-    {
-        QQuickItem *i = item(name);
-        if (!i)
-            return false;
-        const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
-    }
+    bool click(const QString &name) { return QuickInput::click(m_window.get(), item(name)); }
     // Clicks into the field, empties it and types.
     bool typeInto(const QString &name, const QString &text)
     {
@@ -144,19 +137,7 @@ class TestAccountViews : public QObject
         typeText(text);
         return true;
     }
-    void typeText(const QString &text)
-    {
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(m_window.get(), c.toLatin1());
-            } else {
-                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-                QCoreApplication::sendEvent(m_window.get(), &press);
-                QCoreApplication::sendEvent(m_window.get(), &release);
-            }
-        }
-    }
+    void typeText(const QString &text) { QuickInput::typeText(m_window.get(), text); }
     QString smsCode(const QString &phone)
     {
         return QJsonDocument::fromJson(m_server.request("GET", "/__sms?phone=" + phone))

@@ -12,6 +12,7 @@
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "XLog.h"
+#include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
@@ -48,16 +49,7 @@ QString logDir()
 // Every line of the log so far; the appender is closed and opened again.
 QString readLog()
 {
-    xlog::appenderClose();
-    QString all;
-    const QDir dir(logDir());
-    for (const QString &name : dir.entryList({ "*.xlog" }, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(f.readAll());
-    }
-    xlog::appenderOpen(logDir().toStdString(), "tst_asynctask", std::string());
-    return all;
+    return XLogFiles::readAndReopen(logDir(), "tst_asynctask");
 }
 
 QJsonObject envelope(const QJsonObject &result)
