@@ -9,20 +9,33 @@
 // The client's log as a test reads it. Only for suites that link the log.
 namespace XLogFiles {
 
+namespace detail {
+// The contents of every .xlog file in `folder`, one entry a file, in the
+// order `sort` gives; with `remove` the files go once read.
+inline QStringList contents(const QString &folder, bool remove, QDir::SortFlags sort)
+{
+    const QDir dir(folder);
+    QStringList files;
+    for (const QString &name : dir.entryList({ "*.xlog" }, QDir::Files, sort)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            files += QString::fromUtf8(f.readAll());
+        if (remove)
+            f.remove();
+    }
+    return files;
+}
+} // namespace detail
+
 // Closes the appender, so that everything logged is on disk, and answers the
 // non-empty lines of every .xlog file in `folder`; the files are removed, so
 // the next read sees only what comes later.
 inline QStringList closeAndTake(const QString &folder)
 {
     xlog::appenderClose();
-    const QDir dir(folder);
     QStringList lines;
-    for (const QString &name : dir.entryList({ "*.xlog" }, QDir::Files)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            lines += QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-        f.remove();
-    }
+    for (const QString &text : detail::contents(folder, true, QDir::NoSort))
+        lines += text.split('\n', Qt::SkipEmptyParts);
     return lines;
 }
 
@@ -31,13 +44,7 @@ inline QStringList closeAndTake(const QString &folder)
 inline QString readAndReopen(const QString &folder, const char *name)
 {
     xlog::appenderClose();
-    QString all;
-    const QDir dir(folder);
-    for (const QString &file : dir.entryList({ "*.xlog" }, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (f.open(QIODevice::ReadOnly))
-            all += QString::fromUtf8(f.readAll());
-    }
+    const QString all = detail::contents(folder, false, QDir::Name).join(QString());
     xlog::appenderOpen(folder.toStdString(), name, std::string());
     return all;
 }
