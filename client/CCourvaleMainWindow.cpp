@@ -17,6 +17,7 @@
 #include "LobbyWeb/RankLevelWindow.h"
 #include "LobbyWeb/StageTestWindow.h"
 #include "NoiseRule.h"
+#include "QmlNetworkFactory.h"
 #include "ShadowWindow.h"
 #include "ThemeManager/ThemeManager.h"
 #include "common/CConfigManager.h"
@@ -77,6 +78,7 @@ CCourvaleMainWindow::CCourvaleMainWindow()
     const ZoomInfo info = CommonFunc::calcZoomInfo(QCursor::pos());
     CommonFunc::setGlobalZoomInfo(info);
     setGeometry(info.geometry);
+    engine()->setNetworkAccessManagerFactory(QmlNetworkFactory::instance());
 }
 
 CCourvaleMainWindow::~CCourvaleMainWindow()
