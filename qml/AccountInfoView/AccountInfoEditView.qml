@@ -35,6 +35,12 @@ Item {
         }
     }
 
+    // The information page stays in sight, dimmed, under the editor.
+    Rectangle {
+        anchors.fill: parent
+        color: "#000000"
+        opacity: 0.35
+    }
     CvMouseFilter {}
     Image {
         objectName: "editPanel"

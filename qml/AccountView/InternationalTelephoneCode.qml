@@ -128,9 +128,33 @@ Item {
                 color: styleData.selected && parent.code !== "" ? "#FF8237" : "#7C553F"
             }
         }
+        // A slim rounded scroll bar in the screen's colours, without arrows.
         style: TableViewStyle {
             backgroundColor: "transparent"
             highlightedTextColor: "#FF8237"
+            transientScrollBars: false
+            incrementControl: Item {}
+            decrementControl: Item {}
+            scrollBarBackground: Item {
+                implicitWidth: 12 * picker.zm
+                implicitHeight: 12 * picker.zm
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 3 * picker.zm
+                    radius: width / 2
+                    color: "#FBEBDC"
+                }
+            }
+            handle: Item {
+                implicitWidth: 12 * picker.zm
+                implicitHeight: 40 * picker.zm
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: 2 * picker.zm
+                    radius: width / 2
+                    color: styleData.pressed ? "#FF8237" : "#F5B176"
+                }
+            }
         }
     }
 }
