@@ -33,6 +33,7 @@ Item {
         y: 40 * Zoom
         spacing: 16 * Zoom
         Text {
+            objectName: "qrcodeText"
             width: popup.box.width - 80 * Zoom
             text: root.text
             wrapMode: Text.Wrap

@@ -50,14 +50,19 @@ public:
 
     // Server, settings, the start sequence, the lobby window shown on the
     // SMS page and the start chain settled. False with a warning on failure.
-    bool start()
+    // `https`: as under ./run, the client reaches the server's HTTPS port and
+    // trusts its test authority through CURL_CA_BUNDLE (set here, before the
+    // application starts its worker).
+    bool start(bool https = false)
     {
         if (!app()) {
             qWarning("LobbyFixture: the suite's main makes no CCorvaleApp");
             return false;
         }
-        if (!m_server.start(false) || !writeInterfaceIni())
+        if (!m_server.start(https) || !writeInterfaceIni(https))
             return false;
+        if (https)
+            qputenv("CURL_CA_BUNDLE", QFile::encodeName(m_server.caFile()));
         app()->start();
         if (!QTest::qWaitFor([this] { return window() != nullptr; }, 30000)) {
             qWarning("LobbyFixture: no init answer, no lobby window");
@@ -169,14 +174,16 @@ public:
     }
 
     // Each named text reads back from its crop of the grab as it stands;
-    // the first that does not is the answer (empty when all do).
-    QString unreadText(const QImage &grab, const QStringList &names)
+    // the first that does not is the answer (empty when all do). Small
+    // Chinese lines read best with "chi_sim+eng".
+    QString unreadText(const QImage &grab, const QStringList &names,
+                       const QString &languages = QStringLiteral("eng+chi_sim"))
     {
         for (const QString &name : names) {
             const QString expected = ScreenCheck::comparable(prop(name, "text").toString());
             const QImage crop = ScreenCheck::crop(grab, window(), name);
             GrabKeep::keep(crop, QStringLiteral("lobby-crop-") + name + QStringLiteral(".png"));
-            const QString read = ScreenCheck::readText(crop);
+            const QString read = ScreenCheck::readText(crop, languages);
             if (expected.isEmpty() || read != expected)
                 return QStringLiteral("%1: read \"%2\", shows \"%3\"").arg(name, read, expected);
         }
@@ -195,10 +202,11 @@ public:
     }
 
 private:
-    bool writeInterfaceIni()
+    bool writeInterfaceIni(bool https)
     {
-        const QByteArray ini = "[region]\ndomain=" + m_server.url().toUtf8()
-            + "\n[account]\nmobileWebHost=127.0.0.1:" + QByteArray::number(m_server.port())
+        const QByteArray ini = "[region]\ndomain=" + (https ? m_server.httpsUrl() : m_server.url()).toUtf8()
+            + "\n[account]\nmobileWebHost=127.0.0.1:"
+            + QByteArray::number(https ? m_server.httpsPort() : m_server.port())
             + "\n[analytics]\nsendInterval=100\n";
         QFile file(ProgramCopy::folder() + QStringLiteral("/config/interface.ini"));
         return QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly)

@@ -118,7 +118,12 @@ QString readText(const QImage &image, const QString &languages)
         for (int x = 0; x < rgb.width(); ++x)
             framed.setPixel(x + 12, y + 12, rgb.pixel(x, y));
     }
-    return tesseractLine(framed, languages);
+    const QString onMargin = tesseractLine(framed, languages);
+    if (!onMargin.isEmpty())
+        return onMargin;
+    // Small text (a window zoomed below its design size) reads at twice the size.
+    return tesseractLine(framed.scaled(framed.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                         languages);
 }
 
 bool isOneColour(const QImage &image, int tolerance)
