@@ -78,11 +78,15 @@ class TestLobbyAccount : public QObject
         return QTest::qWaitFor([this] { return m_lobby.item("searchEdit") != nullptr; }, 5000);
     }
     // The account information over the signed-in lobby, by the name plate
-    // when the course screens show it.
+    // when the course screens show it (once the lobby takes clicks: after its
+    // start animation and loading views).
     void openAccountInformation()
     {
         QVERIFY(m_lobby.signIn());
-        if (m_lobby.item("namePlate"))
+        QQuickItem *lobby = m_lobby.item("mainWindow");
+        QVERIFY(lobby);
+        const bool open = QTest::qWaitFor([lobby] { return !lobby->property("blocked").toBool(); }, 15000);
+        if (open && m_lobby.item("namePlate"))
             QVERIFY(m_lobby.click("namePlate"));
         else
             QVERIFY(QMetaObject::invokeMethod(viewContainer(), "addStack", Q_ARG(QVariant, "AccountInfoView"),
