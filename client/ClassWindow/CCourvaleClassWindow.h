@@ -323,6 +323,22 @@ private:
     CRoleIconView *studentIconView(int uid) const;
     bool anyStudentOnStage() const;
 
+    // Stage and awards, tile controls, microphone watch (svcB)
+    // The classroom suites set the class members a join would set.
+    friend struct ClassWindowTestAccess;
+
+public:
+    // Why the local microphone stream is muted; muted while any is set
+    // (ClassWindowMute.cpp). Cleared at the leave.
+    enum class MuteReason { TrophyAnimation = 1, BackgroundPlay = 2, NoticeSound = 4 };
+    void setMuteReason(MuteReason reason, bool on);
+    bool hasMuteReason(MuteReason reason) const { return (m_muteReasons & int(reason)) != 0; }
+    bool isLocalAudioMuted() const { return m_muteReasons != 0; }
+
+private:
+    void clearMuteReasons();
+    void applyLocalAudioMute(bool muted);
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -429,4 +445,7 @@ private:
     QPointer<DownloadTask> m_pStageDownloadTask;
 
     QList<PopupEntry> m_popupWindows;
+
+    // Stage and awards, tile controls, microphone watch (svcB)
+    int m_muteReasons = 0; // MuteReason bits
 };

@@ -364,19 +364,6 @@ void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
     LOG_INFO("[CLIENT] onResetAllVideoPos");
 }
 
-void CCourvaleClassWindow::onBackgroundPlayMuteAll(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onBackgroundPlayMuteAll");
-        return;
-    }
-    if (!isOneText(arguments)) {
-        LOG_ERROR("[CLIENT] arguments error onBackgroundPlayMuteAll");
-        return;
-    }
-    LOG_INFO("[CLIENT] onBackgroundPlayMuteAll");
-}
-
 void CCourvaleClassWindow::onReceiveSingleMsg(const QVariantList &arguments)
 {
     if (m_bPreview) {

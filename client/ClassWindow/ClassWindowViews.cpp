@@ -198,25 +198,6 @@ void CCourvaleClassWindow::UploadIssue(QString title, QString detail, QString ta
     m_pCefWindow->broadcastEvent(QStringLiteral("HelpSeeking"), event);
 }
 
-void CCourvaleClassWindow::slotStartTrophyAnimation()
-{
-    LOG_INFO("[CLIENT] start trophy animation.");
-    // The student's voice is off while the celebration plays.
-    if (m_eRoleType != Role_Teacher) {
-        if (AgoraEngine *engine = AgoraEngine::GetInstance())
-            engine->muteLocalAudioStream(true);
-    }
-}
-
-void CCourvaleClassWindow::slotEndTrophyAnimation()
-{
-    LOG_INFO("[CLIENT] end trophy animation.");
-    if (m_eRoleType != Role_Teacher) {
-        if (AgoraEngine *engine = AgoraEngine::GetInstance())
-            engine->muteLocalAudioStream(false);
-    }
-}
-
 void CCourvaleClassWindow::onClickReload()
 {
     onConfirmClose(6);
