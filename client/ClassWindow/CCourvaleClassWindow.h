@@ -22,6 +22,8 @@
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <functional>
+
 class CClassEvaluateView;
 class CClassLoadingView;
 class CClassManager;
@@ -335,9 +337,33 @@ public:
     bool hasMuteReason(MuteReason reason) const { return (m_muteReasons & int(reason)) != 0; }
     bool isLocalAudioMuted() const { return m_muteReasons != 0; }
 
+    // The stage (ClassWindowStage.cpp): a tile is on stage when it is off
+    // its role's home area; the checks after every layout change.
+    bool IsOnStage(CRoleView *role);
+    void CheckStudentsMuteState();
+    void CheckAwardVideoState();
+    void AdjustZorder();
+    void checkLocalPasterResource();
+    void SendClassStateToWeb();
+    // The physical memory text the award rule reads ("%.2f GB");
+    // GetMemorySize unless a test replaces it.
+    static std::function<QString()> &memorySizeSource();
+
 private:
     void clearMuteReasons();
     void applyLocalAudioMute(bool muted);
+    // The trophy view's three arrays by seat 1 to 4 (ClassWindowTileControls.cpp).
+    struct TrophySeats
+    {
+        int sitPos[4] = { 0, 0, 0, 0 };
+        int counts[4] = { 0, 0, 0, 0 };
+        int targets[4] = { 0, 0, 0, 0 };
+    };
+    // Seat flags and counts of the student tiles; all 0 beyond four tiles.
+    TrophySeats trophySeats() const;
+    void showTrophySeats(const TrophySeats &seats);
+    // The teacher's video tile when uid is the teacher's, else the student's.
+    CRoleView *stageTile(int uid) const;
 
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;

@@ -3,6 +3,9 @@
 // audio, and the page's network marks on the tiles.
 #include "ClassWindow/CCourvaleClassWindow.h"
 
+#include "ClassWindow/CRoleIconView.h"
+#include "ClassWindow/CRoleView.h"
+#include "ClassWindow/CTrophyWidget.h"
 #include "common/ClientLog.h"
 
 #include <QJsonDocument>
@@ -48,4 +51,116 @@ void CCourvaleClassWindow::onBackgroundPlayMuteAll(const QVariantList &arguments
     if (!target.isDouble() || target.toDouble() != double(m_nUserId))
         return;
     setMuteReason(MuteReason::BackgroundPlay, info.value(QStringLiteral("enable")).toBool());
+}
+
+CCourvaleClassWindow::TrophySeats CCourvaleClassWindow::trophySeats() const
+{
+    TrophySeats seats;
+    if (m_studentViews.size() > 4)
+        return seats;
+    for (CRoleView *view : m_studentViews) {
+        const int seat = view->getIndex();
+        if (seat < 1 || seat > 4)
+            continue;
+        seats.sitPos[seat - 1] = 1;
+        seats.counts[seat - 1] = view->getTrophy();
+    }
+    return seats;
+}
+
+void CCourvaleClassWindow::showTrophySeats(const TrophySeats &seats)
+{
+    if (m_pTrophyWidget)
+        m_pTrophyWidget->showTrophy(seats.sitPos, seats.counts, seats.targets);
+}
+
+void CCourvaleClassWindow::onAddAllTrophy(const QVariantList &)
+{
+    if (!m_bInClassRoom || !m_bLoginClassRoom) {
+        LOG_ERROR("[CLIENT] Error call onAddAllTrophy: m_bInClassRoom=%d m_bLoginClassRoom=%d",
+                  int(m_bInClassRoom), int(m_bLoginClassRoom));
+        return;
+    }
+    if (m_bPreview) {
+        LOG_ERROR("[CLIENT] Error preview call onAddAllTrophy");
+        return;
+    }
+    LOG_INFO("[CLIENT] onAddAllTrophy");
+    TrophySeats seats = trophySeats();
+    if (m_studentViews.size() <= 4) {
+        for (CRoleView *view : qAsConst(m_studentViews)) {
+            const int seat = view->getIndex();
+            if (seat >= 1 && seat <= 4 && view->isOnline())
+                seats.targets[seat - 1] = 1;
+        }
+    }
+    showTrophySeats(seats);
+    for (int i = 0; i < m_studentViews.size(); ++i) {
+        CRoleView *view = m_studentViews.at(i);
+        if (!view->isOnline())
+            continue;
+        view->AddTrophy();
+        if (i < m_studentIconViews.size())
+            m_studentIconViews.at(i)->AddTrophy();
+    }
+}
+
+void CCourvaleClassWindow::onSetAllAudioEnable(const QVariantList &arguments)
+{
+    if (!m_bInClassRoom) {
+        LOG_ERROR("[CLIENT] Error call onSetAllAudioEnable: m_bInClassRoom=%d", int(m_bInClassRoom));
+        return;
+    }
+    if (m_bPreview) {
+        LOG_ERROR("[CLIENT] Error preview call onSetAllAudioEnable");
+        return;
+    }
+    LOG_INFO("[CLIENT] onSetAllAudioEnable");
+    if (arguments.size() != 1 || arguments.at(0).type() != QVariant::Bool)
+        return;
+    // true switches every student's sound off.
+    const bool enable = !arguments.at(0).toBool();
+    for (CRoleView *view : qAsConst(m_studentViews))
+        view->SetAudioEnable(enable, true);
+    for (CRoleIconView *icon : qAsConst(m_studentIconViews))
+        icon->SetAudioEnable(enable, true);
+}
+
+void CCourvaleClassWindow::onSetNetWorkQuality(const QVariantList &arguments)
+{
+    if (!m_bInClassRoom) {
+        LOG_ERROR("[CLIENT] Error call onSetNetWorkQuality: m_bInClassRoom=%d", int(m_bInClassRoom));
+        return;
+    }
+    LOG_DEBUG("[CLIENT] onSetStudentTxQuality");
+    if (!m_networkConfig.show || m_eRoleType == Role_Student)
+        return;
+    if (arguments.isEmpty() || arguments.at(0).type() != QVariant::String)
+        return;
+    const QString text = arguments.at(0).toString();
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject()) {
+        LOG_ERROR("[CLIENT] onSetNetWorkQuality parse error failed. \n\tinfo:%s", text.toUtf8().constData());
+        return;
+    }
+    const QJsonObject info = doc.object();
+    const QJsonValue uidValue = info.value(QStringLiteral("uid"));
+    const QJsonValue qualityValue = info.value(QStringLiteral("quality"));
+    if (!uidValue.isDouble() || uidValue.toDouble() != double(uidValue.toInt()) || !qualityValue.isBool())
+        return;
+    const int uid = uidValue.toInt();
+    const bool quality = qualityValue.toBool();
+    LOG_DEBUG("[CLIENT] onSetNetWorkQuality uid:%d, quality:%d", uid, int(quality));
+    if (m_pTeacherView && m_pTeacherView->getUid() == uid) {
+        m_pTeacherView->setNetworkGood(quality);
+        if (m_pTeacherIconView)
+            m_pTeacherIconView->setNetworkGood(quality);
+        return;
+    }
+    CRoleView *view = studentView(uid);
+    CRoleIconView *icon = studentIconView(uid);
+    if (view && icon) {
+        view->setNetworkGood(quality);
+        icon->setNetworkGood(quality);
+    }
 }

@@ -52,6 +52,36 @@ struct ClassWindowTestAccess
             return w.m_pTeacherIconView;
         return w.studentIconView(uid);
     }
+    static CRoleView *tile(CCourvaleClassWindow &w, int uid) { return w.stageTile(uid); }
+    static void setPasters(CCourvaleClassWindow &w, const QList<ZorvanPaster> &pasters)
+    {
+        w.m_zorvanCourse.pasters = pasters;
+    }
     static QList<CRoleView *> studentViews(CCourvaleClassWindow &w) { return w.m_studentViews; }
     static void leave(CCourvaleClassWindow &w) { w.OfflineClass(CCourvaleClassWindow::Offline_Normal); }
 };
+
+// A participant as the class information would describe one, seen from a
+// student client: online with sound and picture on.
+inline RoleBaseInfo tileBase(int uid, int roleType, bool self = false, int clientType = eStudentClient)
+{
+    RoleBaseInfo base;
+    base.client_type = clientType;
+    base.role_type = roleType;
+    base.classroom = QStringLiteral("cls-31");
+    base.name = QStringLiteral("Kid %1").arg(uid);
+    base.is_self = self;
+    base.uid = uid;
+    return base;
+}
+
+inline RoleFuncInfo tileFunc(int seat, bool online = true, int trophies = 0)
+{
+    RoleFuncInfo func;
+    func.index = seat;
+    func.online = online;
+    func.audio_enable = true;
+    func.video_enable = true;
+    func.trophy = trophies;
+    return func;
+}
