@@ -349,7 +349,18 @@ public:
     // GetMemorySize unless a test replaces it.
     static std::function<QString()> &memorySizeSource();
 
+public slots:
+    // The video buttons by local role and the confirmations
+    // (ClassWindowTileControls.cpp).
+    void teacherClickedVideoBtn(int nUserId);
+    void studentClickedVideoBtn(int nUserId);
+    void promptOperateVideoConfirm(int nUserId);
+    void onConfirmOperateVideo();
+    void promptOperateVideoNotAllowOnStage(int nUserId);
+
 private:
+    // The seat tip over a student tile, "audio" or "video".
+    void showSeatTip(CRoleView *tile, const char *audioOrVideo, bool bFromTeacher, bool bEnable);
     void clearMuteReasons();
     void applyLocalAudioMute(bool muted);
     // The trophy view's three arrays by seat 1 to 4 (ClassWindowTileControls.cpp).

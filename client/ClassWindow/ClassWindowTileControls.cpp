@@ -3,13 +3,18 @@
 // audio, and the page's network marks on the tiles.
 #include "ClassWindow/CCourvaleClassWindow.h"
 
+#include "BaseWindow/CCommonPopup.h"
+#include "ClassWindow/CClassMuteTipView.h"
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "ClassWindow/CTrophyWidget.h"
+#include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
+#include "common/CorvaleAppBase.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlContext>
 
 void CCourvaleClassWindow::slotStartTrophyAnimation()
 {
@@ -163,4 +168,158 @@ void CCourvaleClassWindow::onSetNetWorkQuality(const QVariantList &arguments)
         view->setNetworkGood(quality);
         icon->setNetworkGood(quality);
     }
+}
+
+// ---- volume and video buttons ---------------------------------------------
+
+namespace {
+QString translated(const char *key)
+{
+    CorvaleAppBase *app = CorvaleAppBase::instance();
+    CGlobalLanguage *language = app ? app->globalLanguage() : nullptr;
+    const QString name = QString::fromLatin1(key);
+    return language ? language->GetTranslationStr(name) : name;
+}
+
+bool singleUid(const QVariantList &data, int *uid)
+{
+    if (data.size() != 1 || data.first().type() != QVariant::Int)
+        return false;
+    *uid = data.first().toInt();
+    return true;
+}
+} // namespace
+
+void CCourvaleClassWindow::showSeatTip(CRoleView *tile, const char *audioOrVideo, bool bFromTeacher,
+                                       bool bEnable)
+{
+    if (!m_pMuteTipView)
+        return;
+    m_pMuteTipView->rootContext()->setContextProperty(QStringLiteral("audioOrvideo"),
+                                                      QString::fromLatin1(audioOrVideo));
+    m_pMuteTipView->showView(tile->getUid(), bFromTeacher, bEnable);
+    const double zoom = m_zoomInfo.zoom;
+    const int seat = tile->getIndex();
+    m_pMuteTipView->setGeometry(int((seat * 280 - 260) * zoom + m_zoomInfo.offsetX),
+                                int(560 * zoom + m_zoomInfo.offsetY), int(260 * zoom), int(40 * zoom));
+}
+
+void CCourvaleClassWindow::MuteStudent(int nUserId, bool bFromTeacher, bool bAudioEnable)
+{
+    if (!isVisible() || m_bPreview)
+        return;
+    const bool teacherUid = m_pTeacherView && m_pTeacherView->getUid() == nUserId;
+    if (anyStudentOnStage() && m_pTeacherView && !teacherUid) {
+        // While the stage is open the sound is the stage's; the tip over the
+        // seat explains it.
+        LOG_INFO("[CLIENT] mute student uid=%d, is_student_onstage:true", nUserId);
+        if (CRoleView *view = studentView(nUserId))
+            showSeatTip(view, "audio", bFromTeacher, bAudioEnable);
+        else
+            LOG_ERROR("[CLIENT] mute student uid=%d, view not found!", nUserId);
+        return;
+    }
+    LOG_INFO("[CLIENT] mute student uid=%d, is_student_onstage:false", nUserId);
+    if (teacherUid) {
+        m_pTeacherView->MuteLocalAudio(true);
+        if (m_pTeacherIconView)
+            m_pTeacherIconView->MuteLocalAudio(true);
+        return;
+    }
+    CRoleView *view = studentView(nUserId);
+    CRoleIconView *icon = studentIconView(nUserId);
+    if (view && icon) {
+        view->MuteLocalAudio(true);
+        icon->MuteLocalAudio(true);
+    }
+}
+
+void CCourvaleClassWindow::ShowClassMuteConfirmView(int nUserId, QString sUserName)
+{
+    const QString text = translated("IDS_CLASSTIPS_STU_MUTE").arg(sUserName);
+    m_pMuteConfirmPopup->SetData({ nUserId });
+    m_pMuteConfirmPopup->setPosition(position());
+    m_pMuteConfirmPopup->resize(size());
+    m_pMuteConfirmPopup->showView(text);
+}
+
+void CCourvaleClassWindow::onConfirmMuteUser()
+{
+    int uid = 0;
+    if (singleUid(m_pMuteConfirmPopup->GetData(), &uid))
+        MuteLocalUserById(uid, false);
+}
+
+void CCourvaleClassWindow::MuteLocalUserById(int nUserId, bool bConfirm)
+{
+    if (CRoleView *view = studentView(nUserId))
+        view->MuteLocalAudio(bConfirm);
+    if (CRoleIconView *icon = studentIconView(nUserId))
+        icon->MuteLocalAudio(bConfirm);
+}
+
+void CCourvaleClassWindow::onUserVideoBtnClicked(int nUserId)
+{
+    if (!isVisible() || m_bPreview)
+        return;
+    if (m_eRoleType == Role_Teacher)
+        teacherClickedVideoBtn(nUserId);
+    else if (m_eRoleType == Role_Student)
+        studentClickedVideoBtn(nUserId);
+}
+
+void CCourvaleClassWindow::teacherClickedVideoBtn(int nUserId)
+{
+    CRoleView *view = studentView(nUserId);
+    if (!view)
+        view = m_pTeacherView;
+    if (view)
+        view->sendReverseVideoMsg();
+}
+
+void CCourvaleClassWindow::studentClickedVideoBtn(int nUserId)
+{
+    CRoleView *view = studentView(nUserId);
+    if (!view || nUserId == m_nUserId)
+        return;
+    CRoleIconView *icon = studentIconView(nUserId);
+    const RoleFuncInfo &func = view->funcInfo();
+    if (func.video_enable && !func.bViolatedVideo) {
+        if (view->localVideoEnable()) {
+            promptOperateVideoConfirm(nUserId);
+        } else {
+            view->reverseLocalVideoStatus(false);
+            if (icon)
+                icon->reverseLocalVideoStatus(false);
+        }
+        return;
+    }
+    Toast(view->getName() + QStringLiteral("小朋友的画面暂时被老师关闭了哦~"));
+}
+
+void CCourvaleClassWindow::promptOperateVideoConfirm(int nUserId)
+{
+    CRoleView *view = studentView(nUserId);
+    const QString name = view ? view->getName() : QString();
+    m_pOperateVideoPopup->SetData({ nUserId });
+    m_pOperateVideoPopup->setPosition(position());
+    m_pOperateVideoPopup->resize(size());
+    m_pOperateVideoPopup->showView(translated("IDS_CLASSTIPS_STU_DISABLEVIDEO").arg(name));
+}
+
+void CCourvaleClassWindow::onConfirmOperateVideo()
+{
+    int uid = 0;
+    if (!singleUid(m_pOperateVideoPopup->GetData(), &uid))
+        return;
+    if (CRoleView *view = studentView(uid))
+        view->reverseLocalVideoStatus(false);
+    if (CRoleIconView *icon = studentIconView(uid))
+        icon->reverseLocalVideoStatus(false);
+}
+
+void CCourvaleClassWindow::promptOperateVideoNotAllowOnStage(int nUserId)
+{
+    if (CRoleView *view = studentView(nUserId))
+        showSeatTip(view, "video", false, view->funcInfo().video_enable);
 }

@@ -61,6 +61,15 @@ struct ClassWindowTestAccess
     static void leave(CCourvaleClassWindow &w) { w.OfflineClass(CCourvaleClassWindow::Offline_Normal); }
 };
 
+// The classroom of the tiles made from now on; the tiles keep the local
+// user's mute and hide choices per classroom in the settings, so a suite
+// moves to a fresh one before each case.
+inline int &classroomRound()
+{
+    static int round = 0;
+    return round;
+}
+
 // A participant as the class information would describe one, seen from a
 // student client: online with sound and picture on.
 inline RoleBaseInfo tileBase(int uid, int roleType, bool self = false, int clientType = eStudentClient)
@@ -68,7 +77,7 @@ inline RoleBaseInfo tileBase(int uid, int roleType, bool self = false, int clien
     RoleBaseInfo base;
     base.client_type = clientType;
     base.role_type = roleType;
-    base.classroom = QStringLiteral("cls-31");
+    base.classroom = QStringLiteral("cls-31-%1").arg(classroomRound());
     base.name = QStringLiteral("Kid %1").arg(uid);
     base.is_self = self;
     base.uid = uid;

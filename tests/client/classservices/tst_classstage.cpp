@@ -130,6 +130,7 @@ private slots:
     void init()
     {
         SimJournal::reset();
+        ++classroomRound();
         xlog::setLevel(ClientLog::Debug);
         ++m_logRound;
         QVERIFY(xlog::appenderOpen(logFolder().toStdString(), "run__Student", std::string()));
