@@ -42,6 +42,9 @@ class CRoleIconView;
 class CRoleView;
 class CSystemHelper;
 class DownloadTask;
+class WsDataAVQuality;
+class WsDataNetworkMachine;
+class WsDataRemoteVideo;
 
 // The window in which a live class, or the preview of a past lesson, takes
 // place: the courseware page in its embedded browser, the participants'
@@ -357,8 +360,38 @@ public slots:
     void promptOperateVideoConfirm(int nUserId);
     void onConfirmOperateVideo();
     void promptOperateVideoNotAllowOnStage(int nUserId);
+    // The microphone watch and the quality reports (ClassWindowMicWatch.cpp).
+    // The level of the local microphone: watched on a teacher client with
+    // the low-mic switch on.
+    void onLocalRecorderStateChanged(int volume);
+    void onRecorderTimerTrigger();
+    void onVoicelessTimerTrigger();
+    void SendVoicelessWarning(bool voiceless);
+    void onRtcStats(double cpuAppUsage, double cpuTotalUsage);
+    void onLocalVideoStats(const agora::rtc::LocalVideoStats &stats);
+    void onRemoteAudioStats(const agora::rtc::RemoteAudioStats &stats);
+    void onRemoteVideoStats(const agora::rtc::RemoteVideoStats &stats);
+    void onCollectDataNetMachine();
+    void onCollectDataVideoQuality();
+    void startDetectClassState();
+    void stopDetectClassState();
+
+public:
+    // Fresh report records for the local user and the watch flags reset, at
+    // every join; then the two report timers as their switches say.
+    void createQualityRecords();
+    void startDataCollectionTimers();
+    WsDataNetworkMachine *netMachineData() const { return m_pNetMachineData.data(); }
+    WsDataAVQuality *avQualityData() const { return m_pAVQualityData.data(); }
+    // The RAM usage text the machine report reads ("RAM: used/total GB");
+    // GetRamUsage unless a test replaces it.
+    static std::function<QString()> &ramUsageSource();
 
 private:
+    void initMicWatch();
+    bool teacherAudioWatched() const;
+    WsDataRemoteVideo *remoteQualityRecord(int uid);
+    void sendDataCollection(const char *type, const QJsonObject &data);
     // The seat tip over a student tile, "audio" or "video".
     void showSeatTip(CRoleView *tile, const char *audioOrVideo, bool bFromTeacher, bool bEnable);
     void clearMuteReasons();
@@ -485,4 +518,6 @@ private:
 
     // Stage and awards, tile controls, microphone watch (svcB)
     int m_muteReasons = 0; // MuteReason bits
+    QScopedPointer<WsDataNetworkMachine> m_pNetMachineData;
+    QScopedPointer<WsDataAVQuality> m_pAVQualityData;
 };

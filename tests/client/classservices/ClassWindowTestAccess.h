@@ -57,6 +57,8 @@ struct ClassWindowTestAccess
     {
         w.m_zorvanCourse.pasters = pasters;
     }
+    // The tiles gone, as at the leave.
+    static void dropTiles(CCourvaleClassWindow &w) { w.removeTiles(); }
     static QList<CRoleView *> studentViews(CCourvaleClassWindow &w) { return w.m_studentViews; }
     static void leave(CCourvaleClassWindow &w) { w.OfflineClass(CCourvaleClassWindow::Offline_Normal); }
 };
