@@ -57,6 +57,13 @@ struct ClassWindowTestAccess
     {
         w.m_zorvanCourse.pasters = pasters;
     }
+    // The class-state answer waiting for the page.
+    static void setLastClassState(CCourvaleClassWindow &w, const QString &text, bool get)
+    {
+        w.m_sLastClassState = text;
+        w.m_bLastClassStateGet = get;
+    }
+    static QString lastClassState(CCourvaleClassWindow &w) { return w.m_sLastClassState; }
     // The tiles gone, as at the leave.
     static void dropTiles(CCourvaleClassWindow &w) { w.removeTiles(); }
     static QList<CRoleView *> studentViews(CCourvaleClassWindow &w) { return w.m_studentViews; }

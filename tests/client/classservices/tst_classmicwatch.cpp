@@ -2,7 +2,8 @@
 // whose page is our own courseware page in the real browser engine: level
 // sequences with short intervals through the server triggers, the student
 // client left out, the report timers by their switches, the RAM figures and
-// the statistics the RTC layer raises. One process: the engine starts once.
+// the statistics the RTC layer raises, and the stage events the page gets.
+// One process: the engine starts once.
 #include "../../client/agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
 #include "ClassWindow/CLowAudioPromptWidget.h"
@@ -342,6 +343,37 @@ private slots:
         QCOMPARE(data.at(2).value("rRole").toInt(), 1);
         QCOMPARE(data.at(2).value("vWidth").toInt(), 320);
         QCOMPARE(data.at(2).value("aQuality").toInt(), -1);
+    }
+
+    // The page receives the stage's events as the Part's forms say: the
+    // sticker report without "success", the class state under the name of
+    // the page's last question, the tiles' messages unchanged.
+    void stageEvents()
+    {
+        setUp(Window::Role_Student, triggers(false));
+        ZorvanPaster missing;
+        missing.pasterId = 1002;
+        Access::setPasters(*m_window, { missing });
+        m_window->onInteractiveMode({ QStringLiteral("{\"mode\": 1}") });
+        QTRY_COMPARE(events("PasterResource").size(), 1);
+        const QVariantMap paster = events("PasterResource").first().toMap();
+        QVERIFY(!paster.contains("success"));
+        QCOMPARE(paster.value("value").toMap().value("resource").toList(), QVariantList {});
+        m_window->onInteractiveMode({ QStringLiteral("{\"mode\": 0}") });
+
+        Access::setLastClassState(*m_window, QStringLiteral("{\"state\": 2}"), false);
+        m_window->SendClassStateToWeb();
+        QTRY_COMPARE(events("UpdateClassState").size(), 1);
+        QCOMPARE(events("UpdateClassState").first().toMap().value("value").toMap().value("state").toInt(), 2);
+        QCOMPARE(events("UpdateClassState").first().toMap().value("success").toBool(), true);
+        QVERIFY(Access::lastClassState(*m_window).isEmpty());
+
+        m_window->SendSingleMsg(QStringLiteral("{\"type\": \"SetAudioEnable\", \"target\": 71001}"));
+        m_window->SendVoicelessWarning(true);
+        QTRY_COMPARE(events("SendSingleMsg").size(), 1);
+        QCOMPARE(events("SendSingleMsg").first().toMap().value("value").toMap().value("type").toString(),
+                 QString("SetAudioEnable"));
+        QTRY_COMPARE(voiceless(), QVariantList { true });
     }
 
     // With the switch off the statistics are not kept.
