@@ -240,6 +240,9 @@ private slots:
             QVERIFY(started.count() >= 1);
             // The animation mutes the student's microphone until it ends.
             QVERIFY(w.hasMuteReason(Window::MuteReason::TrophyAnimation));
+            QSignalSpy ended(w.trophyWidget(), &CTrophyWidget::endTrophyAnimation);
+            QTRY_VERIFY_WITH_TIMEOUT(ended.count() == 1, 15000);
+            QVERIFY(!w.isLocalAudioMuted());
         }
     }
 
