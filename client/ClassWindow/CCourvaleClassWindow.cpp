@@ -18,6 +18,8 @@
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "common/SystemHelper.h"
+#include "services/WsDataAVQuality.h"
+#include "services/WsDataNetworkMachine.h"
 
 namespace {
 // The leave text key of each leave reason, in the order of the reasons.
@@ -57,6 +59,7 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
     connect(&m_classStateThread, &CClassStateThread::ClassStateChanged, this,
             &CCourvaleClassWindow::onClassStateChanged, Qt::QueuedConnection);
     initTimers();
+    initMicWatch();
     m_networkQualityClock.start();
 
     if (AsyncTask *worker = ClassroomDoorKeeper::GetInstance()->worker())

@@ -22,6 +22,8 @@
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <functional>
+
 class CClassEvaluateView;
 class CClassLoadingView;
 class CClassManager;
@@ -40,6 +42,9 @@ class CRoleIconView;
 class CRoleView;
 class CSystemHelper;
 class DownloadTask;
+class WsDataAVQuality;
+class WsDataNetworkMachine;
+class WsDataRemoteVideo;
 
 // The window in which a live class, or the preview of a past lesson, takes
 // place: the courseware page in its embedded browser, the participants'
@@ -323,6 +328,87 @@ private:
     CRoleIconView *studentIconView(int uid) const;
     bool anyStudentOnStage() const;
 
+    // Stage and awards, tile controls, microphone watch (svcB)
+    // The classroom suites set the class members a join would set.
+    friend struct ClassWindowTestAccess;
+
+public:
+    // Why the local microphone stream is muted; muted while any is set
+    // (ClassWindowMute.cpp). Cleared at the leave.
+    enum class MuteReason { TrophyAnimation = 1, BackgroundPlay = 2, NoticeSound = 4 };
+    void setMuteReason(MuteReason reason, bool on);
+    bool hasMuteReason(MuteReason reason) const { return (m_muteReasons & int(reason)) != 0; }
+    bool isLocalAudioMuted() const { return m_muteReasons != 0; }
+
+    // The stage (ClassWindowStage.cpp): a tile is on stage when it is off
+    // its role's home area; the checks after every layout change.
+    bool IsOnStage(CRoleView *role);
+    void CheckStudentsMuteState();
+    void CheckAwardVideoState();
+    void AdjustZorder();
+    void checkLocalPasterResource();
+    void SendClassStateToWeb();
+    // The physical memory text the award rule reads ("%.2f GB");
+    // GetMemorySize unless a test replaces it.
+    static std::function<QString()> &memorySizeSource();
+
+public slots:
+    // The video buttons by local role and the confirmations
+    // (ClassWindowTileControls.cpp).
+    void teacherClickedVideoBtn(int nUserId);
+    void studentClickedVideoBtn(int nUserId);
+    void promptOperateVideoConfirm(int nUserId);
+    void onConfirmOperateVideo();
+    void promptOperateVideoNotAllowOnStage(int nUserId);
+    // The microphone watch and the quality reports (ClassWindowMicWatch.cpp).
+    // The level of the local microphone: watched on a teacher client with
+    // the low-mic switch on.
+    void onLocalRecorderStateChanged(int volume);
+    void onRecorderTimerTrigger();
+    void onVoicelessTimerTrigger();
+    void SendVoicelessWarning(bool voiceless);
+    void onRtcStats(double cpuAppUsage, double cpuTotalUsage);
+    void onLocalVideoStats(const agora::rtc::LocalVideoStats &stats);
+    void onRemoteAudioStats(const agora::rtc::RemoteAudioStats &stats);
+    void onRemoteVideoStats(const agora::rtc::RemoteVideoStats &stats);
+    void onCollectDataNetMachine();
+    void onCollectDataVideoQuality();
+    void startDetectClassState();
+    void stopDetectClassState();
+
+public:
+    // Fresh report records for the local user and the watch flags reset, at
+    // every join; then the two report timers as their switches say.
+    void createQualityRecords();
+    void startDataCollectionTimers();
+    WsDataNetworkMachine *netMachineData() const { return m_pNetMachineData.data(); }
+    WsDataAVQuality *avQualityData() const { return m_pAVQualityData.data(); }
+    // The RAM usage text the machine report reads ("RAM: used/total GB");
+    // GetRamUsage unless a test replaces it.
+    static std::function<QString()> &ramUsageSource();
+
+private:
+    void initMicWatch();
+    bool teacherAudioWatched() const;
+    WsDataRemoteVideo *remoteQualityRecord(int uid);
+    void sendDataCollection(const char *type, const QJsonObject &data);
+    // The seat tip over a student tile, "audio" or "video".
+    void showSeatTip(CRoleView *tile, const char *audioOrVideo, bool bFromTeacher, bool bEnable);
+    void clearMuteReasons();
+    void applyLocalAudioMute(bool muted);
+    // The trophy view's three arrays by seat 1 to 4 (ClassWindowTileControls.cpp).
+    struct TrophySeats
+    {
+        int sitPos[4] = { 0, 0, 0, 0 };
+        int counts[4] = { 0, 0, 0, 0 };
+        int targets[4] = { 0, 0, 0, 0 };
+    };
+    // Seat flags and counts of the student tiles; all 0 beyond four tiles.
+    TrophySeats trophySeats() const;
+    void showTrophySeats(const TrophySeats &seats);
+    // The teacher's video tile when uid is the teacher's, else the student's.
+    CRoleView *stageTile(int uid) const;
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -429,4 +515,9 @@ private:
     QPointer<DownloadTask> m_pStageDownloadTask;
 
     QList<PopupEntry> m_popupWindows;
+
+    // Stage and awards, tile controls, microphone watch (svcB)
+    int m_muteReasons = 0; // MuteReason bits
+    QScopedPointer<WsDataNetworkMachine> m_pNetMachineData;
+    QScopedPointer<WsDataAVQuality> m_pAVQualityData;
 };

@@ -339,60 +339,9 @@ void CCourvaleClassWindow::onInitClass(const QVariantList &)
     m_bInitClass = true;
 }
 
-void CCourvaleClassWindow::onAddAllTrophy(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onAddAllTrophy");
-        return;
-    }
-    LOG_INFO("[CLIENT] onAddAllTrophy");
-}
-
-void CCourvaleClassWindow::onSetAllAudioEnable(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onSetAllAudioEnable");
-        return;
-    }
-    LOG_INFO("[CLIENT] onSetAllAudioEnable");
-    if (!isOne(arguments, QVariant::Bool))
-        return;
-}
-
 void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
 {
     LOG_INFO("[CLIENT] onResetAllVideoPos");
-}
-
-void CCourvaleClassWindow::onBackgroundPlayMuteAll(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onBackgroundPlayMuteAll");
-        return;
-    }
-    if (!isOneText(arguments)) {
-        LOG_ERROR("[CLIENT] arguments error onBackgroundPlayMuteAll");
-        return;
-    }
-    LOG_INFO("[CLIENT] onBackgroundPlayMuteAll");
-}
-
-void CCourvaleClassWindow::onReceiveSingleMsg(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onReceiveSingleMsg");
-        return;
-    }
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onReceiveSingleMsg");
-}
-
-void CCourvaleClassWindow::onReceiveStageMsg(const QVariantList &arguments)
-{
-    if (m_bPreview || !isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onReceiveStageMsg");
 }
 
 void CCourvaleClassWindow::onPlayNoticeSound(const QVariantList &arguments)
@@ -407,13 +356,6 @@ void CCourvaleClassWindow::onStopNoticeSound(const QVariantList &)
     LOG_INFO("[CLIENT] onStopNoticeSound");
 }
 
-void CCourvaleClassWindow::onSetNetWorkQuality(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_DEBUG("[CLIENT] onSetStudentTxQuality");
-}
-
 void CCourvaleClassWindow::onSetCurrentPage(const QVariantList &arguments)
 {
     LOG_DEBUG("[CLIENT] onSetCurrentPage");
@@ -422,27 +364,6 @@ void CCourvaleClassWindow::onSetCurrentPage(const QVariantList &arguments)
     const QJsonObject page = CommonFunc::jsonObjectFromString(arguments.at(0).toString());
     m_nCurrentPage = page.value(QStringLiteral("current")).toInt();
     m_nTotalPage = page.value(QStringLiteral("total")).toInt();
-}
-
-void CCourvaleClassWindow::onInteractiveMode(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onInteractiveMode");
-}
-
-void CCourvaleClassWindow::onVideoInteractiveMode(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onVideoInteractiveMode");
-}
-
-void CCourvaleClassWindow::onStageForAward(const QVariantList &arguments)
-{
-    if (m_bPreview || !isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onStageForAward");
 }
 
 void CCourvaleClassWindow::onZoomClientMessage(const QVariantList &arguments)
