@@ -7,6 +7,7 @@
 #include "ClassWindow/ClassWindowConfig.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "ClassWindow/EnterClassSteps.h"
+#include "ClassWindow/NoticePlayer.h"
 #include "ClassWindow/RoleViewHost.h"
 #include "IKXAudioInterface.h"
 #include "services/ZorvanCourse.h"
@@ -14,6 +15,7 @@
 #include <rtc/RtcEngine.h>
 
 #include <QElapsedTimer>
+#include <QMediaPlayer>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -21,6 +23,9 @@
 #include <QScopedPointer>
 #include <QSharedPointer>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 class CClassEvaluateView;
 class CClassLoadingView;
@@ -323,6 +328,44 @@ private:
     CRoleIconView *studentIconView(int uid) const;
     bool anyStudentOnStage() const;
 
+    // Page calls, recording and notice sounds (ClassWindowPageCalls.cpp,
+    // ClassWindowRecord.cpp, ClassWindowNotice.cpp).
+public:
+    // How Drag moves the top-level window; the default asks the window
+    // manager (QWindow::startSystemMove), which fails without one. Null
+    // restores the default.
+    using SystemMoveFunction = std::function<bool(QWindow *)>;
+    static void setSystemMoveFunction(SystemMoveFunction move);
+    // The player of the notice sounds, made on first use; tests put in a
+    // player of their own. Null restores the QMediaPlayer one.
+    static void setNoticePlayerFactory(NoticePlayerFactory factory);
+    NoticePlayer *noticePlayer() const { return m_pNoticePlayer.get(); }
+    bool noticeSoundPlaying() const { return m_bNoticeSoundPlaying; }
+    // "<program folder>/sound/notice_<index>.mp3"
+    static QString noticeSoundPath(int index);
+    // The private folder of the in-class recordings (mode 0700, in the
+    // user's cache location), made when missing.
+    static QString recordFolder();
+    // The recordings made and not yet answered, oldest first.
+    QStringList pendingRecordings() const { return m_pendingRecordFiles; }
+    int currentPage() const { return m_nCurrentPage; }
+    int totalPage() const { return m_nTotalPage; }
+
+public slots:
+    bool showEvaluateView();
+    void onViolatedVideoMsg(QJsonObject &violatedJson);
+    void onNoticeEnd();
+    void onReloadClass();
+    void onResponseClassRecordScore(int code, QString error, QString result);
+    void SendNoticeSoundOver(QMediaPlayer::State state);
+
+private:
+    void initPageServices();
+    void playSound(int index);
+    void stopSound();
+    void setNoticeMute(bool muted);
+    void removeRecordFile(const QString &file);
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -429,4 +472,10 @@ private:
     QPointer<DownloadTask> m_pStageDownloadTask;
 
     QList<PopupEntry> m_popupWindows;
+
+    // Page calls, recording and notice sounds.
+    std::unique_ptr<NoticePlayer> m_pNoticePlayer;
+    bool m_bRecording = false;
+    // The recordings sent for scoring, in the order the answers come back.
+    QStringList m_pendingRecordFiles;
 };
