@@ -15,10 +15,10 @@
 #include <rtc/RtcEngine.h>
 
 #include <QElapsedTimer>
-#include <QMediaPlayer>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>

@@ -369,4 +369,3 @@ void CCourvaleClassWindow::onClassOver(const QVariantList &)
     LOG_INFO("[CLIENT] onClassOver \neCourseType=%d \neClassState=%d", m_zorvanCourse.courseType,
              int(m_eClassState));
 }
-
