@@ -328,6 +328,57 @@ private:
     CRoleIconView *studentIconView(int uid) const;
     bool anyStudentOnStage() const;
 
+    // Stage and awards, tile controls, microphone watch (svcB)
+    // The classroom suites set the class members a join would set.
+    friend struct ClassWindowTestAccess;
+
+public:
+    // Why the local microphone stream is muted; muted while any is set
+    // (ClassWindowMute.cpp). Cleared at the leave.
+    enum class MuteReason { TrophyAnimation = 1, BackgroundPlay = 2, NoticeSound = 4 };
+    void setMuteReason(MuteReason reason, bool on);
+    bool hasMuteReason(MuteReason reason) const { return (m_muteReasons & int(reason)) != 0; }
+    bool isLocalAudioMuted() const { return m_muteReasons != 0; }
+
+    // The stage (ClassWindowStage.cpp): a tile is on stage when it is off
+    // its role's home area; the checks after every layout change.
+    bool IsOnStage(CRoleView *role);
+    void CheckStudentsMuteState();
+    void CheckAwardVideoState();
+    void AdjustZorder();
+    void checkLocalPasterResource();
+    void SendClassStateToWeb();
+    // The physical memory text the award rule reads ("%.2f GB");
+    // GetMemorySize unless a test replaces it.
+    static std::function<QString()> &memorySizeSource();
+
+public slots:
+    // The video buttons by local role and the confirmations
+    // (ClassWindowTileControls.cpp).
+    void teacherClickedVideoBtn(int nUserId);
+    void studentClickedVideoBtn(int nUserId);
+    void promptOperateVideoConfirm(int nUserId);
+    void onConfirmOperateVideo();
+    void promptOperateVideoNotAllowOnStage(int nUserId);
+
+private:
+    // The seat tip over a student tile, "audio" or "video".
+    void showSeatTip(CRoleView *tile, const char *audioOrVideo, bool bFromTeacher, bool bEnable);
+    void clearMuteReasons();
+    void applyLocalAudioMute(bool muted);
+    // The trophy view's three arrays by seat 1 to 4 (ClassWindowTileControls.cpp).
+    struct TrophySeats
+    {
+        int sitPos[4] = { 0, 0, 0, 0 };
+        int counts[4] = { 0, 0, 0, 0 };
+        int targets[4] = { 0, 0, 0, 0 };
+    };
+    // Seat flags and counts of the student tiles; all 0 beyond four tiles.
+    TrophySeats trophySeats() const;
+    void showTrophySeats(const TrophySeats &seats);
+    // The teacher's video tile when uid is the teacher's, else the student's.
+    CRoleView *stageTile(int uid) const;
+
     // Page calls, recording and notice sounds (ClassWindowPageCalls.cpp,
     // ClassWindowRecord.cpp, ClassWindowNotice.cpp).
 public:
@@ -363,7 +414,6 @@ private:
     void initPageServices();
     void playSound(int index);
     void stopSound();
-    void setNoticeMute(bool muted);
     void removeRecordFile(const QString &file);
 
     QObject *m_pMainWindow = nullptr;
@@ -472,6 +522,9 @@ private:
     QPointer<DownloadTask> m_pStageDownloadTask;
 
     QList<PopupEntry> m_popupWindows;
+
+    // Stage and awards, tile controls, microphone watch (svcB)
+    int m_muteReasons = 0; // MuteReason bits
 
     // Page calls, recording and notice sounds.
     std::unique_ptr<NoticePlayer> m_pNoticePlayer;

@@ -252,88 +252,9 @@ void CCourvaleClassWindow::onInitClass(const QVariantList &)
     m_bInitClass = true;
 }
 
-void CCourvaleClassWindow::onAddAllTrophy(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onAddAllTrophy");
-        return;
-    }
-    LOG_INFO("[CLIENT] onAddAllTrophy");
-}
-
-void CCourvaleClassWindow::onSetAllAudioEnable(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onSetAllAudioEnable");
-        return;
-    }
-    LOG_INFO("[CLIENT] onSetAllAudioEnable");
-    if (!isOne(arguments, QVariant::Bool))
-        return;
-}
-
 void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
 {
     LOG_INFO("[CLIENT] onResetAllVideoPos");
-}
-
-void CCourvaleClassWindow::onBackgroundPlayMuteAll(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onBackgroundPlayMuteAll");
-        return;
-    }
-    if (!isOneText(arguments)) {
-        LOG_ERROR("[CLIENT] arguments error onBackgroundPlayMuteAll");
-        return;
-    }
-    LOG_INFO("[CLIENT] onBackgroundPlayMuteAll");
-}
-
-void CCourvaleClassWindow::onReceiveSingleMsg(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onReceiveSingleMsg");
-        return;
-    }
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onReceiveSingleMsg");
-}
-
-void CCourvaleClassWindow::onReceiveStageMsg(const QVariantList &arguments)
-{
-    if (m_bPreview || !isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onReceiveStageMsg");
-}
-
-void CCourvaleClassWindow::onSetNetWorkQuality(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_DEBUG("[CLIENT] onSetStudentTxQuality");
-}
-
-void CCourvaleClassWindow::onInteractiveMode(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onInteractiveMode");
-}
-
-void CCourvaleClassWindow::onVideoInteractiveMode(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onVideoInteractiveMode");
-}
-
-void CCourvaleClassWindow::onStageForAward(const QVariantList &arguments)
-{
-    if (m_bPreview || !isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onStageForAward");
 }
 
 void CCourvaleClassWindow::onZoomClientMessage(const QVariantList &arguments)

@@ -160,4 +160,5 @@ void CCourvaleClassWindow::resetClassState()
     m_nTotalPage = 0;
     m_bStageStatus = false;
     m_firstRemoteFrame.clear();
+    clearMuteReasons();
 }

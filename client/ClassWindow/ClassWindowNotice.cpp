@@ -2,7 +2,6 @@
 // reload and leave confirmations the page asks for, and the class restart.
 #include "ClassWindow/CCourvaleClassWindow.h"
 
-#include "Agora/AgoraEngine.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassWindow/CRoleView.h"
 #include "common/CGlobalLanguage.h"
@@ -86,7 +85,7 @@ void CCourvaleClassWindow::playSound(int index)
     m_pNoticePlayer->setMedia(QUrl::fromLocalFile(path));
     m_bNoticeSoundPlaying = true;
     m_pNoticePlayer->play();
-    setNoticeMute(true);
+    setMuteReason(MuteReason::NoticeSound, true);
 }
 
 void CCourvaleClassWindow::stopSound()
@@ -98,7 +97,7 @@ void CCourvaleClassWindow::stopSound()
     // Cleared first: the stop's own state change sends no end event.
     m_bNoticeSoundPlaying = false;
     m_pNoticePlayer->stop();
-    setNoticeMute(false);
+    setMuteReason(MuteReason::NoticeSound, false);
 }
 
 void CCourvaleClassWindow::SendNoticeSoundOver(QMediaPlayer::State state)
@@ -113,15 +112,8 @@ void CCourvaleClassWindow::SendNoticeSoundOver(QMediaPlayer::State state)
         event.setBoolProperty(QStringLiteral("success"), true);
         m_pCefWindow->broadcastEvent(QStringLiteral("SendNoticeSoundOver"), event);
     }
-    setNoticeMute(false);
+    setMuteReason(MuteReason::NoticeSound, false);
     LOG_INFO("[CLIENT] SendNoticeSoundOver success");
-}
-
-void CCourvaleClassWindow::setNoticeMute(bool muted)
-{
-    // MUTE-REASONS: to become setMuteReason(notice, muted) once the shared set of mute reasons lands.
-    if (AgoraEngine *engine = AgoraEngine::GetInstance())
-        engine->muteLocalAudioStream(muted);
 }
 
 void CCourvaleClassWindow::onSetCurrentPage(const QVariantList &arguments)

@@ -58,9 +58,9 @@ void CCourvaleClassWindow::createChildren()
     m_pMuteConfirmPopup.reset(new CCommonPopup(2, 0, 1, 3));
     connect(m_pMuteConfirmPopup.data(), &CCommonPopup::signalClickYes, this,
             &CCourvaleClassWindow::onConfirmMuteUser);
-    // Its yes (the video switch of another participant) comes with the
-    // in-class video controls.
     m_pOperateVideoPopup.reset(new CCommonPopup(2, 0, 1, 3));
+    connect(m_pOperateVideoPopup.data(), &CCommonPopup::signalClickYes, this,
+            &CCourvaleClassWindow::onConfirmOperateVideo);
     // Without a lobby window (a test host) these two have no lobby to call.
     m_pTokenInvalidView.reset(new CClassTokenInvalidView(m_pMainWindow));
     m_pClassTipsView.reset(new CClassTipsView(m_pMainWindow, keeper));
@@ -196,25 +196,6 @@ void CCourvaleClassWindow::UploadIssue(QString title, QString detail, QString ta
     QCefEvent event("HelpSeeking");
     event.setStringProperty(QStringLiteral("value"), helpSeekingValue(title, detail, targets));
     m_pCefWindow->broadcastEvent(QStringLiteral("HelpSeeking"), event);
-}
-
-void CCourvaleClassWindow::slotStartTrophyAnimation()
-{
-    LOG_INFO("[CLIENT] start trophy animation.");
-    // The student's voice is off while the celebration plays.
-    if (m_eRoleType != Role_Teacher) {
-        if (AgoraEngine *engine = AgoraEngine::GetInstance())
-            engine->muteLocalAudioStream(true);
-    }
-}
-
-void CCourvaleClassWindow::slotEndTrophyAnimation()
-{
-    LOG_INFO("[CLIENT] end trophy animation.");
-    if (m_eRoleType != Role_Teacher) {
-        if (AgoraEngine *engine = AgoraEngine::GetInstance())
-            engine->muteLocalAudioStream(false);
-    }
 }
 
 void CCourvaleClassWindow::onClickReload()

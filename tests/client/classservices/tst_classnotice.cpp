@@ -11,6 +11,7 @@
 #include "Agora/AgoraEngine.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageFixture.h"
+#include "ClassWindowTestAccess.h"
 #include "ProgramCopy.h"
 #include "TestApp.h"
 #include "TestEnv.h"
@@ -219,6 +220,40 @@ private slots:
         QVERIFY(player->calls.isEmpty());
     }
 
+    // The notice is one reason among others: its end leaves the microphone
+    // muted while the trophy animation still plays.
+    void noticeEndKeepsOtherMuteReasons()
+    {
+        FakePlayer *player = FakePlayer::last;
+        QVERIFY(player);
+        SimJournal::reset();
+        m_window->setMuteReason(CCourvaleClassWindow::MuteReason::TrophyAnimation, true);
+        call(*m_window, "PlayNoticeSound", "3");
+        QTRY_COMPARE(player->current, QMediaPlayer::PlayingState);
+        QVERIFY(m_window->hasMuteReason(CCourvaleClassWindow::MuteReason::NoticeSound));
+        const int before = noticeEnds().size();
+        player->setState(QMediaPlayer::StoppedState);
+        QTRY_COMPARE(noticeEnds().size(), before + 1);
+        QVERIFY(m_window->isLocalAudioMuted());
+        QCOMPARE(micMutes(), QList<bool> { true });
+        m_window->setMuteReason(CCourvaleClassWindow::MuteReason::TrophyAnimation, false);
+        QCOMPARE(micMutes(), (QList<bool> { true, false }));
+    }
+
+    // A teacher's client plays no notices.
+    void teacherPlaysNothing()
+    {
+        FakePlayer *player = FakePlayer::last;
+        player->calls.clear();
+        ClassWindowTestAccess::setLocalUser(*m_window, 700, CCourvaleClassWindow::Role_Teacher);
+        call(*m_window, "PlayNoticeSound", "3");
+        call(*m_window, "StopNoticeSound");
+        QTRY_COMPARE(m_log.count("[CLIENT] onStopNoticeSound"), 1);
+        ClassWindowTestAccess::setLocalUser(*m_window, 700, CCourvaleClassWindow::Role_Student);
+        QCOMPARE(m_log.count("[CLIENT] onPlayNoticeSound index:"), 0);
+        QVERIFY(player->calls.isEmpty());
+    }
+
     void currentPage_data()
     {
         QTest::addColumn<QString>("argument");
@@ -258,6 +293,8 @@ private slots:
         QTest::newRow("1 before the class")
             << 1 << 1 << "close" << QString::fromUtf8("是否确认离开教室？") << -1;
         QTest::newRow("1 in the class") << 1 << 2 << "close" << QString::fromUtf8("是否确认离开教室？") << -1;
+        QTest::newRow("1 after, teacher online")
+            << 1 << 3 << "close" << QString::fromUtf8("离开教室后不可以继续上课啦，确认要离开么？") << -1;
         QTest::newRow("1 after, teacher offline") << 1 << 3 << "none" << QString() << 1;
         QTest::newRow("1 with no state yet") << 1 << 0 << "none" << QString() << 1;
         QTest::newRow("0: nothing") << 0 << 2 << "none" << QString() << -1;
@@ -271,6 +308,12 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, answered);
         CCourvaleClassWindow &w = *m_window;
+        // The teacher's tile: there and online for the one row that needs it.
+        CRoleView *teacher = ClassWindowTestAccess::tile(w, 800);
+        if (!teacher)
+            teacher = ClassWindowTestAccess::addTiles(w, tileBase(800, eTeacher), tileFunc(0, true));
+        teacher->UpdateVideoInfo(teacher->baseInfo(),
+                                 tileFunc(0, QString(QTest::currentDataTag()) == "1 after, teacher online"));
         w.onClassStateChanged(ClassState(classState));
         const int before = events(w, "CloseConfirmCallback").size();
         call(w, "CloseConfirmModal", QStringLiteral("JSON.stringify({code: %1})").arg(code));

@@ -12,6 +12,7 @@
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CCorrectWords.h"
 #include "ClassWindow/CIssueView.h"
+#include "ClassWindowTestAccess.h"
 #include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
@@ -321,10 +322,19 @@ private slots:
         call(window, "OnHelpMessage", blocked);
         QTRY_COMPARE(m_log.count("[CLIENT] onViolatedVideoMsg student:5 violated:1"), 1);
         QCOMPARE(m_log.count("[CLIENT] onViolatedVideoMsg student:6 violated:0"), 1);
+        // Uid 7 has its tiles: both marked, and cleared again.
+        ClassWindowTestAccess::addTiles(window, tileBase(7, eStudent), tileFunc(1));
+        call(window, "OnHelpMessage",
+             "JSON.stringify({title: 'BLOCK_CAMERA_ENTIRELY', studentList: [{userId: 7, isViolationOfVideo: "
+             "true}]})");
+        QTRY_VERIFY(ClassWindowTestAccess::tile(window, 7)->funcInfo().bViolatedVideo);
+        call(window, "OnHelpMessage",
+             "JSON.stringify({title: 'Block_Camera_Entirely', studentList: [{userId: 7}]})");
+        QTRY_VERIFY(!ClassWindowTestAccess::tile(window, 7)->funcInfo().bViolatedVideo);
         call(window, "OnHelpMessage", "JSON.stringify({title: 'NO_SOUND', studentList: [{userId: 5}]})");
         call(window, "OnHelpMessage", "'not json'");
         QTRY_COMPARE(m_log.count("[CLIENT] recive help message: not json"), 1);
-        QCOMPARE(m_log.count("[CLIENT] onViolatedVideoMsg student:"), 2);
+        QCOMPARE(m_log.count("[CLIENT] onViolatedVideoMsg student:"), 4);
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
 
         CCourvaleClassWindow preview(nullptr, nullptr);
