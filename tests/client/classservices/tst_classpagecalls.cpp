@@ -12,6 +12,7 @@
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CCorrectWords.h"
 #include "ClassWindow/CIssueView.h"
+#include "ClassWindow/ClassroomDoorKeeper.h"
 #include "ClassWindowTestAccess.h"
 #include "PlainHttpClient.h"
 #include "ProgramCopy.h"
@@ -174,6 +175,31 @@ private slots:
         window.evaluateView()->hideView();
         QTRY_VERIFY(!window.cefWindow());
         QVERIFY(m_log.count("[CLIENT] offline class: \n\tmodel:1") >= 1);
+    }
+
+    // Close 6 leaves with the restart and asks the door keeper for the same
+    // course again, as a class.
+    void reloadJoinsTheSameCourse()
+    {
+        ClassroomDoorKeeper *keeper = ClassroomDoorKeeper::GetInstance();
+        QSignalSpy started(keeper, &ClassroomDoorKeeper::signalJoinStarted);
+        CCourvaleClassWindow window(nullptr, nullptr);
+        auto course = demoCourse();
+        course->certificate = true;
+        course->startTime = 1767255000000LL;
+        QVERIFY(join(window, EnterClassMode_Normal, course));
+        window.cefWindow()->runJavaScript("lesson.call('Close', 6)");
+        QTRY_COMPARE(started.size(), 1);
+        QVERIFY(m_log.count("[CLIENT] offline class: \n\tmodel:6") >= 1);
+        const auto again = started.first().at(0).value<QSharedPointer<ZorvanCourse>>();
+        QVERIFY(again);
+        QCOMPARE(again->courseId, course->courseId);
+        QCOMPARE(again->lesson, course->lesson);
+        QCOMPARE(again->startTime, course->startTime);
+        QCOMPARE(again->certificate, true);
+        QCOMPARE(started.first().at(1).toBool(), false);
+        keeper->CancelJoinCourse();
+        window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
     void dataCollection_data()
