@@ -12,6 +12,7 @@
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageFixture.h"
 #include "ClassWindowTestAccess.h"
+#include "GrabKeep.h"
 #include "ProgramCopy.h"
 #include "TestApp.h"
 #include "TestEnv.h"
@@ -332,6 +333,12 @@ private slots:
                          QString("ClassWindow/CommonPopup/common_button_cancel1.png"));
             }
             QCOMPARE(events(w, "CloseConfirmCallback").size(), before);
+            if (QTest::qWaitForWindowExposed(shown)) {
+                QTest::qWait(200);
+                QVERIFY(GrabKeep::keep(
+                    shown->grabWindow(),
+                    QStringLiteral("classnotice-confirm-%1-%2.png").arg(code).arg(classState)));
+            }
             // Yes gives the page the code to act on.
             shown->clickYes();
             answered = code;
