@@ -10,6 +10,13 @@ MediaNoticePlayer::MediaNoticePlayer()
     });
 }
 
+MediaNoticePlayer::~MediaNoticePlayer()
+{
+    // Whatever the player reports while it goes reaches no one: its owner
+    // may be half destroyed by then.
+    disconnect(&m_player, nullptr, this, nullptr);
+}
+
 void MediaNoticePlayer::setMedia(const QUrl &file)
 {
     m_player.setMedia(file);

@@ -34,6 +34,7 @@ class MediaNoticePlayer : public NoticePlayer
     Q_OBJECT
 public:
     MediaNoticePlayer();
+    ~MediaNoticePlayer() override;
 
     void setMedia(const QUrl &file) override;
     void play() override;
