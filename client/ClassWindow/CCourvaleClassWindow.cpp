@@ -74,6 +74,7 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
     m_pAudioRecorder = CreateKXAudioObject();
     if (m_pAudioRecorder)
         m_pAudioRecorder->setEventHandler(this);
+    initPageServices();
 }
 
 CCourvaleClassWindow::~CCourvaleClassWindow()
@@ -229,14 +230,3 @@ void CCourvaleClassWindow::onResponseClassroomInfo(int code)
     if (code == 0 && m_pEnterClassSteps && m_bEnterClassRecording)
         EnterClassSteps::close(m_pEnterClassSteps->classroomInfo, m_enterClassTimer.elapsed());
 }
-
-void CCourvaleClassWindow::onStartRecord(unsigned int) { }
-
-void CCourvaleClassWindow::onStopRecord(kxAudio::ErrorCode, unsigned int) { }
-
-void CCourvaleClassWindow::onAudioLogging(const std::string &text)
-{
-    LOG_INFO("[CLIENT] %s", text.c_str());
-}
-
-void CCourvaleClassWindow::onVolumePercentValue(double) { }

@@ -7,6 +7,7 @@
 #include "ClassWindow/ClassWindowConfig.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "ClassWindow/EnterClassSteps.h"
+#include "ClassWindow/NoticePlayer.h"
 #include "ClassWindow/RoleViewHost.h"
 #include "IKXAudioInterface.h"
 #include "services/ZorvanCourse.h"
@@ -17,12 +18,14 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QMediaPlayer>
 #include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class CClassEvaluateView;
 class CClassLoadingView;
@@ -409,6 +412,43 @@ private:
     // The teacher's video tile when uid is the teacher's, else the student's.
     CRoleView *stageTile(int uid) const;
 
+    // Page calls, recording and notice sounds (ClassWindowPageCalls.cpp,
+    // ClassWindowRecord.cpp, ClassWindowNotice.cpp).
+public:
+    // How Drag moves the top-level window; the default asks the window
+    // manager (QWindow::startSystemMove), which fails without one. Null
+    // restores the default.
+    using SystemMoveFunction = std::function<bool(QWindow *)>;
+    static void setSystemMoveFunction(SystemMoveFunction move);
+    // The player of the notice sounds, made on first use; tests put in a
+    // player of their own. Null restores the QMediaPlayer one.
+    static void setNoticePlayerFactory(NoticePlayerFactory factory);
+    NoticePlayer *noticePlayer() const { return m_pNoticePlayer.get(); }
+    bool noticeSoundPlaying() const { return m_bNoticeSoundPlaying; }
+    // "<program folder>/sound/notice_<index>.mp3"
+    static QString noticeSoundPath(int index);
+    // The private folder of the in-class recordings (mode 0700, in the
+    // user's cache location), made when missing.
+    static QString recordFolder();
+    // The recordings made and not yet answered, oldest first.
+    QStringList pendingRecordings() const { return m_pendingRecordFiles; }
+    int currentPage() const { return m_nCurrentPage; }
+    int totalPage() const { return m_nTotalPage; }
+
+public slots:
+    bool showEvaluateView();
+    void onViolatedVideoMsg(QJsonObject &violatedJson);
+    void onNoticeEnd();
+    void onReloadClass();
+    void onResponseClassRecordScore(int code, QString error, QString result);
+    void SendNoticeSoundOver(QMediaPlayer::State state);
+
+private:
+    void initPageServices();
+    void playSound(int index);
+    void stopSound();
+    void removeRecordFile(const QString &file);
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -520,4 +560,10 @@ private:
     int m_muteReasons = 0; // MuteReason bits
     QScopedPointer<WsDataNetworkMachine> m_pNetMachineData;
     QScopedPointer<WsDataAVQuality> m_pAVQualityData;
+
+    // Page calls, recording and notice sounds.
+    std::unique_ptr<NoticePlayer> m_pNoticePlayer;
+    bool m_bRecording = false;
+    // The recordings sent for scoring, in the order the answers come back.
+    QStringList m_pendingRecordFiles;
 };

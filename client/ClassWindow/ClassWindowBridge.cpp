@@ -192,93 +192,6 @@ void CCourvaleClassWindow::DoorKeerperJoinClass(QSharedPointer<ZorvanCourse> cou
 // ---- page methods ----------------------------------------------------------
 // Handlers whose subjects are built elsewhere check their arguments and log.
 
-void CCourvaleClassWindow::onClose(const QVariantList &arguments)
-{
-    LOG_DEBUG("[CLIENT] onClose argc:%d.", int(arguments.size()));
-    if (!isOne(arguments, QVariant::Int)) {
-        LOG_ERROR("[CLIENT] onClose argc error.");
-        return;
-    }
-    const int type = arguments.at(0).toInt();
-    LOG_DEBUG("[CLIENT] onClose evaluate check:\t\t\t\t\n\t type:%d,\t\t\t\t\n\t course_type:%u,\t\t\t\t\n\t "
-              "client_type:%s,",
-              type, unsigned(m_zorvanCourse.courseType), m_sRole.toUtf8().constData());
-    if ((type >= 1 && type <= 4) || type == 9) {
-        OfflineClass(type);
-    } else if (type == 6) {
-        if (m_bPreview) {
-            LOG_ERROR("[CLIENT] Error preview call onClose reload:");
-            return;
-        }
-        LOG_INFO("[CLIENT] onReloadClass");
-    } else {
-        LOG_ERROR("[CLIENT] onClose argc error.");
-    }
-}
-
-void CCourvaleClassWindow::onHelp(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onHelp!");
-        return;
-    }
-    LOG_INFO("[CLIENT] onHelp");
-}
-
-void CCourvaleClassWindow::onHelpMessage(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onHelpMessage!");
-        return;
-    }
-    LOG_INFO("[CLIENT] onHelpMessage");
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] recive help message: %s", arguments.at(0).toString().toUtf8().constData());
-}
-
-void CCourvaleClassWindow::onDrag(const QVariantList &)
-{
-    LOG_DEBUG("[CLIENT] onDrag");
-}
-
-void CCourvaleClassWindow::onLog(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[WEBLOG] %s", arguments.at(0).toString().toUtf8().constData());
-    m_bWebLogged = true;
-}
-
-void CCourvaleClassWindow::onSetWebProfileString(const QVariantList &arguments)
-{
-    if (arguments.size() != 2 || arguments.at(0).type() != QVariant::String
-        || arguments.at(1).type() != QVariant::String)
-        return;
-    if (CConfigManager *config = CConfigManager::GetInstance())
-        config->SetWebProfileString(arguments.at(0).toString(), arguments.at(1).toString());
-}
-
-void CCourvaleClassWindow::onGetWebProfileString(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    CConfigManager *config = CConfigManager::GetInstance();
-    const QString value = config ? config->GetWebProfileString(arguments.at(0).toString()) : QString();
-    if (!m_pCefWindow)
-        return;
-    QCefEvent event("callback_GetWebProfileString");
-    event.setStringProperty(QStringLiteral("value"), value);
-    m_pCefWindow->broadcastEvent(QStringLiteral("callback_GetWebProfileString"), event);
-}
-
-void CCourvaleClassWindow::onWebActionRecord(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onWebActionRecord");
-}
-
 void CCourvaleClassWindow::onGetClientInfo(const QVariantList &)
 {
     if (!m_bInClassRoom) {
@@ -344,28 +257,6 @@ void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
     LOG_INFO("[CLIENT] onResetAllVideoPos");
 }
 
-void CCourvaleClassWindow::onPlayNoticeSound(const QVariantList &arguments)
-{
-    if (!isOne(arguments, QVariant::Int))
-        return;
-    LOG_INFO("[CLIENT] onPlayNoticeSound");
-}
-
-void CCourvaleClassWindow::onStopNoticeSound(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onStopNoticeSound");
-}
-
-void CCourvaleClassWindow::onSetCurrentPage(const QVariantList &arguments)
-{
-    LOG_DEBUG("[CLIENT] onSetCurrentPage");
-    if (arguments.isEmpty() || arguments.at(0).type() != QVariant::String)
-        return;
-    const QJsonObject page = CommonFunc::jsonObjectFromString(arguments.at(0).toString());
-    m_nCurrentPage = page.value(QStringLiteral("current")).toInt();
-    m_nTotalPage = page.value(QStringLiteral("total")).toInt();
-}
-
 void CCourvaleClassWindow::onZoomClientMessage(const QVariantList &arguments)
 {
     if (!isOneText(arguments))
@@ -378,27 +269,6 @@ void CCourvaleClassWindow::onCoursewareLayoutChanged(const QVariantList &argumen
     if (!isOneText(arguments))
         return;
     LOG_INFO("[CLIENT] onCoursewareLayoutChanged");
-}
-
-void CCourvaleClassWindow::onCloseConfirmModal(const QVariantList &arguments)
-{
-    if (arguments.isEmpty() || arguments.at(0).type() != QVariant::String)
-        return;
-    const int code
-        = CommonFunc::jsonObjectFromString(arguments.at(0).toString()).value(QStringLiteral("code")).toInt();
-    LOG_INFO("[CLIENT] onCloseConfirmModal close code: %d", code);
-}
-
-void CCourvaleClassWindow::onShowCorrectWords(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onShowCorrectWords");
-}
-
-void CCourvaleClassWindow::onHideCorrectWords(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onHideCorrectWords");
 }
 
 void CCourvaleClassWindow::SetServerClassState(const QVariantList &arguments)
@@ -415,23 +285,8 @@ void CCourvaleClassWindow::GetPreClassResource(const QVariantList &)
     LOG_INFO("[CLIENT] GetPreClassResource");
 }
 
-void CCourvaleClassWindow::onWebStartRecord(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onWebStartRecord");
-}
-
 void CCourvaleClassWindow::onClassOver(const QVariantList &)
 {
     LOG_INFO("[CLIENT] onClassOver \neCourseType=%d \neClassState=%d", m_zorvanCourse.courseType,
              int(m_eClassState));
-}
-
-void CCourvaleClassWindow::onDataCollectConfig(const QVariantList &arguments)
-{
-    LOG_INFO("[CLIENT] onDataCollectConfig");
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onDataCollectConfig message:%s", arguments.at(0).toString().toUtf8().constData());
 }

@@ -85,6 +85,24 @@ Json::Value scoreReply(const httplib::Request &req, int seedScore)
     return result;
 }
 
+// The answer to an in-class recording: the score as scoreReply gives it (a
+// scenario's "score" as it stands, fractions too) and the question's "id" as
+// text, from the request or the scenario's "id" (null: no "id" at all).
+Json::Value classScoreReply(const httplib::Request &req, int seedScore)
+{
+    Json::Value result = scoreReply(req, seedScore);
+    const Json::Value &options = ServerState::scenarioOptions(req);
+    if (options.isObject() && options["score"].isNumeric())
+        result["score"] = options["score"];
+    if (options.isObject() && options.isMember("id")) {
+        if (!options["id"].isNull())
+            result["id"] = options["id"];
+    } else {
+        result["id"] = param(req, "id");
+    }
+    return result;
+}
+
 // The answer to a saved review record: its stars and duration, how often this
 // student saved a review since the server started ("count") and the same as
 // the review count ("reviewNum").
@@ -225,7 +243,7 @@ RouteGroup evaluation("evaluation", [](ServerState &state) {
                 && SeedData::requireParams(req, res, { "classroomId", "content", "type", "id" }))
                 replyOk(
                     res,
-                    scoreReply(
+                    classScoreReply(
                         req, SeedData::load(state, "evaluation/materials.json", req)["classScore"].asInt()));
         }));
 });
