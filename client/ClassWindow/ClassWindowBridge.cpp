@@ -172,6 +172,7 @@ void CCourvaleClassWindow::DoorKeerperJoinClass(QSharedPointer<ZorvanCourse> cou
         return;
     if (m_bInClassRoom)
         OfflineClass(Offline_State);
+    markClassAnswersStale();
     m_bInClassRoom = true;
     m_bPreview = enterClassMode == EnterClassMode_Preview;
     m_pJoinCourse = course;
@@ -304,35 +305,6 @@ void CCourvaleClassWindow::onGetClassInfo(const QVariantList &)
     LOG_INFO("[CLIENT] onGetClassInfo");
 }
 
-void CCourvaleClassWindow::onGetClassState(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onGetClassState");
-        return;
-    }
-    LOG_INFO("[CLIENT] onGetClassState");
-}
-
-void CCourvaleClassWindow::onUpdateClassState(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onUpdateClassState");
-        return;
-    }
-    LOG_INFO("[CLIENT] onUpdateClassState");
-}
-
-void CCourvaleClassWindow::onWsClassState(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onWsClassState");
-        return;
-    }
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onWsClassState");
-}
-
 void CCourvaleClassWindow::onInitClass(const QVariantList &)
 {
     LOG_INFO("[CLIENT] onInitClass");
@@ -357,11 +329,6 @@ void CCourvaleClassWindow::onSetAllAudioEnable(const QVariantList &arguments)
     LOG_INFO("[CLIENT] onSetAllAudioEnable");
     if (!isOne(arguments, QVariant::Bool))
         return;
-}
-
-void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onResetAllVideoPos");
 }
 
 void CCourvaleClassWindow::onBackgroundPlayMuteAll(const QVariantList &arguments)
@@ -445,20 +412,6 @@ void CCourvaleClassWindow::onStageForAward(const QVariantList &arguments)
     LOG_INFO("[CLIENT] onStageForAward");
 }
 
-void CCourvaleClassWindow::onZoomClientMessage(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[REVNT] onZoomClientMessage start");
-}
-
-void CCourvaleClassWindow::onCoursewareLayoutChanged(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onCoursewareLayoutChanged");
-}
-
 void CCourvaleClassWindow::onCloseConfirmModal(const QVariantList &arguments)
 {
     if (arguments.isEmpty() || arguments.at(0).type() != QVariant::String)
@@ -478,15 +431,6 @@ void CCourvaleClassWindow::onShowCorrectWords(const QVariantList &arguments)
 void CCourvaleClassWindow::onHideCorrectWords(const QVariantList &)
 {
     LOG_INFO("[CLIENT] onHideCorrectWords");
-}
-
-void CCourvaleClassWindow::SetServerClassState(const QVariantList &arguments)
-{
-    LOG_INFO("[CLIENT] SetServerClassState");
-    if (!isOne(arguments, QVariant::Int))
-        return;
-    m_eServerClassState = static_cast<ServerClassState>(arguments.at(0).toInt());
-    LOG_INFO("[CLIENT] m_eServerClassState=%d", int(m_eServerClassState));
 }
 
 void CCourvaleClassWindow::GetPreClassResource(const QVariantList &)
