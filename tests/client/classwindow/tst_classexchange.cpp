@@ -20,6 +20,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QRandomGenerator>
 
 namespace {
@@ -407,6 +408,47 @@ private slots:
         window.onResponseGetClassState(false, 0, QString(), stateText(3001, { 20001 }).left(40));
         QVERIFY(window.cefWindow());
         QVERIFY(window.studentViews().size() == window.studentIconViews().size());
+        window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
+    }
+
+    void clockStates_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("lowMic");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("watchStarted");
+        QTest::newRow("teacher, within") << 0 << true << 2 << true;
+        QTest::newRow("teacher, after") << 0 << true << 3 << true;
+        QTest::newRow("teacher, before") << 0 << true << 1 << false;
+        QTest::newRow("teacher, detection off") << 0 << false << 2 << false;
+        QTest::newRow("student, within") << 1 << true << 2 << false;
+    }
+
+    // The clock's change reaches the tiles; a teaching client's no-microphone watch starts with the class.
+    void clockStates()
+    {
+        QFETCH(int, role);
+        QFETCH(bool, lowMic);
+        QFETCH(int, state);
+        QFETCH(bool, watchStarted);
+        CCourvaleClassWindow window(nullptr, nullptr);
+        window.show();
+        QVERIFY(ClassFixture::join(window));
+        ZorvanServerTriggers triggers;
+        triggers.lowMicDetectEnable = lowMic;
+        triggers.nonMicInterval = 45000;
+        window.SetServerTriggers(triggers);
+        window.setLocalUser(20001, CCourvaleClassWindow::RoleType(role));
+        ClassFixture::call(window, "'WsClassState', " + ClassFixture::jsText(stateText(3001, { 20001 })));
+        QTRY_COMPARE(window.studentViews().size(), 1);
+        window.onClassStateChanged(ClassState(state));
+        QCOMPARE(int(window.classState()), state);
+        QTimer *watch = window.timers().at(8);
+        QCOMPARE(watch->isActive(), watchStarted);
+        if (watchStarted)
+            QCOMPARE(watch->interval(), 45000);
+        QTRY_COMPARE(window.teacherView()->rootObject()->property("classState").toInt(), state);
+        QCOMPARE(window.studentIconViews().first()->rootObject()->property("classState").toInt(), state);
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
