@@ -67,6 +67,7 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
     else
         LOG_WARN("[CLIENT] class window created before the server-call worker");
     connectDoorKeeper();
+    initClassState();
 
     for (const auto &pair : kOfflineInfoKeys)
         m_offlineInfoKeys.insert(pair.first, QString::fromLatin1(pair.second));
@@ -133,8 +134,7 @@ void CCourvaleClassWindow::connectWorker(AsyncTask *worker)
     connect(worker, &AsyncTask::responseGetUserIssueList, this,
             &CCourvaleClassWindow::onResponseGetUserIssueList);
     connect(this, &CCourvaleClassWindow::signalGetUserTagList, worker, &AsyncTask::GetUserTagList);
-    connect(worker, &AsyncTask::responseGetUserTagList, this,
-            &CCourvaleClassWindow::onResponseGetUserTagList);
+    // The tag-list answer goes through the class-state exchange (initClassState).
     connect(this, &CCourvaleClassWindow::signalGetTeacherCertificate, worker,
             &AsyncTask::GetTeacherCertificate);
     connect(worker, &AsyncTask::responseTeacherCertificate, this,

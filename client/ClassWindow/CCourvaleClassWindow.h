@@ -48,6 +48,10 @@ class DownloadTask;
 class WsDataAVQuality;
 class WsDataNetworkMachine;
 class WsDataRemoteVideo;
+class QJsonArray;
+class QJsonObject;
+struct RoleBaseInfo;
+struct RoleFuncInfo;
 
 // The window in which a live class, or the preview of a past lesson, takes
 // place: the courseware page in its embedded browser, the participants'
@@ -449,6 +453,94 @@ private:
     void stopSound();
     void removeRecordFile(const QString &file);
 
+    // Class state, layout and relays (ClassWindowState.cpp, ClassWindowLayout.cpp,
+    // ClassWindowRelays.cpp, the tile registry in ClassWindowTiles.cpp).
+public:
+    // The available area of the screen that holds point (the primary
+    // screen's when none does). Tests set an area of their own; a null
+    // rectangle gives the real screens back.
+    static QRect availableScreenGeometry(const QPoint &point);
+    static void setAvailableScreenGeometryOverride(const QRect &available);
+    // The layout of a maximized window on the available area for a
+    // courseware area of w x h under a bar: offsets (halves truncated toward
+    // zero), zoom w / 1440; geometry stays the given one.
+    static ZoomInfo maximizedZoomInfo(const QRect &available, int nWidth, int nHeight, int nBarHeight,
+                                      const QRect &geometry);
+    // The home area of a role in window pixels; null for other roles.
+    static QRect hotArea(const ZoomInfo &zoom, int roleType);
+    // The "ClientSizeChanged" value and the state text of a window state
+    // ("normal" for any state it does not name).
+    static QString clientSizeValue(int width, int height, const QString &state);
+    static QString windowStateText(Qt::WindowState windowState);
+    // The network-quality rule, in single precision.
+    static bool networkQualityGood(const ClassNetworkConfig &config, int txQuality, int rxQuality);
+    static QString networkQualityValue(int uid, bool good);
+
+    void SetPosByWebSize(int nWidth, int nHeight, int nBarHeight);
+    QWindow *GetCefWindow();
+    // Answers to class-state and tag-list requests made before this call are
+    // dropped when they arrive: the hand-over calls it before the new class
+    // asks anything.
+    void markClassAnswersStale();
+    // The local user of the class and its role, from the class information.
+    void setLocalUser(int nUserId, RoleType role);
+    // The channel join sets it; tests of the relays set it without a channel.
+    void setLoginClassRoom(bool bJoined) { m_bLoginClassRoom = bJoined; }
+    // The device level of the client information (0: a low-end device).
+    void setDeviceLevel(int nDeviceLevel) { m_nDeviceLevel = nDeviceLevel; }
+    // The pre-class downloads that SetServerClassState cancels.
+    void setPreClassDownloadTasks(DownloadTask *game, DownloadTask *stage);
+
+    const ZoomInfo &zoomInfo() const { return m_zoomInfo; }
+    Qt::WindowState layoutWindowState() const { return m_windowState; }
+    int userId() const { return m_nUserId; }
+    CRoleView *teacherView() const { return m_pTeacherView; }
+    CRoleIconView *teacherIconView() const { return m_pTeacherIconView; }
+    const QList<CRoleView *> &studentViews() const { return m_studentViews; }
+    const QList<CRoleIconView *> &studentIconViews() const { return m_studentIconViews; }
+    QJsonValue studentList() const { return m_studentList; }
+    QString teacherName() const { return m_sTeacherName; }
+    bool stageStatus() const { return m_bStageStatus; }
+    QString lastClassState() const { return m_sLastClassState; }
+    bool lastClassStateGet() const { return m_bLastClassStateGet; }
+    int serverClassState() const { return int(m_eServerClassState); }
+    ClassState classState() const { return m_eClassState; }
+    bool firstRemoteFrame(uint uid) const { return m_firstRemoteFrame.value(uid, false); }
+    bool hasFirstRemoteFrameEntry(uint uid) const { return m_firstRemoteFrame.contains(uid); }
+
+public slots:
+    void onResponseGetClassState(bool bGet, int code, QString error, QString result);
+    void SetServerClassStateImpl(int state);
+    void onMuteGuide();
+    void onWindowStateChanged(Qt::WindowState windowState);
+    void onAudioVolumeIndication(uint uid, int volume);
+    void onNetworkQuality(int txQuality, int rxQuality);
+    void onFirstLocalVideoFrame(int width, int height, int elapsed);
+    void onFirstRemoteVideoFrame(uint uid, int width, int height, int elapsed);
+    void onUserJoined(uint uid, int elapsed);
+    void onUserOffline(uint uid, int reason);
+
+private:
+    void initClassState();
+    bool classStateCallAllowed(const char *method);
+    void applyTeacher(const QJsonObject &state);
+    QJsonArray applyStudents(const QJsonObject &state);
+    void applyDeviceConfig();
+    void applyWordCorrection(const QJsonObject &state);
+    // Steps 1 and 2 of the stage part's SendClassStateToWeb: the stored
+    // state text to the page, then cleared.
+    void sendClassStateToPage();
+    void showNormalOrMaximized(bool bMaximized);
+    void shiftMuteTip(const QPoint &shift);
+    // The tile registry.
+    CRoleView *tileOfUid(int uid) const;
+    CRoleIconView *iconOfUid(int uid) const;
+    CRoleView *studentOrTeacherView(int uid) const;
+    void createOrUpdateTeacher(const RoleBaseInfo &baseInfo, const RoleFuncInfo &funcInfo);
+    void createOrUpdateStudent(const RoleBaseInfo &baseInfo, const RoleFuncInfo &funcInfo);
+    void removeTeacherTiles();
+    void removeStudentTiles();
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -566,4 +658,15 @@ private:
     bool m_bRecording = false;
     // The recordings sent for scoring, in the order the answers come back.
     QStringList m_pendingRecordFiles;
+
+    // Class state, layout and relays: requests of each kind whose answers
+    // are still to come, and how many of them were made before the last
+    // hand-over (the worker answers in order).
+    int m_nPendingStatusAnswers = 0;
+    int m_nStaleStatusAnswers = 0;
+    int m_nPendingTagAnswers = 0;
+    int m_nStaleTagAnswers = 0;
+    // How far the layout has shifted the mute tip view of this class.
+    QPointer<QWindow> m_pShiftedMuteTip;
+    QPoint m_muteTipShift;
 };

@@ -172,6 +172,7 @@ void CCourvaleClassWindow::DoorKeerperJoinClass(QSharedPointer<ZorvanCourse> cou
         return;
     if (m_bInClassRoom)
         OfflineClass(Offline_State);
+    markClassAnswersStale();
     m_bInClassRoom = true;
     m_bPreview = enterClassMode == EnterClassMode_Preview;
     m_pJoinCourse = course;
@@ -217,67 +218,10 @@ void CCourvaleClassWindow::onGetClassInfo(const QVariantList &)
     LOG_INFO("[CLIENT] onGetClassInfo");
 }
 
-void CCourvaleClassWindow::onGetClassState(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onGetClassState");
-        return;
-    }
-    LOG_INFO("[CLIENT] onGetClassState");
-}
-
-void CCourvaleClassWindow::onUpdateClassState(const QVariantList &)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onUpdateClassState");
-        return;
-    }
-    LOG_INFO("[CLIENT] onUpdateClassState");
-}
-
-void CCourvaleClassWindow::onWsClassState(const QVariantList &arguments)
-{
-    if (m_bPreview) {
-        LOG_ERROR("[CLIENT] Error preview call onWsClassState");
-        return;
-    }
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onWsClassState");
-}
-
 void CCourvaleClassWindow::onInitClass(const QVariantList &)
 {
     LOG_INFO("[CLIENT] onInitClass");
     m_bInitClass = true;
-}
-
-void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onResetAllVideoPos");
-}
-
-void CCourvaleClassWindow::onZoomClientMessage(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[REVNT] onZoomClientMessage start");
-}
-
-void CCourvaleClassWindow::onCoursewareLayoutChanged(const QVariantList &arguments)
-{
-    if (!isOneText(arguments))
-        return;
-    LOG_INFO("[CLIENT] onCoursewareLayoutChanged");
-}
-
-void CCourvaleClassWindow::SetServerClassState(const QVariantList &arguments)
-{
-    LOG_INFO("[CLIENT] SetServerClassState");
-    if (!isOne(arguments, QVariant::Int))
-        return;
-    m_eServerClassState = static_cast<ServerClassState>(arguments.at(0).toInt());
-    LOG_INFO("[CLIENT] m_eServerClassState=%d", int(m_eServerClassState));
 }
 
 void CCourvaleClassWindow::GetPreClassResource(const QVariantList &)

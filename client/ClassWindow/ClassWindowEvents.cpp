@@ -34,6 +34,10 @@ void CCourvaleClassWindow::moveEvent(QMoveEvent *event)
     if (m_pCorrectWords)
         m_pCorrectWords->layoutCorrectWords();
     placeLowAudioPrompt();
+    // A size other than the laid-out one (a maximize by the system) lays
+    // the class out again.
+    if (width() != m_zoomInfo.width || height() != m_zoomInfo.height)
+        onWindowStateChanged(m_windowState);
     // A move changes the stacking on X11 as the window-position message did
     // on Windows: the overlay goes back on top.
     raiseOverlay();

@@ -269,7 +269,12 @@ private slots:
         host.Toast(QStringLiteral("小朋友的画面暂时被老师关闭了哦~"));
         CClassToastView *toast = window.toastView();
         QVERIFY(toast->isVisible());
-        QCOMPARE(toast->geometry(), QRect(int(540 * 0.5 + 10), int(385 * 0.5 + 20), 180, 20));
+        // Where the window's zoom record puts it (showing the window reports
+        // its state, and the normal state takes the standard record).
+        const ZoomInfo z = window.zoomInfo();
+        QCOMPARE(toast->geometry(),
+                 QRect(int(540 * z.zoom + z.offsetX), int(385 * z.zoom + z.offsetY), int(360 * z.zoom),
+                       int(40 * z.zoom)));
         QCOMPARE(rootText(toast, "info"), QStringLiteral("小朋友的画面暂时被老师关闭了哦~"));
         host.Toast(QStringLiteral("second"));
         QCOMPARE(rootText(toast, "info"), QStringLiteral("second"));
