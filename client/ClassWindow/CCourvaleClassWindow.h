@@ -527,9 +527,6 @@ private:
     QJsonArray applyStudents(const QJsonObject &state);
     void applyDeviceConfig();
     void applyWordCorrection(const QJsonObject &state);
-    // Steps 1 and 2 of the stage part's SendClassStateToWeb: the stored
-    // state text to the page, then cleared.
-    void sendClassStateToPage();
     void showNormalOrMaximized(bool bMaximized);
     void shiftMuteTip(const QPoint &shift);
     // The tile registry.

@@ -264,4 +264,5 @@ void CCourvaleClassWindow::onResetAllVideoPos(const QVariantList &)
         m_pTeacherView->resetVideoPos();
     for (CRoleView *view : qAsConst(m_studentViews))
         view->resetVideoPos();
+    CheckStudentsMuteState();
 }

@@ -7,6 +7,8 @@
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "common/ClientLog.h"
+#include "services/WsDataAVQuality.h"
+#include "services/WsDataNetworkMachine.h"
 
 #include <json/json.h>
 
@@ -43,12 +45,16 @@ void CCourvaleClassWindow::onAudioVolumeIndication(uint uid, int volume)
             icon->setVolume(volume);
         }
     }
-    // The teacher's own volume feeds the microphone watch, which comes with
-    // the microphone-watch part of the classroom.
+    if (id == m_nUserId && m_eRoleType == Role_Teacher && m_lowMicConfig.lowMicDetectEnable)
+        onLocalRecorderStateChanged(volume);
 }
 
 void CCourvaleClassWindow::onNetworkQuality(int txQuality, int rxQuality)
 {
+    if (m_pNetMachineData && m_dataCollectionConfig.netMachine) {
+        m_pNetMachineData->tx = txQuality;
+        m_pNetMachineData->rx = rxQuality;
+    }
     if (m_networkQualityClock.elapsed() <= qint64(m_networkConfig.period) * 1000)
         return;
     m_networkQualityClock.restart();
@@ -102,4 +108,6 @@ void CCourvaleClassWindow::onUserOffline(uint uid, int)
     m_firstRemoteFrame[uid] = false;
     if (CRoleView *view = tileOfUid(int(uid)))
         view->onUserOffline();
+    if (m_pAVQualityData && m_dataCollectionConfig.videoQuality)
+        m_pAVQualityData->removeRemoteVideo(int(uid));
 }

@@ -218,7 +218,7 @@ void CCourvaleClassWindow::onResponseGetClassState(bool bGet, int code, QString,
     applyTeacher(state);
     m_studentList = applyStudents(state);
     applyWordCorrection(state);
-    sendClassStateToPage();
+    SendClassStateToWeb();
 }
 
 void CCourvaleClassWindow::applyDeviceConfig()
@@ -343,18 +343,6 @@ void CCourvaleClassWindow::applyWordCorrection(const QJsonObject &state)
         m_pCorrectWords->showCorrectWords(words.value(QLatin1String("words")).toString());
     else
         m_pCorrectWords->hideCorrectWords();
-}
-
-void CCourvaleClassWindow::sendClassStateToPage()
-{
-    LOG_INFO("SendClassStateToWeb");
-    if (m_bPreview)
-        return;
-    if (m_pCefWindow) {
-        const char *name = m_bLastClassStateGet ? "GetClassState" : "UpdateClassState";
-        sendPageEvent(name, m_sLastClassState);
-    }
-    m_sLastClassState.clear();
 }
 
 void CCourvaleClassWindow::SetServerClassState(const QVariantList &arguments)

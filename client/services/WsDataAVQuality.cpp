@@ -36,3 +36,12 @@ WsDataRemoteVideo *WsDataAVQuality::remoteVideo(int remoteId, int remoteRole, in
     }
     return record;
 }
+
+bool WsDataAVQuality::removeRemoteVideo(int remoteId)
+{
+    WsDataRemoteVideo *record = m_remoteVideos.take(remoteId);
+    if (!record)
+        return false;
+    delete record;
+    return true;
+}

@@ -26,6 +26,8 @@ public:
     WsDataRemoteVideo *remoteVideo(int remoteId, int remoteRole, int localRole, int localId);
     // By remote user id.
     const QMap<int, WsDataRemoteVideo *> &remoteVideos() const { return m_remoteVideos; }
+    // Drops the remote user's record (it left the channel); false when none.
+    bool removeRemoteVideo(int remoteId);
 
 private:
     WsDataLocalVideo *m_localVideo = nullptr;

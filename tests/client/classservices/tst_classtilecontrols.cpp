@@ -278,10 +278,11 @@ private slots:
         CCourvaleClassWindow window(nullptr, nullptr);
         Access::enterClass(window);
         Access::setLocalUser(window, kSelf, CCourvaleClassWindow::Role_Student);
-        Access::setZoom(window, 0.5, 10, 20);
         window.resize(740, 425);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // After the show, which lays the window out by its own size.
+        Access::setZoom(window, 0.5, 10, 20);
         window.createMuteTipView();
         Access::addTiles(window, tileBase(kTeacher, eTeacher), tileFunc(0));
         Access::addTiles(window, tileBase(kSelf, eStudent, true), tileFunc(1));
