@@ -64,6 +64,7 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
     else
         LOG_WARN("[CLIENT] class window created before the server-call worker");
     connectDoorKeeper();
+    connectClassJoin();
 
     for (const auto &pair : kOfflineInfoKeys)
         m_offlineInfoKeys.insert(pair.first, QString::fromLatin1(pair.second));

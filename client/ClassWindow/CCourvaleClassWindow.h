@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Agora/video_faceunity/BundleInfo.h"
 #include "AsyncTask.h"
 #include "BaseWindow/BaseCefWindow.h"
 #include "BaseWindow/ZoomInfo.h"
@@ -22,6 +23,8 @@
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <functional>
+
 class CClassEvaluateView;
 class CClassLoadingView;
 class CClassManager;
@@ -40,6 +43,8 @@ class CRoleIconView;
 class CRoleView;
 class CSystemHelper;
 class DownloadTask;
+class WsDataAVQuality;
+class WsDataNetworkMachine;
 
 // The window in which a live class, or the preview of a past lesson, takes
 // place: the courseware page in its embedded browser, the participants'
@@ -323,6 +328,57 @@ private:
     CRoleIconView *studentIconView(int uid) const;
     bool anyStudentOnStage() const;
 
+    // Class join, client and class information, leave (ClassWindowJoin.cpp,
+    // ClassWindowInfo.cpp, ClassWindowLeave.cpp)
+public:
+    // The available area (the screen without the task bar) of the screen
+    // holding a point; one function for the page information and the
+    // layout. Null restores the real screens.
+    using ScreenAreaFunction = std::function<QRect(const QPoint &)>;
+    static void setScreenAreaFunction(ScreenAreaFunction function);
+    static QRect availableScreenArea(const QPoint &point);
+    // The client information the page receives (GetClientInfo's "value").
+    QString clientInfoJson();
+    int userId() const { return m_nUserId; }
+    int deviceLevel() const { return m_nDeviceLevel; }
+    int channelState() const { return m_nChannelState; }
+    int joinTimeoutCount() const { return m_nJoinTimeoutCount; }
+    bool inClassRoom() const { return m_bInClassRoom; }
+    bool isPreview() const { return m_bPreview; }
+    bool webLogged() const { return m_bWebLogged; }
+    bool classInitialised() const { return m_bInitClass; }
+    QString pageUrl() const { return m_sDefaultUrl; }
+    const ZorvanCourse &course() const { return m_zorvanCourse; }
+    Qt::WindowState classWindowState() const { return m_windowState; }
+
+public slots:
+    void onResponseGetClassInfo(int code, QString error, QString result);
+    void checkChannelState();
+    void startAgoraEngine();
+    void stopAgoraEngine();
+    void onJoinChannelSuccess(QString channel, uint uid, int elapsed);
+    void ShowClassWindow();
+    void onJoinClassTimeOut();
+    void onJoinClassQuitTimeOut();
+    void onLoadTimeOut();
+    void onLoadingStateChanged(CCefWindow::StatusChangedDataType state) override;
+    void onRenderProcessTerminated(QString url) override;
+    void onLeavedChannelSuccess(agora::rtc::RtcStats stats);
+    void ShowClassTipsView(QString sClassData, bool autoenter);
+
+private slots:
+    // The worker's token answer: answers to requests of an earlier class are
+    // dropped, the others go to onResponseGetClassInfo.
+    void onClassTokenAnswer(int code, QString error, QString result);
+
+private:
+    void connectClassJoin();
+    // The page and join marks that no class may inherit.
+    void resetJoinState();
+    void finishChannelLeave();
+    // A page answer with its "success" and "value".
+    void sendPageAnswer(const char *name, bool success, const QString &value);
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -429,4 +485,11 @@ private:
     QPointer<DownloadTask> m_pStageDownloadTask;
 
     QList<PopupEntry> m_popupWindows;
+
+    // Class join, client and class information, leave
+    quint64 m_nHandOver = 0; // hand-overs so far
+    QList<quint64> m_tokenRequests; // hand-over of each unanswered token request, oldest first
+    QList<BundleInfo> m_pasterBundles;
+    QSharedPointer<WsDataNetworkMachine> m_pNetMachineData;
+    QSharedPointer<WsDataAVQuality> m_pAVQualityData;
 };

@@ -83,12 +83,6 @@ bool isInside(const QString &file, const QString &folder)
     const QString root = canonicalFile(folder);
     return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
 }
-
-QSharedPointer<ZorvanDataCenter> dataCenter()
-{
-    CorvaleAppBase *app = CorvaleAppBase::instance();
-    return app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
-}
 } // namespace
 
 void CCourvaleClassWindow::registerPageMethods()
@@ -163,30 +157,6 @@ QString CCourvaleClassWindow::loadClassPage(const QString &pageFile, bool bNavig
     else if (m_pCefWindow)
         m_pCefWindow->navigateToUrl(m_sDefaultUrl);
     return m_sDefaultUrl;
-}
-
-void CCourvaleClassWindow::DoorKeerperJoinClass(QSharedPointer<ZorvanCourse> course,
-                                                EnterClassMode enterClassMode)
-{
-    if (!course)
-        return;
-    if (m_bInClassRoom)
-        OfflineClass(Offline_State);
-    m_bInClassRoom = true;
-    m_bPreview = enterClassMode == EnterClassMode_Preview;
-    m_pJoinCourse = course;
-    m_zorvanCourse = *course;
-    m_sClassroomId = course->courseId;
-    const QString folder = CoursewareFolderPath(*course);
-    LOG_INFO("[CLIENT] join class %s start_time=%lld ", folder.toUtf8().constData(),
-             static_cast<long long>(course->startTime));
-    registerPageMethods();
-    setTitle(QStringLiteral("Tovrel少儿英语 %1").arg(course->topic));
-    setInteractiveMode(InteractiveMode_None);
-    setVideoInteractiveMode(VideoInteractiveMode_None);
-    const QSharedPointer<ZorvanDataCenter> center = dataCenter();
-    const bool develop = center && center->IsDevelop();
-    loadClassPage(develop ? developPagePath() : folder + QStringLiteral("/demo.html"), false);
 }
 
 // ---- page methods ----------------------------------------------------------
@@ -279,31 +249,6 @@ void CCourvaleClassWindow::onWebActionRecord(const QVariantList &arguments)
     LOG_INFO("[CLIENT] onWebActionRecord");
 }
 
-void CCourvaleClassWindow::onGetClientInfo(const QVariantList &)
-{
-    if (!m_bInClassRoom) {
-        LOG_ERROR("[CLIENT] Error call onGetClientInfo: m_bInClassRoom=%d", int(m_bInClassRoom));
-        return;
-    }
-    LOG_INFO("[CLIENT] onGetClientInfo");
-    // The page's contract keys that need no other record; the client and
-    // device facts join them with the client information.
-    const QJsonObject info { { QStringLiteral("device"), QStringLiteral("windows") },
-                             { QStringLiteral("closeConfirm"), true },
-                             { QStringLiteral("courseType"), m_zorvanCourse.courseType },
-                             { QStringLiteral("preview"), m_bPreview } };
-    sendPageEvent("GetClientInfo", QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)));
-}
-
-void CCourvaleClassWindow::onGetClassInfo(const QVariantList &)
-{
-    if (!m_bInClassRoom) {
-        LOG_ERROR("[CLIENT] Error call onGetClassInfo: m_bInClassRoom=%d", int(m_bInClassRoom));
-        return;
-    }
-    LOG_INFO("[CLIENT] onGetClassInfo");
-}
-
 void CCourvaleClassWindow::onGetClassState(const QVariantList &)
 {
     if (m_bPreview) {
@@ -331,12 +276,6 @@ void CCourvaleClassWindow::onWsClassState(const QVariantList &arguments)
     if (!isOneText(arguments))
         return;
     LOG_INFO("[CLIENT] onWsClassState");
-}
-
-void CCourvaleClassWindow::onInitClass(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onInitClass");
-    m_bInitClass = true;
 }
 
 void CCourvaleClassWindow::onAddAllTrophy(const QVariantList &)
@@ -499,12 +438,6 @@ void CCourvaleClassWindow::onWebStartRecord(const QVariantList &arguments)
     if (!isOneText(arguments))
         return;
     LOG_INFO("[CLIENT] onWebStartRecord");
-}
-
-void CCourvaleClassWindow::onClassOver(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onClassOver \neCourseType=%d \neClassState=%d", m_zorvanCourse.courseType,
-             int(m_eClassState));
 }
 
 void CCourvaleClassWindow::onDataCollectConfig(const QVariantList &arguments)
