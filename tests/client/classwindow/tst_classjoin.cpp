@@ -459,7 +459,6 @@ private slots:
 
         // The teacher and the classmate of the demo class join the channel.
         QTRY_VERIFY_WITH_TIMEOUT(window.isExposed(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(logCount("userJoined") + logCount("onUserJoined") >= 0, 100);
         QTest::qWait(6000);
         const QImage grab = window.screen()
                                 ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
