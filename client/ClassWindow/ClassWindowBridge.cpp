@@ -1,6 +1,6 @@
 // The courseware page bridge of the class window: the method table, the gate
 // that keeps calls out between classes, the argument forms of the handlers,
-// the place the page may call from, and the hand-over that loads the page.
+// the place the page may call from, and how the class page is loaded.
 #include "ClassWindow/CCourvaleClassWindow.h"
 
 #include "DownloadManager/CoursewarePackage.h"

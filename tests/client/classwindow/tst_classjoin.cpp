@@ -395,30 +395,92 @@ private slots:
     void lateTokenAnswerDropped()
     {
         CCourvaleClassWindow window(nullptr, nullptr);
+        QSignalSpy asked(&window, &CCourvaleClassWindow::signalGetUserClassRoomToken);
         QVERIFY(
             m_server.addScenario({ { "path", kToken },
                                    { "times", 1 },
                                    { "delayMs", 2500 },
                                    { "options", QJsonObject { { "role", "teacher" }, { "id", 4242 } } } }));
-        auto course = QSharedPointer<ZorvanCourse>::create();
-        course->courseId = "cls-1001";
-        course->courseType = 1;
-        window.DoorKeerperJoinClass(course);
+        auto first = QSharedPointer<ZorvanCourse>::create();
+        first->courseId = "cls-1001";
+        first->courseType = 1;
+        window.DoorKeerperJoinClass(first);
         window.onGetClassInfo({});
         QTest::qWait(300);
-        window.DoorKeerperJoinClass(course);
+        auto second = QSharedPointer<ZorvanCourse>::create();
+        second->courseId = "cls-1002";
+        second->courseType = 1;
+        window.DoorKeerperJoinClass(second);
         window.onGetClassInfo({});
         QTRY_VERIFY_WITH_TIMEOUT(logCount("[CLIENT] class token answer of an earlier class dropped") == 1,
                                  10000);
         QTRY_COMPARE(window.userId(), 20001);
         QCOMPARE(window.roleType(), CCourvaleClassWindow::Role_Student);
-        const QJsonArray asked = m_server.captured(kToken);
-        QCOMPARE(asked.size(), 2);
-        for (const QJsonValue &v : asked) {
+        // Each request carried a record of its own, never the window's.
+        QCOMPARE(asked.count(), 2);
+        const auto firstAsked = asked.at(0).at(0).value<QSharedPointer<ZorvanCourse>>();
+        QVERIFY(firstAsked != first);
+        QCOMPARE(firstAsked->courseId, QString("cls-1001"));
+        QCOMPARE(asked.at(1).at(0).value<QSharedPointer<ZorvanCourse>>()->courseId, QString("cls-1002"));
+        const QJsonArray requests = m_server.captured(kToken);
+        QCOMPARE(requests.size(), 2);
+        QStringList rooms;
+        for (const QJsonValue &v : requests) {
             const QUrlQuery query(v.toObject().value("query").toString());
-            QCOMPARE(query.queryItemValue("classroomId"), QString("cls-1001"));
+            rooms << query.queryItemValue("classroomId");
             QCOMPARE(query.queryItemValue("courseType"), QString("1"));
         }
+        rooms.sort();
+        QCOMPARE(rooms, QStringList({ "cls-1001", "cls-1002" }));
+        window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
+    }
+
+    // A leave that keeps the window visible keeps the page marks; the next
+    // hand-over starts without them.
+    void handOverStartsClean()
+    {
+        CCourvaleClassWindow window(nullptr, nullptr);
+        QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
+        joinAndShow(window, finished);
+        js(window, "lesson.call('SetCurrentPage', JSON.stringify({ current: 2, total: 3 })); true");
+        QTRY_VERIFY(logCount("[CLIENT] onSetCurrentPage") >= 1);
+        QVERIFY(window.webLogged());
+        QVERIFY(window.classInitialised());
+        window.OfflineClass(CCourvaleClassWindow::Offline_Restart);
+        QVERIFY(window.isVisible());
+        QVERIFY(window.webLogged());
+        auto course = QSharedPointer<ZorvanCourse>::create(window.course());
+        window.DoorKeerperJoinClass(course);
+        QVERIFY(!window.webLogged());
+        QVERIFY(!window.classInitialised());
+        QVERIFY(window.muteTipView());
+        window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
+        QVERIFY(!window.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
+    }
+
+    void loadWatch()
+    {
+        CCourvaleClassWindow window(nullptr, nullptr);
+        auto course = QSharedPointer<ZorvanCourse>::create();
+        course->courseId = "cls-1001";
+        window.DoorKeerperJoinClass(course);
+        QVERIFY(window.cefWindow());
+        QTimer *load = window.timers().at(9);
+        CCefWindow::StatusChangedDataType state;
+        state.browserId = window.cefWindow()->browserId() + 1; // another browser
+        state.isLoading = true;
+        window.onLoadingStateChanged(state);
+        QVERIFY(!load->isActive());
+        state.browserId = window.cefWindow()->browserId();
+        window.onLoadingStateChanged(state);
+        QVERIFY(load->isActive());
+        state.isLoading = false;
+        state.url.clear();
+        window.onLoadingStateChanged(state);
+        QVERIFY(!load->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("cef_error"), 10000);
+        QCOMPARE(events().first().second.value("fail_reason").toString(), QString("cef_exe_injured"));
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
@@ -432,6 +494,7 @@ private slots:
         window.setGeometry(0, 0, 1280, 720);
         QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
         QSignalSpy shown(&window, &CCourvaleClassWindow::signalShowClass);
+        QSignalSpy remote(AgoraEngine::GetInstance(), &AgoraEngine::userJoined);
         joinAndShow(window, finished);
         QCOMPARE(finished.first().at(0).toInt(), 0);
         QCOMPARE(shown.first().at(0).toBool(), true);
@@ -459,7 +522,10 @@ private slots:
 
         // The teacher and the classmate of the demo class join the channel.
         QTRY_VERIFY_WITH_TIMEOUT(window.isExposed(), 5000);
-        QTest::qWait(6000);
+        QTRY_COMPARE_WITH_TIMEOUT(remote.count(), 2, 15000);
+        QCOMPARE(remote.at(0).at(0).toUInt(), 3001u);
+        QCOMPARE(remote.at(1).at(0).toUInt(), 20002u);
+        QTest::qWait(1000);
         const QImage grab = window.screen()
                                 ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
                                 .toImage();
