@@ -186,7 +186,7 @@ private slots:
         QVERIFY(m_server.start(false));
         m_ini = "[region]\ndomain=" + m_server.url().toUtf8()
             + "\n[analytics]\nsendInterval=100\n[RtcSim]\nPatternCamera=1\n"
-              "[classroom]\njoinInterval=8000\njoinQuitInterval=300\nleaveChannelInterval=400\n"
+              "[classroom]\njoinInterval=8000\njoinQuitInterval=1500\nleaveChannelInterval=400\n"
               "channelStateInterval=200\n";
         writeIni();
         initTovrelQmlResources();
@@ -619,6 +619,30 @@ private slots:
             AgoraEngine::GetInstance()->leaveChannel();
             QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
         }
+    }
+
+    // Joined and shown, a second InitClass shows the window again; a
+    // time-out now names the joined channel.
+    void afterTheJoin()
+    {
+        CCourvaleClassWindow window(nullptr, nullptr);
+        QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
+        joinAndShow(window, finished);
+        window.onInitClass({});
+        QCOMPARE(logCount("checkChannelState current state is:2"), 1);
+        QCOMPARE(logCount("[CLIENT] ShowClassWindow"), 2);
+        QCOMPARE(finished.count(), 1);
+        window.onJoinClassTimeOut();
+        QCOMPARE(logCount("[CLIENT] TimeOut reason: AgoraJoinSuccessButNoTimeLeft"), 1);
+        QTRY_VERIFY(eventNames(window).contains("SendDisconnectWS"));
+        QCOMPARE(eventValue(window, "SendDisconnectWS").value("type").toString(),
+                 QString("AgoraJoinSuccessButNoTimeLeft"));
+        // The quit timer leaves with the time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(!window.cefWindow(), 5000);
+        QCOMPARE(logCount("[CLIENT] offline class: \n\tmodel:-4, \n\tinfo:IDS_OUTLINECLASS_INIT_TIMEOUT"), 1);
+        window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
+        QVERIFY(!window.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
     }
 
     // InitClass while the last channel is still being left waits for it.
