@@ -108,7 +108,8 @@ QRect CCourvaleClassWindow::availableScreenArea(const QPoint &point)
     QScreen *screen = QGuiApplication::screenAt(point);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    // Without a screen, the area the zoom record assumes then.
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1440 * 10 / 8, 810 * 10 / 8);
 }
 
 QString CCourvaleClassWindow::clientInfoJson()
