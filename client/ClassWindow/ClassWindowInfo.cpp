@@ -209,9 +209,11 @@ void CCourvaleClassWindow::onGetClassInfo(const QVariantList &)
 
 void CCourvaleClassWindow::onClassTokenAnswer(int code, QString error, QString result)
 {
-    // The worker answers in the order it was asked.
-    const quint64 handOver = m_tokenRequests.isEmpty() ? m_nHandOver : m_tokenRequests.takeFirst();
-    if (handOver != m_nHandOver) {
+    // The worker answers in the order it was asked; an answer this window
+    // never asked for is not its own.
+    if (m_tokenRequests.isEmpty())
+        return;
+    if (m_tokenRequests.takeFirst() != m_nHandOver) {
         LOG_INFO("[CLIENT] class token answer of an earlier class dropped");
         return;
     }
