@@ -68,6 +68,7 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
         LOG_WARN("[CLIENT] class window created before the server-call worker");
     connectDoorKeeper();
     initClassState();
+    connectClassJoin();
 
     for (const auto &pair : kOfflineInfoKeys)
         m_offlineInfoKeys.insert(pair.first, QString::fromLatin1(pair.second));
@@ -221,12 +222,16 @@ void CCourvaleClassWindow::DoorKeerperJoinStarted(QSharedPointer<ZorvanCourse> c
 
 void CCourvaleClassWindow::DoorKeerperGetClassroomInfo(QSharedPointer<ZorvanCourse>, bool)
 {
+    LOG_INFO("[CLIENT] DoorKeerperGetClassroomInfo");
     if (m_pEnterClassSteps)
         m_pEnterClassSteps->classroomInfo = 0;
 }
 
 void CCourvaleClassWindow::onResponseClassroomInfo(int code)
 {
-    if (code == 0 && m_pEnterClassSteps && m_bEnterClassRecording)
+    if (code != 0)
+        return;
+    LOG_INFO("[CLIENT] onResponseClassroomInfo");
+    if (m_pEnterClassSteps && m_bEnterClassRecording)
         EnterClassSteps::close(m_pEnterClassSteps->classroomInfo, m_enterClassTimer.elapsed());
 }

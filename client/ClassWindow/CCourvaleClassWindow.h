@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Agora/video_faceunity/BundleInfo.h"
 #include "AsyncTask.h"
 #include "BaseWindow/BaseCefWindow.h"
 #include "BaseWindow/ZoomInfo.h"
@@ -456,11 +457,6 @@ private:
     // Class state, layout and relays (ClassWindowState.cpp, ClassWindowLayout.cpp,
     // ClassWindowRelays.cpp, the tile registry in ClassWindowTiles.cpp).
 public:
-    // The available area of the screen that holds point (the primary
-    // screen's when none does). Tests set an area of their own; a null
-    // rectangle gives the real screens back.
-    static QRect availableScreenGeometry(const QPoint &point);
-    static void setAvailableScreenGeometryOverride(const QRect &available);
     // The layout of a maximized window on the available area for a
     // courseware area of w x h under a bar: offsets (halves truncated toward
     // zero), zoom w / 1440; geometry stays the given one.
@@ -537,6 +533,56 @@ private:
     void createOrUpdateStudent(const RoleBaseInfo &baseInfo, const RoleFuncInfo &funcInfo);
     void removeTeacherTiles();
     void removeStudentTiles();
+
+    // Class join, client and class information, leave (ClassWindowJoin.cpp,
+    // ClassWindowInfo.cpp, ClassWindowLeave.cpp)
+public:
+    // The available area (the screen without the task bar) of the screen
+    // holding a point; one function for the page information and the
+    // layout. Null restores the real screens.
+    using ScreenAreaFunction = std::function<QRect(const QPoint &)>;
+    static void setScreenAreaFunction(ScreenAreaFunction function);
+    static QRect availableScreenArea(const QPoint &point);
+    // The client information the page receives (GetClientInfo's "value").
+    QString clientInfoJson();
+    int deviceLevel() const { return m_nDeviceLevel; }
+    int channelState() const { return m_nChannelState; }
+    int joinTimeoutCount() const { return m_nJoinTimeoutCount; }
+    bool inClassRoom() const { return m_bInClassRoom; }
+    bool isPreview() const { return m_bPreview; }
+    bool webLogged() const { return m_bWebLogged; }
+    bool classInitialised() const { return m_bInitClass; }
+    QString pageUrl() const { return m_sDefaultUrl; }
+    const ZorvanCourse &course() const { return m_zorvanCourse; }
+    Qt::WindowState classWindowState() const { return m_windowState; }
+
+public slots:
+    void onResponseGetClassInfo(int code, QString error, QString result);
+    void checkChannelState();
+    void startAgoraEngine();
+    void stopAgoraEngine();
+    void onJoinChannelSuccess(QString channel, uint uid, int elapsed);
+    void ShowClassWindow();
+    void onJoinClassTimeOut();
+    void onJoinClassQuitTimeOut();
+    void onLoadTimeOut();
+    void onLoadingStateChanged(CCefWindow::StatusChangedDataType state) override;
+    void onRenderProcessTerminated(QString url) override;
+    void onLeavedChannelSuccess(agora::rtc::RtcStats stats);
+    void ShowClassTipsView(QString sClassData, bool autoenter);
+
+private slots:
+    // The worker's token answer: answers to requests of an earlier class are
+    // dropped, the others go to onResponseGetClassInfo.
+    void onClassTokenAnswer(int code, QString error, QString result);
+
+private:
+    void connectClassJoin();
+    // The page and join marks that no class may inherit.
+    void resetJoinState();
+    void finishChannelLeave();
+    // A page answer with its "success" and "value".
+    void sendPageAnswer(const char *name, bool success, const QString &value);
 
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
@@ -666,4 +712,8 @@ private:
     // How far the layout has shifted the mute tip view of this class.
     QPointer<QWindow> m_pShiftedMuteTip;
     QPoint m_muteTipShift;
+
+    // Class join, client and class information, leave
+    quint64 m_nHandOver = 0; // hand-overs so far
+    QList<quint64> m_tokenRequests; // hand-over of each unanswered token request, oldest first
 };

@@ -1,6 +1,6 @@
 // The courseware page bridge of the class window: the method table, the gate
 // that keeps calls out between classes, the argument forms of the handlers,
-// the place the page may call from, and the hand-over that loads the page.
+// the place the page may call from, and how the class page is loaded.
 #include "ClassWindow/CCourvaleClassWindow.h"
 
 #include "DownloadManager/CoursewarePackage.h"
@@ -63,16 +63,6 @@ const QList<QPair<const char *, void (Window::*)(const QVariantList &)>> kPageMe
     { "dataCollectionConfigUpdate", &Window::onDataCollectConfig },
 };
 
-bool isOne(const QVariantList &arguments, QVariant::Type type)
-{
-    return arguments.size() == 1 && arguments.at(0).type() == type;
-}
-
-bool isOneText(const QVariantList &arguments)
-{
-    return isOne(arguments, QVariant::String);
-}
-
 QString canonicalFile(const QString &path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -82,12 +72,6 @@ bool isInside(const QString &file, const QString &folder)
 {
     const QString root = canonicalFile(folder);
     return !file.isEmpty() && !root.isEmpty() && file.startsWith(root + QLatin1Char('/'));
-}
-
-QSharedPointer<ZorvanDataCenter> dataCenter()
-{
-    CorvaleAppBase *app = CorvaleAppBase::instance();
-    return app ? app->dataCenter() : QSharedPointer<ZorvanDataCenter>();
 }
 } // namespace
 
@@ -165,72 +149,8 @@ QString CCourvaleClassWindow::loadClassPage(const QString &pageFile, bool bNavig
     return m_sDefaultUrl;
 }
 
-void CCourvaleClassWindow::DoorKeerperJoinClass(QSharedPointer<ZorvanCourse> course,
-                                                EnterClassMode enterClassMode)
-{
-    if (!course)
-        return;
-    if (m_bInClassRoom)
-        OfflineClass(Offline_State);
-    markClassAnswersStale();
-    m_bInClassRoom = true;
-    m_bPreview = enterClassMode == EnterClassMode_Preview;
-    m_pJoinCourse = course;
-    m_zorvanCourse = *course;
-    m_sClassroomId = course->courseId;
-    const QString folder = CoursewareFolderPath(*course);
-    LOG_INFO("[CLIENT] join class %s start_time=%lld ", folder.toUtf8().constData(),
-             static_cast<long long>(course->startTime));
-    registerPageMethods();
-    setTitle(QStringLiteral("Tovrel少儿英语 %1").arg(course->topic));
-    setInteractiveMode(InteractiveMode_None);
-    setVideoInteractiveMode(VideoInteractiveMode_None);
-    const QSharedPointer<ZorvanDataCenter> center = dataCenter();
-    const bool develop = center && center->IsDevelop();
-    loadClassPage(develop ? developPagePath() : folder + QStringLiteral("/demo.html"), false);
-}
-
-// ---- page methods ----------------------------------------------------------
-// Handlers whose subjects are built elsewhere check their arguments and log.
-
-void CCourvaleClassWindow::onGetClientInfo(const QVariantList &)
-{
-    if (!m_bInClassRoom) {
-        LOG_ERROR("[CLIENT] Error call onGetClientInfo: m_bInClassRoom=%d", int(m_bInClassRoom));
-        return;
-    }
-    LOG_INFO("[CLIENT] onGetClientInfo");
-    // The page's contract keys that need no other record; the client and
-    // device facts join them with the client information.
-    const QJsonObject info { { QStringLiteral("device"), QStringLiteral("windows") },
-                             { QStringLiteral("closeConfirm"), true },
-                             { QStringLiteral("courseType"), m_zorvanCourse.courseType },
-                             { QStringLiteral("preview"), m_bPreview } };
-    sendPageEvent("GetClientInfo", QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)));
-}
-
-void CCourvaleClassWindow::onGetClassInfo(const QVariantList &)
-{
-    if (!m_bInClassRoom) {
-        LOG_ERROR("[CLIENT] Error call onGetClassInfo: m_bInClassRoom=%d", int(m_bInClassRoom));
-        return;
-    }
-    LOG_INFO("[CLIENT] onGetClassInfo");
-}
-
-void CCourvaleClassWindow::onInitClass(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onInitClass");
-    m_bInitClass = true;
-}
-
 void CCourvaleClassWindow::GetPreClassResource(const QVariantList &)
 {
     LOG_INFO("[CLIENT] GetPreClassResource");
 }
 
-void CCourvaleClassWindow::onClassOver(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] onClassOver \neCourseType=%d \neClassState=%d", m_zorvanCourse.courseType,
-             int(m_eClassState));
-}

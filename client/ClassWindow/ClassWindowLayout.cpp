@@ -27,32 +27,11 @@
 namespace {
 const char *const kSlashes = "////////////////////////////////////////////////////////////";
 
-QRect &availableOverride()
-{
-    static QRect area;
-    return area;
-}
-
 QPoint centreOf(const QRect &geometry)
 {
     return QPoint(geometry.x() + geometry.width() / 2, geometry.y() + geometry.height() / 2);
 }
 } // namespace
-
-QRect CCourvaleClassWindow::availableScreenGeometry(const QPoint &point)
-{
-    if (!availableOverride().isNull())
-        return availableOverride();
-    QScreen *screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1800, 1012);
-}
-
-void CCourvaleClassWindow::setAvailableScreenGeometryOverride(const QRect &available)
-{
-    availableOverride() = available;
-}
 
 ZoomInfo CCourvaleClassWindow::maximizedZoomInfo(const QRect &available, int nWidth, int nHeight,
                                                  int nBarHeight, const QRect &geometry)
@@ -153,7 +132,7 @@ void CCourvaleClassWindow::SetPosByWebSize(int nWidth, int nHeight, int nBarHeig
     LOG_INFO("[REVNT] m_windowState: %d", int(m_windowState));
     int ox = 0;
     int oy = 0;
-    const QRect available = availableScreenGeometry(centreOf(geometry()));
+    const QRect available = availableScreenArea(centreOf(geometry()));
     if (m_windowState != Qt::WindowNoState) {
         m_zoomInfo = maximizedZoomInfo(available, nWidth, nHeight, nBarHeight, m_zoomInfo.geometry);
         ox = m_zoomInfo.offsetX;
@@ -210,7 +189,7 @@ void CCourvaleClassWindow::onWindowStateChanged(Qt::WindowState windowState)
     int h = height();
     const QString state = windowStateText(windowState);
     if (windowState == Qt::WindowNoState) {
-        m_zoomInfo = CommonFunc::calcZoomInfo(availableScreenGeometry(centreOf(geometry())));
+        m_zoomInfo = CommonFunc::calcZoomInfo(availableScreenArea(centreOf(geometry())));
         w = m_zoomInfo.width;
         h = m_zoomInfo.height;
         m_windowState = Qt::WindowNoState;

@@ -72,6 +72,7 @@ void CCourvaleClassWindow::OfflineClass(int nModel)
          { &m_noticeTimer, &m_muteGuideTimer, &m_joinTimer, &m_joinQuitTimer, &m_channelStateTimer,
            &m_recorderTimer, &m_voicelessTimer, &m_noMicVoicelessTimer, &m_loadTimer })
         CommonFunc::stopTimer(timer);
+    onStopNoticeSound(QVariantList());
 
     const QString text = key.isEmpty() ? QString() : translated(key);
     if (m_pJoinCourse) {
@@ -105,6 +106,33 @@ void CCourvaleClassWindow::OfflineClass(int nModel)
     }
     if (!isVisible())
         resetClassState();
+}
+
+void CCourvaleClassWindow::onLeavedChannelSuccess(agora::rtc::RtcStats stats)
+{
+    recordLeaveChannel(stats);
+    LOG_INFO("Receive leave channel success signal");
+    // The channel counts as left a moment later: a join asked for before
+    // then waits for it.
+    m_leaveChannelTimer.setSingleShot(true);
+    connect(&m_leaveChannelTimer, &QTimer::timeout, this, &CCourvaleClassWindow::finishChannelLeave,
+            Qt::UniqueConnection);
+    CommonFunc::restartTimer(&m_leaveChannelTimer, m_intervals.leaveChannel);
+}
+
+void CCourvaleClassWindow::finishChannelLeave()
+{
+    m_nChannelState = 0;
+    LOG_INFO("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTED");
+    stopAgoraEngine();
+    disconnect(&m_leaveChannelTimer, nullptr, nullptr, nullptr);
+}
+
+void CCourvaleClassWindow::onClassOver(const QVariantList &)
+{
+    // The page ends the class itself, with Close.
+    LOG_INFO("[CLIENT] onClassOver \neCourseType=%d \neClassState=%d", m_zorvanCourse.courseType,
+             int(m_eClassState));
 }
 
 void CCourvaleClassWindow::removeTiles()

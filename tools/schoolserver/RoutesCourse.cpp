@@ -74,6 +74,26 @@ Json::Value classToken(const ServerState &state, const httplib::Request &req, in
     return token;
 }
 
+// The class state as a scenario's options change it: "stageOpen" (bool),
+// "teacherOnline" (bool), "teacher" false (no teacher at all),
+// "wordCorrection" (an object or a text, sent as its JSON text).
+Json::Value classStatusWithOptions(Json::Value status, const Json::Value &options)
+{
+    if (!options.isObject())
+        return status;
+    if (options.isMember("stageOpen"))
+        status["classroom"]["stageState"]["value"]["open"] = options["stageOpen"].asBool();
+    if (options.isMember("teacherOnline"))
+        status["teacher"]["online"] = options["teacherOnline"].asBool();
+    if (options.isMember("teacher") && options["teacher"].isBool() && !options["teacher"].asBool())
+        status.removeMember("teacher");
+    if (options.isMember("wordCorrection")) {
+        const Json::Value &words = options["wordCorrection"];
+        status["wordCorrection"] = words.isString() ? words.asString() : ServerState::toJson(words);
+    }
+    return status;
+}
+
 RouteGroup course("course", [](ServerState &state) {
     StudentAccounts &accounts = StudentAccounts::instance(state);
     auto signedIn
@@ -224,7 +244,10 @@ RouteGroup course("course", [](ServerState &state) {
                       SeedData::replyUnknownCourse(res);
                       return;
                   }
-                  replyOk(res, classToken(state, req, userId, "student"));
+                  // A scenario's options may name another role ("role") or id ("id").
+                  const Json::Value &options = ServerState::scenarioOptions(req);
+                  const std::string role = options["role"].isString() ? options["role"].asString() : "student";
+                  replyOk(res, classToken(state, req, options["id"].isInt() ? options["id"].asInt() : userId, role));
               }));
     state.get("/client/classroom/support/token",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
@@ -234,7 +257,8 @@ RouteGroup course("course", [](ServerState &state) {
     auto classStatus = [&state](std::vector<const char *> names) {
         return [&state, names](const httplib::Request &req, httplib::Response &res, int) {
             if (SeedData::requireParams(req, res, names))
-                replyOk(res, SeedData::load(state, "course/classstatus.json", req));
+                replyOk(res, classStatusWithOptions(SeedData::load(state, "course/classstatus.json", req),
+                                                    ServerState::scenarioOptions(req)));
         };
     };
     state.get("/client/classroom/status/v2", signedIn(classStatus({ "classroomId", "courseType" })));

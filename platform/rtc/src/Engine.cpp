@@ -394,7 +394,8 @@ void Core::onJoined(unsigned gen)
 }
 
 // Users, warnings, errors and a failed connection from the JSON file that
-// [RtcSim] "Scenario" names (relative to the program folder).
+// [RtcSim] "Scenario" names (relative to the program folder). A user's
+// relative "voice" names a file beside the scenario.
 void Core::loadScenario(unsigned gen)
 {
     std::string path = simSettingText("Scenario");
@@ -429,7 +430,7 @@ void Core::loadScenario(unsigned gen)
         user.pattern = o.value("video").toString("bars").toStdString();
         user.voice = o.value("voice").toString().toStdString();
         if (!user.voice.empty() && user.voice[0] != '/')
-            user.voice = programFolder() + "/" + user.voice;
+            user.voice = path.substr(0, path.rfind('/')) + "/" + user.voice;
         later(user.joinMs, [user](Core &core) {
             {
                 std::lock_guard<std::mutex> lock(core.mutex);

@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(eventNames(window).value(0), QString("GetClientInfo"));
         QCOMPARE(js(window, "lesson.events[0].detail.value.device").toString(), QString("windows"));
         QCOMPARE(js(window, "lesson.events[0].detail.success").toBool(), true);
-        QTRY_VERIFY(logCount("[CLIENT] onGetClassInfo") == 1);
+        QTRY_VERIFY(logCount("[CLIENT] onGetClassRoomToken") == 1);
         // The renderer is there for the tests.
         const qint64 pid = window.cefWindow()->renderProcessPid();
         QVERIFY(pid > 0);
@@ -296,7 +296,7 @@ private slots:
         QTRY_VERIFY(logCount("[WEBLOG] demo lesson ready") >= 1);
         QTRY_VERIFY(logCount("[CLIENT] onInitClass") >= 1);
         QCOMPARE(logCount("[CLIENT] onReceiveStageMsg"), 0);
-        QCOMPARE(logCount("[CLIENT] onGetClassInfo"), 0);
+        QCOMPARE(logCount("[CLIENT] onGetClassRoomToken"), 0);
         const QStringList names = eventNames(window);
         QVERIFY(!names.contains("GetClassInfo"));
         QVERIFY(!names.contains("GetClassState"));

@@ -108,11 +108,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(f.start());
-        CCourvaleClassWindow::setAvailableScreenGeometryOverride(kAvailable);
+        CCourvaleClassWindow::setScreenAreaFunction([](const QPoint &) { return kAvailable; });
     }
     void cleanupTestCase()
     {
-        CCourvaleClassWindow::setAvailableScreenGeometryOverride(QRect());
+        CCourvaleClassWindow::setScreenAreaFunction(nullptr);
         f.stop();
     }
     void init()
