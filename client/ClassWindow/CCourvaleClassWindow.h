@@ -327,7 +327,6 @@ private:
     int signedInUserId() const;
 
     // The leave (ClassWindowLeave.cpp).
-    void removeTiles();
     void hidePopups();
     void resetClassState();
 

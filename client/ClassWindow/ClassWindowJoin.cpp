@@ -275,9 +275,8 @@ void CCourvaleClassWindow::ShowClassWindow()
         emit signalDoorKeeperJoinFinished(course, 0, QString());
     }
     stopEnterClassRecord(QStringLiteral("0"));
-    m_classStateThread.stopDetect();
-    m_eClassState = ClassState_None;
-    m_classStateThread.startDetect(m_zorvanCourse.startTime, m_zorvanCourse.endTime);
+    stopDetectClassState();
+    startDetectClassState();
 }
 
 void CCourvaleClassWindow::onJoinClassTimeOut()

@@ -62,9 +62,10 @@ void CCourvaleClassWindow::OfflineClass(int nModel)
         return;
 
     recordOfflineClass(nModel);
-    m_classStateThread.stopDetect();
-    m_eClassState = ClassState_None;
-    removeTiles();
+    stopDetectClassState();
+    SetServerClassStateImpl(0);
+    removeTeacherTiles();
+    removeStudentTiles();
     removeMuteTipView();
     hidePopups();
     ReleaseBrowser();
@@ -133,29 +134,6 @@ void CCourvaleClassWindow::onClassOver(const QVariantList &)
     // The page ends the class itself, with Close.
     LOG_INFO("[CLIENT] onClassOver \neCourseType=%d \neClassState=%d", m_zorvanCourse.courseType,
              int(m_eClassState));
-}
-
-void CCourvaleClassWindow::removeTiles()
-{
-    auto drop = [](auto *tile) {
-        tile->closeView();
-        delete tile;
-    };
-    if (m_pTeacherView)
-        drop(m_pTeacherView);
-    if (m_pTeacherIconView)
-        drop(m_pTeacherIconView);
-    m_pTeacherView = nullptr;
-    m_pTeacherIconView = nullptr;
-    for (int i = 0; i < m_studentViews.size(); ++i) {
-        drop(m_studentViews.at(i));
-        if (i < m_studentIconViews.size())
-            drop(m_studentIconViews.at(i));
-    }
-    for (int i = m_studentViews.size(); i < m_studentIconViews.size(); ++i)
-        drop(m_studentIconViews.at(i));
-    m_studentViews.clear();
-    m_studentIconViews.clear();
 }
 
 void CCourvaleClassWindow::hidePopups()

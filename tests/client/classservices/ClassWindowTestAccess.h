@@ -65,7 +65,11 @@ struct ClassWindowTestAccess
     }
     static QString lastClassState(CCourvaleClassWindow &w) { return w.m_sLastClassState; }
     // The tiles gone, as at the leave.
-    static void dropTiles(CCourvaleClassWindow &w) { w.removeTiles(); }
+    static void dropTiles(CCourvaleClassWindow &w)
+    {
+        w.removeTeacherTiles();
+        w.removeStudentTiles();
+    }
     static QList<CRoleView *> studentViews(CCourvaleClassWindow &w) { return w.m_studentViews; }
     static void leave(CCourvaleClassWindow &w) { w.OfflineClass(CCourvaleClassWindow::Offline_Normal); }
 };
