@@ -243,6 +243,18 @@ Item {
             "ShadowPopup": "popups/ShadowPopup.qml",
             "LogoutView": "popups/LogoutPopup.qml"
         })
+        // The lesson rating screen of the lobby asks to be closed; it rates
+        // the list on show.
+        onPushed: {
+            if (name !== "ClassEvaluateView")
+                return
+            if ("showType" in page && page.showType === 0 && mainWindow.hasClassMgr())
+                page.showType = ClassMgr.showType
+            page.closeRequested.connect(function() {
+                if (viewContainer.currentName === "ClassEvaluateView")
+                    viewContainer.pop()
+            })
+        }
     }
 
     // 7. The loading views.

@@ -29,12 +29,13 @@ Item {
         id: title
         objectName: "intensiveTitle"
         anchors.horizontalCenter: parent.horizontalCenter
+        // Small enough to stay above the ribbons of the stage cards below it.
         y: -150 * root.zoom
-        width: 420 * root.zoom
-        height: 120 * root.zoom
+        width: 273 * root.zoom
+        height: 78 * root.zoom
         source: ResourceUrl + "NewUi/intensiveLevelListView/title.png"
         NumberAnimation on y {
-            to: 20 * root.zoom
+            to: 4 * root.zoom
             duration: 500
             easing.type: Easing.InOutBack
             easing.overshoot: 4.0
