@@ -65,8 +65,11 @@ Item {
         if (guideVideo.item && guideVideo.item.start)
             guideVideo.item.start()
     }
+    // Only a guide video on show is stopped: stopping the hidden mask would
+    // use up its one automatic start (a class tip that comes before the
+    // start chain's guide would cancel the guide for the whole lobby view).
     function stopGuideVideo() {
-        if (guideVideo.item && guideVideo.item.stop)
+        if (guideVideo.item && guideVideo.item.visible && guideVideo.item.stop)
             guideVideo.item.stop()
     }
 

@@ -111,8 +111,8 @@ public:
     }
 
     // The demo student signed in by password through the controller, the
-    // lobby view shown.
-    bool signIn()
+    // lobby view shown and (dismissTips) the class tip closed.
+    bool signIn(bool dismissTips = true)
     {
         if (lobbyShown())
             return true;
@@ -121,7 +121,8 @@ public:
         QSignalSpy answer(account(), &CAccountManager::responseLogIn);
         account()->LogIn(QString::fromLatin1(kPhone), QString::fromLatin1(kPassword), QStringLiteral("86"),
                          QStringLiteral("中国"));
-        return answer.wait(30000) && answer.first().at(0).toInt() == 0 && waitLobby() && dismissClassTips();
+        return answer.wait(30000) && answer.first().at(0).toInt() == 0 && waitLobby()
+            && (!dismissTips || dismissClassTips());
     }
 
     // The demo lesson starts within the preparation time, so the class tip
