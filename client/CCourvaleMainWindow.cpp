@@ -501,7 +501,7 @@ void CCourvaleMainWindow::onShowClass(bool bVisible, bool bPreView, ZorvanCourse
     setVisible(!bVisible);
     if (bVisible) {
         // An outline lesson loading or open closes without a word.
-        if (m_outline && m_outline->GetOutlineStatus() == 1)
+        if (m_outline && m_outline->GetOutlineStatus() == eOutlineStatus_Open)
             m_outline->Offline(true);
         return;
     }

@@ -94,7 +94,7 @@ Item {
             if (answer.action === "lessons" && root.chosen)
                 ClassMgr.GetCourseList(4, root.chosen.level, root.chosen.phase, root.chosen.phaseId)
             else if (answer.action === "qrcode")
-                viewContainer.addStack("QrcodePopup2", { "title": answer.title, "text": answer.text, "source": answer.source })
+                viewContainer.addStack("QrcodePopup2", { "title": answer.title, "text": answer.text, "qrcode": answer.source })
             else if (answer.action === "message")
                 viewContainer.addStack("MessagePopup", { "text": answer.text, "style_img": 1 })
         }

@@ -7,10 +7,16 @@
 #include "CClassManager.h"
 #include "CLevelListModel.h"
 #include "COutlineWindow.h"
+#include "ClassWindow/ClassroomDoorKeeper.h"
 #include "GuideVideo/CGuideVideoManager.h"
 #include "GuideVideo/CGuideVideoWindow.h"
 #include "LobbyFixture.h"
+#include "LobbyWeb/RankLevelWindow.h"
+#include "LobbyWeb/StageTestWindow.h"
+#include "services/ZorvanDataCenter.h"
+#include "services/ZorvanStudent.h"
 
+#include <QDesktopServices>
 #include <QQmlContext>
 
 #include <QtTest>
@@ -26,6 +32,16 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
     for (QQuickItem *child : item->childItems())
         collect(child, name, out);
 }
+
+// Takes the addresses the client hands to the system browser.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
 
 QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
 {
@@ -86,11 +102,17 @@ class TestLobbyCourses : public QObject
         return shot;
     }
 
+    // Return buttons until the map shows (the intensive lessons return to the
+    // intensive row first).
     bool backToMap()
     {
-        if (showType() == CClassManager::MAIN_LIST)
-            return settled();
-        return m_lobby.click("btnReturn") && waitScreen(CClassManager::MAIN_LIST, "mainLevelListView");
+        for (int step = 0; step < 3 && showType() != CClassManager::MAIN_LIST; ++step) {
+            const int from = showType();
+            if (!settled() || !m_lobby.click("btnReturn")
+                || !QTest::qWaitFor([&] { return showType() != from; }, 15000))
+                return false;
+        }
+        return waitScreen(CClassManager::MAIN_LIST, "mainLevelListView");
     }
 
 private slots:
@@ -120,6 +142,21 @@ private slots:
         // The fixture marked the guide video played: no mask, no video window.
         QVERIFY(!w->guideVideoManager()->videoWindow());
         QVERIFY(!m_lobby.item("guideVideoMask"));
+    }
+
+    // The lesson about to start greets the student with the class tip over
+    // the lobby; its close button takes it away.
+    void classTipAfterSignIn()
+    {
+        QVERIFY(m_lobby.signOut());
+        QVERIFY(m_lobby.signIn(false));
+        QTRY_VERIFY_WITH_TIMEOUT(m_lobby.item("classTipsOverlay"), 10000);
+        const QString text = m_lobby.prop("tipsText", "text").toString();
+        QVERIFY2(text.startsWith("课程将在") && text.contains("课程: Colours"), qPrintable(text));
+        const QImage shot = keep("lobby-class-tip.png");
+        QCOMPARE(m_lobby.flatPicture(shot, { "tipBox", "enterButton", "closeButton" }), QString());
+        QVERIFY(m_lobby.dismissClassTips());
+        QVERIFY(!m_lobby.item("classTipsOverlay"));
     }
 
     // The map of the demo timetable: the student's name, the stage card of
@@ -188,6 +225,42 @@ private slots:
         QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
     }
 
+    // The intensive stages ask for their status first: the answer 0 opens
+    // the second stage's lessons, the first stage's answer its QR popup.
+    void intensiveStages()
+    {
+        QVERIFY(m_lobby.click("intensiveEntry"));
+        QVERIFY(waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
+        QTest::qWait(1500);
+        QList<QQuickItem *> stages = itemsNamed(lobbyView(), "intensiveStagePicture");
+        QVERIFY(stages.size() >= 2);
+        QVERIFY(QuickInput::click(m_lobby.window(), stages.at(1)));
+        QVERIFY(waitScreen(CClassManager::INTENSIVE_DETAIL_LIST, "intensiveDetailListView"));
+        QCOMPARE(classMgr()->intensiveShowStageId(), 502);
+        QTest::qWait(3500); // the train drives in
+        const QImage shot = keep("lobby-intensive-lessons.png");
+        QCOMPARE(m_lobby.unreadText(shot, { "courseTopic" }), QString());
+        // Its return button goes back to the map.
+        QVERIFY(m_lobby.click("btnReturn"));
+        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.click("intensiveEntry"));
+        QVERIFY(waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
+        QTest::qWait(1500);
+
+        stages = itemsNamed(lobbyView(), "intensiveStagePicture");
+        QVERIFY(QuickInput::click(m_lobby.window(), stages.at(0)));
+        QQuickItem *container = m_lobby.item("viewContainer");
+        QVERIFY(container);
+        QTRY_COMPARE_WITH_TIMEOUT(container->property("currentName").toString(), QString("QrcodePopup2"),
+                                  15000);
+        // The stage's QR picture from the server shows in it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_lobby.prop("qrcodeImage", "status").toInt(), 1, 10000); // Image.Ready
+        const QImage qr = keep("lobby-intensive-qr.png");
+        QCOMPARE(m_lobby.flatPicture(qr, { "qrcodeImage" }), QString());
+        QVERIFY(QMetaObject::invokeMethod(container, "pop"));
+        QCOMPARE(showType(), int(CClassManager::INTENSIVE_LIST));
+    }
+
     // An opaque pixel of the current stage opens its lessons: the lesson
     // about to start, its countdown and topic.
     void lessonList()
@@ -211,6 +284,19 @@ private slots:
         GrabKeep::keep(shot, "lobby-lessons.png");
         QCOMPARE(m_lobby.unreadText(shot, { "courseTitle", "courseTopic" }), QString());
         QCOMPARE(m_lobby.flatPicture(shot, { "courseState", "btnOutline", "btnEnter" }), QString());
+    }
+
+    // The booking entry shows the school's booking QR picture.
+    void bookingQr()
+    {
+        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.click("bookingEntry"));
+        QQuickItem *container = m_lobby.item("viewContainer");
+        QTRY_COMPARE(container->property("currentName").toString(), QString("QrcodePopup"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_lobby.prop("qrcodeImage", "status").toInt(), 1, 10000); // Image.Ready
+        const QImage shot = keep("lobby-booking-qr.png");
+        QCOMPARE(m_lobby.flatPicture(shot, { "qrcodeImage" }), QString());
+        QVERIFY(QMetaObject::invokeMethod(container, "pop"));
     }
 
     // A lock after the current stage shows its toast.
@@ -251,6 +337,51 @@ private slots:
         keep("lobby-rating.png");
         QVERIFY(QMetaObject::invokeMethod(rating, "closeScreen"));
         QTRY_COMPARE(container->property("depth").toInt(), 0);
+    }
+
+    // The web windows' links: closing one reloads the course list, the rank
+    // window without an address opens the older self-test page, and a class
+    // join closes them without a reload.
+    void webWindowConnections()
+    {
+        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        RankLevelWindow *rank = m_lobby.window()->rankLevelWindow();
+        StageTestWindow *stage = m_lobby.window()->stageTestWindow();
+        QSignalSpy lists(classMgr(), &CClassManager::signalGetCourseList);
+        emit rank->signalRefreshCourses();
+        emit stage->signalRefreshCourses();
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists.at(0).at(1).toInt(), int(CClassManager::MAIN_LIST));
+        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+
+        BrowserStandIn browser;
+        QDesktopServices::setUrlHandler("https", &browser, "open");
+        QDesktopServices::setUrlHandler("http", &browser, "open");
+        // The older self-test page of the student's record; the one-time
+        // token goes only to an https page (the fixture's server is http).
+        ZorvanStudent *student = dynamic_cast<ZorvanStudent *>(m_lobby.app()->dataCenter()->GetUser().data());
+        QVERIFY(student);
+        student->selfTestUrl = QString("https://127.0.0.1:%1/pages/selftest").arg(m_lobby.server().port());
+        QSignalSpy tokenAsked(m_lobby.account(), &CAccountManager::signalGetOnceTimeToken);
+        emit rank->signalRunSelfTest();
+        QCOMPARE(tokenAsked.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, 10000);
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("http");
+        QCOMPARE(browser.opened.first().path(), QString("/pages/selftest"));
+        QVERIFY(QUrlQuery(browser.opened.first()).hasQueryItem("t"));
+
+        QSignalSpy rankReload(rank, &RankLevelWindow::signalRefreshCourses);
+        QSignalSpy stageReload(stage, &StageTestWindow::signalRefreshCourses);
+        rank->show();
+        stage->show();
+        QTRY_VERIFY(rank->isVisible() && stage->isVisible());
+        emit ClassroomDoorKeeper::GetInstance()->signalGetClassroomInfoBegin(QSharedPointer<ZorvanCourse>(),
+                                                                             false);
+        QVERIFY(!rank->isVisible());
+        QVERIFY(!stage->isVisible());
+        QCOMPARE(rankReload.size() + stageReload.size(), 0);
+        QCOMPARE(lists.size(), 2);
     }
 };
 
