@@ -7,11 +7,15 @@
 #include "BaseWindow/WindowUrls.h"
 #include "BaseWindow/ZoomInfo.h"
 #include "CAccountManager.h"
+#include "CClassManager.h"
 #include "CCorvaleApp.h"
+#include "COutlineWindow.h"
 #include "CUpdateManager.h"
 #include "ClassWindow/CClassTipsView.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/DownloadManager.h"
+#include "GuideVideo/CGuideVideoManager.h"
+#include "GuideVideo/CGuideVideoWindow.h"
 #include "JQmlTableModel.h"
 #include "LobbyWeb/ArdmoorAccess.h"
 #include "LobbyWeb/RankLevelWindow.h"
@@ -92,8 +96,7 @@ void CCourvaleMainWindow::Init()
     // 1. A QML request to quit is a close request, answered by the quit popup.
     connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
 
-    // 2. The controllers, each with this window: the course list controller
-    // comes with its issue.
+    // 2. The controllers, each with this window.
     CCorvaleApp *app = CCorvaleApp::instance();
     AsyncTask *worker = app ? app->asyncTask() : nullptr;
     m_accountManager.reset(new CAccountManager(this, worker));
@@ -108,13 +111,18 @@ void CCourvaleMainWindow::Init()
         CrashHandlerSetUserId(id.toInt());
     });
     m_equipManager.reset(new CEquipManager(this, worker));
+    // Publishes its six list models on this window's context: before the QML.
+    m_classManager.reset(new CClassManager(this, worker));
 
     // 3. The native surface of the camera test.
     m_cameraTestWindow = new QWindow(this);
     m_cameraTestWindow->setGeometry(628, 245, 340, 150);
 
-    // 4.-5. The class window (signalShowClass -> onShowClass) and the outline
-    // controller (signalShowOutline -> onShowOutline), with their issues.
+    // 4. The class window (signalShowClass -> onShowClass) comes with the
+    // classroom.
+    // 5. The outline controller.
+    m_outline.reset(new COutlineWindow(this, worker));
+    connect(m_outline.data(), &COutlineWindow::signalShowOutline, this, &CCourvaleMainWindow::onShowOutline);
 
     // 6. The web windows' return question.
     m_returnMessageBox.reset(new CCommonPopup(2, 0, 1, 3));
@@ -131,8 +139,9 @@ void CCourvaleMainWindow::Init()
     connect(m_quitPopup.data(), &CCommonPopup::signalClickYes, this, &CCourvaleMainWindow::quitConfirmed);
 
     // 9. The lobby class-tips view, which enters a class through the door
-    // keeper; the guide video manager comes with its issue.
+    // keeper, and the guide video manager.
     m_classTipsView.reset(new CClassTipsView(this, ClassroomDoorKeeper::GetInstance()));
+    m_guideVideoMgr.reset(new CGuideVideoManager(this));
 
     // 10. The eye-protection film over this window. Covered: the quit popup,
     // the return box and the lobby class-tips view. Watched: the level-ranking,
@@ -150,15 +159,16 @@ void CCourvaleMainWindow::Init()
     // 11.
     setTitle(QStringLiteral("Tovrel少儿英语"));
 
-    // 12. Context properties, in their order; those of later issues take
-    // their places as they come: "ClassMgr", "GuideVideoMgr", "OutlineWindow"
-    // after "Agora"; "ClassroomDoorKeeper" last.
+    // 12. Context properties, in their order.
     QQmlContext *context = rootContext();
     context->setContextProperty(QStringLiteral("MainView"), this);
     context->setContextProperty(QStringLiteral("ConfigMgr"), CConfigManager::GetInstance());
     context->setContextProperty(QStringLiteral("AccountMgr"), m_accountManager.data());
     context->setContextProperty(QStringLiteral("EquipMgr"), m_equipManager.data());
     context->setContextProperty(QStringLiteral("Agora"), AgoraEngine::GetInstance());
+    context->setContextProperty(QStringLiteral("ClassMgr"), m_classManager.data());
+    context->setContextProperty(QStringLiteral("GuideVideoMgr"), m_guideVideoMgr.data());
+    context->setContextProperty(QStringLiteral("OutlineWindow"), m_outline.data());
     context->setContextProperty(QStringLiteral("RankLevelWindow"), m_rankLevelWindow.data());
     context->setContextProperty(QStringLiteral("StageTestWindow"), m_stageTestWindow.data());
     context->setContextProperty(QStringLiteral("PhonePrefixModel"),
@@ -193,6 +203,24 @@ void CCourvaleMainWindow::Init()
     // 16.
     connect(m_accountManager.data(), &CAccountManager::loginStateChanged, this,
             &CCourvaleMainWindow::onLoginStateChanged);
+
+    // The web windows: a class join closes them without a course-list
+    // refresh; closing one otherwise refreshes the course list; the rank
+    // window without an address opens the older self-test page.
+    if (ClassroomDoorKeeper *keeper = ClassroomDoorKeeper::GetInstance()) {
+        connect(keeper, &ClassroomDoorKeeper::signalGetClassroomInfoBegin, m_rankLevelWindow.data(),
+                &RankLevelWindow::stopRankNoRefresh);
+        connect(keeper, &ClassroomDoorKeeper::signalGetClassroomInfoBegin, m_stageTestWindow.data(),
+                &StageTestWindow::stopStageTestNoRefresh);
+    }
+    connect(m_rankLevelWindow.data(), &RankLevelWindow::signalRunSelfTest, m_accountManager.data(),
+            &CAccountManager::RunSelfTest);
+    const auto refreshCourses = [this] {
+        if (m_classManager)
+            m_classManager->Refresh(ZorvanCourse());
+    };
+    connect(m_rankLevelWindow.data(), &RankLevelWindow::signalRefreshCourses, this, refreshCourses);
+    connect(m_stageTestWindow.data(), &StageTestWindow::signalRefreshCourses, this, refreshCourses);
 
     // The film follows the lobby's activation.
     connect(this, &QWindow::activeChanged, this, &CCourvaleMainWindow::raiseOverlay);
@@ -434,8 +462,9 @@ void CCourvaleMainWindow::setZoom(double dZoom)
                                         static_cast<int>(329 * dZoom + offsetY),
                                         static_cast<int>(360 * dZoom), static_cast<int>(200 * dZoom));
     }
-    // The web windows cover the lobby's whole area. The guide video manager
-    // (offsetX, offsetY, dZoom) follows with its issue.
+    if (m_guideVideoMgr)
+        m_guideVideoMgr->SetGeometry(offsetX, offsetY, dZoom);
+    // The web windows cover the lobby's whole area.
     QWindow *windows[] = { m_rankLevelWindow.data(), m_stageTestWindow.data(), m_ardmoorAccess.data() };
     for (QWindow *window : windows) {
         if (window)
@@ -471,14 +500,16 @@ void CCourvaleMainWindow::onLoginStateChanged(bool bLogin)
 
 void CCourvaleMainWindow::onShowClass(bool bVisible, bool bPreView, ZorvanCourse lastCourse)
 {
-    Q_UNUSED(bPreView)
-    Q_UNUSED(lastCourse)
     setVisible(!bVisible);
-    // bVisible true closes an open outline lesson silently; false reloads the
-    // course list (empty course for a preview): with the outline and course
-    // list issues.
-    if (!bVisible)
-        requestActivate();
+    if (bVisible) {
+        // An outline lesson loading or open closes without a word.
+        if (m_outline && m_outline->GetOutlineStatus() == eOutlineStatus_Open)
+            m_outline->Offline(true);
+        return;
+    }
+    requestActivate();
+    if (m_classManager)
+        m_classManager->Refresh(bPreView ? ZorvanCourse() : lastCourse);
 }
 
 void CCourvaleMainWindow::onShowOutline(bool bVisible)
@@ -488,13 +519,16 @@ void CCourvaleMainWindow::onShowOutline(bool bVisible)
         return;
     }
     LOG_INFO("[CLIENT] Outline exit");
-    // The course list reloads with an empty course, with its issue.
+    if (m_classManager)
+        m_classManager->Refresh(ZorvanCourse());
 }
 
 void CCourvaleMainWindow::SetServerTriggers(ZorvanServerTriggers config)
 {
-    // 1.-2. The class window and the outline controller get theirs with their
-    // issues.
+    // 1. The class window gets its own with the classroom.
+    // 2.
+    if (m_outline)
+        m_outline->SetServerTriggers(config);
     CCorvaleApp *app = CCorvaleApp::instance();
     AnsOverrides ans;
     if (app) {
@@ -504,8 +538,9 @@ void CCourvaleMainWindow::SetServerTriggers(ZorvanServerTriggers config)
     }
     AgoraNoiseEngine engine;
     applyNoiseRule(config, engine, ans);
-    // 6. The guide video manager gets the guide's video and play texts with
-    // its issue.
+    // 6.
+    if (m_guideVideoMgr)
+        m_guideVideoMgr->SetGuideInfo(config);
     if (QQuickItem *root = rootObject())
         root->setProperty("bShowGuideVideo", config.guideShow);
     LOG_INFO("[CLIENT] Ardmoor Label: icon url: %s,\t link url:%s",

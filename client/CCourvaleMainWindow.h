@@ -14,9 +14,12 @@
 
 class ArdmoorAccess;
 class CAccountManager;
+class CClassManager;
 class CClassTipsView;
 class CCommonPopup;
 class CEquipManager;
+class CGuideVideoManager;
+class COutlineWindow;
 class RankLevelWindow;
 class StageTestWindow;
 class ShadowWindow;
@@ -43,11 +46,13 @@ public:
     // triggers have arrived).
     void SetServerTriggers(ZorvanServerTriggers config);
     void LoginLoadingStart();
-    void LoginLoadingEnd();
+    // Called by the course list controller when the first lists arrived.
+    Q_INVOKABLE void LoginLoadingEnd();
     Q_INVOKABLE WId GetTestCamera();
     Q_INVOKABLE void ShowCamera(bool bShow);
     void CleanAllPopupWindow();
-    void ShowClassTipsView(QString strClassData, bool autoenter);
+    // Called by the course tips timer.
+    Q_INVOKABLE void ShowClassTipsView(QString strClassData, bool autoenter);
     CCommonPopup *GetReturnMessageBox() const { return m_returnMessageBox.data(); }
     void ShowReturnMessageBox();
 
@@ -60,6 +65,9 @@ public:
     QWindow *cameraTestWindow() const { return m_cameraTestWindow; }
     CAccountManager *accountManager() const { return m_accountManager.data(); }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
+    CClassManager *classManager() const { return m_classManager.data(); }
+    CGuideVideoManager *guideVideoManager() const { return m_guideVideoMgr.data(); }
+    COutlineWindow *outlineWindow() const { return m_outline.data(); }
     CClassTipsView *classTipsView() const { return m_classTipsView.data(); }
     ShadowWindow *overlay() const { return m_overlay.data(); }
     CCommonPopup *quitPopup() const { return m_quitPopup.data(); }
@@ -119,13 +127,12 @@ private:
 
     QScopedPointer<CAccountManager> m_accountManager; // "AccountMgr"
     QScopedPointer<CEquipManager> m_equipManager; // "EquipMgr"
-    // Course list controller ("ClassMgr") and guide video manager
-    // ("GuideVideoMgr"), with their issues.
+    QScopedPointer<CClassManager> m_classManager; // "ClassMgr"
+    QScopedPointer<CGuideVideoManager> m_guideVideoMgr; // "GuideVideoMgr"
     QElapsedTimer m_loginTimer;
     QWindow *m_cameraTestWindow = nullptr; // child window, owned through QObject
-    // Class window, outline controller ("OutlineWindow"), level-ranking
-    // ("RankLevelWindow"), stage-test ("StageTestWindow") and partner
-    // ("ArdmoorAccess") windows: with their issues.
+    // The class window comes with the classroom.
+    QScopedPointer<COutlineWindow> m_outline; // "OutlineWindow"
     QScopedPointer<CCommonPopup> m_quitPopup;
     QScopedPointer<CCommonPopup> m_returnMessageBox;
     // The level-ranking, stage-test and partner windows: child windows over

@@ -65,8 +65,11 @@ Item {
         if (guideVideo.item && guideVideo.item.start)
             guideVideo.item.start()
     }
+    // Only a guide video on show is stopped: stopping the hidden mask would
+    // use up its one automatic start (a class tip that comes before the
+    // start chain's guide would cancel the guide for the whole lobby view).
     function stopGuideVideo() {
-        if (guideVideo.item && guideVideo.item.stop)
+        if (guideVideo.item && guideVideo.item.visible && guideVideo.item.stop)
             guideVideo.item.stop()
     }
 
@@ -243,6 +246,18 @@ Item {
             "ShadowPopup": "popups/ShadowPopup.qml",
             "LogoutView": "popups/LogoutPopup.qml"
         })
+        // The lesson rating screen of the lobby asks to be closed; it rates
+        // the list on show.
+        onPushed: {
+            if (name !== "ClassEvaluateView")
+                return
+            if ("showType" in page && page.showType === 0 && mainWindow.hasClassMgr())
+                page.showType = ClassMgr.showType
+            page.closeRequested.connect(function() {
+                if (viewContainer.currentName === "ClassEvaluateView")
+                    viewContainer.pop()
+            })
+        }
     }
 
     // 7. The loading views.

@@ -156,7 +156,7 @@ Item {
             width: 120 * bar.zoom
             height: 120 * bar.zoom
             picture: "NewUi/controlView/btnBooking.png"
-            onClicked: viewContainer.addStack("QrcodePopup", { "text": Api.BOOKING_TEXT, "source": ClassMgr.GetBookingQrUrl() })
+            onClicked: viewContainer.addStack("QrcodePopup", { "text": Api.BOOKING_TEXT, "qrcode": ClassMgr.GetBookingQrUrl() })
         }
     }
 

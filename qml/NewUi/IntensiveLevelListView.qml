@@ -29,12 +29,13 @@ Item {
         id: title
         objectName: "intensiveTitle"
         anchors.horizontalCenter: parent.horizontalCenter
+        // Small enough to stay above the ribbons of the stage cards below it.
         y: -150 * root.zoom
-        width: 420 * root.zoom
-        height: 120 * root.zoom
+        width: 273 * root.zoom
+        height: 78 * root.zoom
         source: ResourceUrl + "NewUi/intensiveLevelListView/title.png"
         NumberAnimation on y {
-            to: 20 * root.zoom
+            to: 4 * root.zoom
             duration: 500
             easing.type: Easing.InOutBack
             easing.overshoot: 4.0
@@ -93,7 +94,7 @@ Item {
             if (answer.action === "lessons" && root.chosen)
                 ClassMgr.GetCourseList(4, root.chosen.level, root.chosen.phase, root.chosen.phaseId)
             else if (answer.action === "qrcode")
-                viewContainer.addStack("QrcodePopup2", { "title": answer.title, "text": answer.text, "source": answer.source })
+                viewContainer.addStack("QrcodePopup2", { "title": answer.title, "text": answer.text, "qrcode": answer.source })
             else if (answer.action === "message")
                 viewContainer.addStack("MessagePopup", { "text": answer.text, "style_img": 1 })
         }

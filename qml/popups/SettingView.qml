@@ -47,7 +47,8 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 40 * Zoom
-        anchors.bottomMargin: 110 * Zoom
+        // Above the control bar's round buttons, not over them.
+        anchors.bottomMargin: 156 * Zoom
         radius: 16 * Zoom
         color: "#F5E1AF"
         border.color: "#C46F25"

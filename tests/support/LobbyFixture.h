@@ -80,7 +80,9 @@ public:
 
     // The start chain finds nothing to show: the feature guide's pictures
     // marked as seen, the devices in use stored as the last checked ones, the
-    // seed's advert (id 7) switched off.
+    // seed's advert (id 7) switched off, and the guide video marked played, so
+    // that its mask covers no lobby and no browser engine plays it (its own
+    // suite clears the mark).
     void settleStartChain()
     {
         CConfigManager *config = CConfigManager::GetInstance();
@@ -93,6 +95,7 @@ public:
                                  engine ? engine->getPlayoutDevice() : QString(),
                                  engine ? engine->getRecordingDevice() : QString());
         config->EnableAd(7, false);
+        config->SetGuideVideoPlayed(true);
     }
 
     // The view loader shows the lobby view / the SMS sign-in page, its
@@ -113,8 +116,8 @@ public:
     }
 
     // The demo student signed in by password through the controller, the
-    // lobby view shown.
-    bool signIn()
+    // lobby view shown and (dismissTips) the class tip closed.
+    bool signIn(bool dismissTips = true)
     {
         if (lobbyShown())
             return true;
@@ -123,7 +126,25 @@ public:
         QSignalSpy answer(account(), &CAccountManager::responseLogIn);
         account()->LogIn(QString::fromLatin1(kPhone), QString::fromLatin1(kPassword), QStringLiteral("86"),
                          QStringLiteral("中国"));
-        return answer.wait(30000) && answer.first().at(0).toInt() == 0 && waitLobby();
+        return answer.wait(30000) && answer.first().at(0).toInt() == 0 && waitLobby()
+            && (!dismissTips || dismissClassTips());
+    }
+
+    // The demo lesson starts within the preparation time, so the class tip
+    // comes with the first reminder pass after the lobby's start chain; it is
+    // closed as a child closes it, so that it covers nothing. True when no
+    // tip came within 3 s or the tip went.
+    bool dismissClassTips()
+    {
+        QQuickItem *lobby = item(QStringLiteral("mainWindow"));
+        if (!lobby || !QTest::qWaitFor([lobby] { return lobby->property("updateInited").toBool(); }, 15000))
+            return false;
+        if (!QTest::qWaitFor([this] { return item(QStringLiteral("classTipsOverlay")) != nullptr; }, 3000))
+            return true;
+        QQuickItem *close = item(QStringLiteral("classTipsOverlay"))
+                                ->findChild<QQuickItem *>(QStringLiteral("closeButton"));
+        return QuickInput::click(window(), close)
+            && QTest::qWaitFor([this] { return item(QStringLiteral("classTipsOverlay")) == nullptr; }, 5000);
     }
 
     // Back to the SMS page through the controller.

@@ -643,7 +643,7 @@ private slots:
         QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("QrcodePopup"));
         const QVariantMap popup = m_calls.calls.at(0).value(2).toMap();
         QCOMPARE(popup.value("text").toString(), QString("微信扫描二维码约课\nTovrel->预约上课"));
-        QCOMPARE(popup.value("source").toString(),
+        QCOMPARE(popup.value("qrcode").toString(),
                  QString("http://127.0.0.1:9/static/images/booking_qr.png"));
 
         // The test button shows only during a test tip and joins its lesson.
@@ -831,7 +831,7 @@ private slots:
         QCOMPARE(m_calls.calls.size(), 1);
         QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("QrcodePopup2"));
         QCOMPARE(m_calls.calls.at(0).value(2).toMap(),
-                 QVariantMap({ { "title", "Phonics" }, { "text", "Scan" }, { "source", "q.png" } }));
+                 QVariantMap({ { "title", "Phonics" }, { "text", "Scan" }, { "qrcode", "q.png" } }));
         QCOMPARE(request.size(), 0);
         // Status 0 of the second stage opens its lessons; an error shows its text.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(stages.at(1)));

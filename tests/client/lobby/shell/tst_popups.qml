@@ -14,9 +14,12 @@ LobbyFixture {
         signIn()
         named("equipContainer", lobby()).addStack("EquipView", { "detect_auto": false, "detect_data": 7 })
         var quit = named("quitAppPopup")
+        // A guide video on show stops.
+        named("guideVideo", lobby()).item.visible = true
         quit.showPopupView(true)
         compare(Journal.argsOf("EquipView.showCamera"), [[false]])
         verify(Journal.count("GuideVideo.stop") >= 1)
+        named("guideVideo", lobby()).item.visible = false
         clickNamed("popupCancel", quit)
         verify(!quit.visible)
         compare(Journal.argsOf("EquipView.showCamera"), [[false], [true]])
@@ -75,11 +78,19 @@ LobbyFixture {
         var tips = named("classTipsView", lobby()).item
         var outline = named("outlineView", lobby()).item
         compare(tips.outlinePageVisible, false)
+        var guide = named("guideVideo", lobby()).item
+        guide.visible = true
         var stops = Journal.count("GuideVideo.stop")
         outline.visible = true
         compare(tips.outlinePageVisible, true)
         verify(!partner.visible)
         compare(Journal.count("GuideVideo.stop"), stops + 1)
+        tips.visible = true
+        compare(Journal.count("GuideVideo.stop"), stops + 2)
+        // Only a guide video on show is stopped: the hidden one keeps its
+        // automatic start.
+        guide.visible = false
+        tips.visible = false
         tips.visible = true
         compare(Journal.count("GuideVideo.stop"), stops + 2)
         ArdmoorAccess.popupLink = ""
