@@ -1,8 +1,11 @@
 // Page call and event back through the class window's bridge (our courseware
 // page calls GetWebProfileString, the window answers with its event), beside
 // a bare QWebChannel echo object in the same page and run: round trips per
-// second of both and their ratio. Run under a display (Xvfb):
+// second of both and their ratio. Then the client's side alone: the same call
+// made on each object from C++, up to the event handed to the channel's
+// transports, in microseconds per call. Run under a display (Xvfb):
 //   xvfb-run -n <display> ./bridge_roundtrip [round trips, default 3000]
+#include "CefBridge.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "QCefView.h"
@@ -19,6 +22,7 @@
 #include <QSharedPointer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 // The bare channel object: what a page sends comes straight back.
@@ -108,44 +112,89 @@ int main(int argc, char **argv)
            && !evaluate(view, "!!(window.lesson && lesson.events.length > 0)").toBool())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    // The class window's bridge.
-    evaluate(view,
-             QStringLiteral("(function () { var n = %1, i = 0, t0 = performance.now();"
-                            "window.__bench = { done: false };"
-                            "window.addEventListener('callback_GetWebProfileString', function () {"
-                            "  if (++i < n) lesson.call('GetWebProfileString', 'bench');"
-                            "  else { __bench.ms = performance.now() - t0; __bench.done = true; } });"
-                            "lesson.call('GetWebProfileString', 'bench'); })(); true")
-                 .arg(rounds));
-    const double bridgeMs = waitBench(view, 120000);
-
     // The bare echo object, on a channel client of its own in the same page.
+    // The page's transport has one message handler: the two clients take
+    // turns, each block of round trips on one side with that side's handler.
+    // The blocks alternate (bridge, echo, echo, bridge, ...), so that a change
+    // of the machine's load during the run weighs on both sides alike.
     EchoObject echo;
     QObject *channel = view->rootObject()->property("webChannel").value<QObject *>();
     QVariantMap objects;
     objects.insert(QStringLiteral("benchEcho"), QVariant::fromValue<QObject *>(&echo));
     QMetaObject::invokeMethod(channel, "registerObjects", Q_ARG(QVariantMap, objects));
     evaluate(view,
-             QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) {"
-                            "  var e = c.objects.benchEcho, n = %1, i = 0, t0 = performance.now();"
-                            "  window.__bench = { done: false };"
-                            "  e.echoed.connect(function () {"
-                            "    if (++i < n) e.echo('bench');"
-                            "    else { __bench.ms = performance.now() - t0; __bench.done = true; } });"
-                            "  e.echo('bench'); }); true")
-                 .arg(rounds));
-    const double echoMs = waitBench(view, 120000);
+             QStringLiteral(
+                 "(function () {"
+                 "  var transport = qt.webChannelTransport, bridgeHandler = transport.onmessage;"
+                 "  window.__bench = { done: false };"
+                 "  window.addEventListener('callback_GetWebProfileString', function () {"
+                 "    if (__bench.next) __bench.next(); });"
+                 "  new QWebChannel(transport, function (c) {"
+                 "    var echoObject = c.objects.benchEcho, echoHandler = transport.onmessage;"
+                 "    echoObject.echoed.connect(function () { if (__bench.next) __bench.next(); });"
+                 "    transport.onmessage = bridgeHandler;"
+                 "    window.__block = function (side, n) {"
+                 "      var i = 0, t0 = performance.now();"
+                 "      var call = side === 'bridge' ? function () { lesson.call('GetWebProfileString', "
+                 "'bench'); }"
+                 "                                   : function () { echoObject.echo('bench'); };"
+                 "      transport.onmessage = side === 'bridge' ? bridgeHandler : echoHandler;"
+                 "      window.__bench = { done: false, next: function () {"
+                 "        if (++i < n) { call(); return; }"
+                 "        __bench.next = null; __bench.ms = performance.now() - t0; __bench.done = true; } };"
+                 "      call(); };"
+                 "    window.__benchReady = true; });"
+                 "})(); true"));
+    ready.restart();
+    while (ready.elapsed() < 10000 && !evaluate(view, "!!window.__benchReady").toBool())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    const int blocks = 10;
+    const int perBlock = qMax(1, rounds / blocks);
+    double bridgeMs = 0, echoMs = 0;
+    for (int b = 0; b < blocks && bridgeMs >= 0 && echoMs >= 0; ++b) {
+        for (const char *side : { b % 2 ? "echo" : "bridge", b % 2 ? "bridge" : "echo" }) {
+            evaluate(view, QStringLiteral("__block('%1', %2); true").arg(QLatin1String(side)).arg(perBlock));
+            const double ms = waitBench(view, 120000);
+            double &sum = qstrcmp(side, "bridge") == 0 ? bridgeMs : echoMs;
+            sum = ms < 0 ? -1 : sum + ms;
+        }
+    }
     if (bridgeMs <= 0 || echoMs <= 0) {
         std::fprintf(stderr, "a run did not finish (bridge %.1f ms, echo %.1f ms)\n", bridgeMs, echoMs);
         return 1;
     }
-    const double bridgeRate = rounds / bridgeMs * 1000.0;
-    const double echoRate = rounds / echoMs * 1000.0;
-    std::printf("round trips: %d\n", rounds);
+    // The client's side of one call: what the channel does once it has the
+    // page's message, the bridge's checks and dispatch, the handler, and the
+    // event's way into the channel (its transport sends it to the page).
+    auto *bridge = view->findChild<CefBridge *>();
+    if (!bridge) {
+        std::fprintf(stderr, "the view has no bridge\n");
+        return 1;
+    }
+    const QVariantList benchArguments { QStringLiteral("bench") };
+    auto perCallUs = [](const std::function<void()> &call) {
+        const int calls = 20000;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < calls; ++i)
+            call();
+        return timer.nsecsElapsed() / 1000.0 / calls;
+    };
+    const double bridgeUs = perCallUs([&] {
+        QMetaObject::invokeMethod(bridge, "invoke", Q_ARG(QString, QStringLiteral("GetWebProfileString")),
+                                  Q_ARG(QVariantList, benchArguments));
+    });
+    const double echoUs = perCallUs(
+        [&] { QMetaObject::invokeMethod(&echo, "echo", Q_ARG(QString, QStringLiteral("bench"))); });
+
+    const double bridgeRate = perBlock * blocks / bridgeMs * 1000.0;
+    const double echoRate = perBlock * blocks / echoMs * 1000.0;
+    std::printf("round trips: %d per side, in %d blocks\n", perBlock * blocks, blocks);
     std::printf("class window bridge: %.0f round trips/s\n", bridgeRate);
     std::printf("bare QWebChannel echo: %.0f round trips/s\n", echoRate);
     std::printf("ratio: %.2f (target at least 0.9)\n", bridgeRate / echoRate);
+    std::printf("client side per call: bridge %.1f us, echo %.1f us\n", bridgeUs, echoUs);
     window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     return 0;
 }

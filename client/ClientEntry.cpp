@@ -3,15 +3,35 @@
 #include "CCorvaleApp.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "SingleInstance.h"
+#include "common/CLogWarpper.h"
+#include "common/ClientLog.h"
 #include "common/CommonAPI.h"
 #include "common/CrashHandler.h"
 #include "services/analytics/KXActionRecordManager.h"
 
 #include "QCefView.h"
 
+#include <QFile>
 #include <QFont>
 
 #include <memory>
+
+namespace {
+// A second start ends before the log would open: it opens the log for this
+// one line, so that a start that ends here (a client the updater restarts
+// while the previous one still runs, say) leaves its reason.
+void logOtherInstance(CCorvaleApp &app, qint64 holder)
+{
+    const QString exe
+        = holder > 0 ? QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(holder)) : QString();
+    app.logWarpper()->setRole(1);
+    app.logWarpper()->startLog();
+    LOG_WARN("[CLIENT] another client holds the single-instance lock %s (pid:%lld, exe:%s), this one quits",
+             SingleInstance::lockPath().toUtf8().constData(), static_cast<long long>(holder),
+             exe.toUtf8().constData());
+    app.logWarpper()->stopLog();
+}
+} // namespace
 
 int runClient(int argc, char **argv, const std::function<void(CCorvaleApp &)> &started)
 {
@@ -28,8 +48,10 @@ int runClient(int argc, char **argv, const std::function<void(CCorvaleApp &)> &s
     {
         CCorvaleApp app(argc, argv);
         instance = std::make_unique<SingleInstance>();
-        if (instance->state() == SingleInstance::Other)
+        if (instance->state() == SingleInstance::Other) {
+            logOtherInstance(app, instance->holderPid());
             return 0;
+        }
 
         QFont font;
         font.setFamily(QStringLiteral("Microsoft YaHei"));

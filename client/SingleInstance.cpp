@@ -22,5 +22,10 @@ SingleInstance::SingleInstance()
         return;
     }
     m_state = m_lock->error() == QLockFile::LockFailedError ? Other : NoLock;
+    if (m_state == Other) {
+        QString host, app;
+        if (!m_lock->getLockInfo(&m_holderPid, &host, &app))
+            m_holderPid = 0;
+    }
     m_lock.reset();
 }

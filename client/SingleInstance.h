@@ -19,10 +19,13 @@ public:
 
     SingleInstance();
     State state() const { return m_state; }
+    // For Other: the process id that the lock names, 0 when it names none.
+    qint64 holderPid() const { return m_holderPid; }
 
     static QString lockPath();
 
 private:
     QScopedPointer<QLockFile> m_lock;
     State m_state = NoLock;
+    qint64 m_holderPid = 0;
 };

@@ -203,6 +203,7 @@ CCefWindow::CCefWindow(const QString &url, QWindow *parent)
             m_initError
                 = texts.isEmpty() ? QStringLiteral("the web view's QML did not load") : texts.join('\n');
         } else if (QObject *channel = rootObject()->property("webChannel").value<QObject *>()) {
+            m_urlProperty = rootObject()->metaObject()->indexOfProperty("url");
             QVariantMap objects;
             objects.insert(QStringLiteral("tovrelBridge"), QVariant::fromValue<QObject *>(m_bridge));
             QMetaObject::invokeMethod(channel, "registerObjects", Q_ARG(QVariantMap, objects));
@@ -232,6 +233,7 @@ qint64 CCefWindow::renderProcessPid() const
 void CCefWindow::setCallerLocation(const QUrl &location)
 {
     m_callerLocation = location;
+    m_checkValid = false;
 }
 
 void CCefWindow::runJavaScript(const QString &script, std::function<void(const QVariant &)> callback)
@@ -245,10 +247,29 @@ void CCefWindow::runJavaScript(const QString &script, std::function<void(const Q
     QMetaObject::invokeMethod(view, "runScript", Q_ARG(QVariant, script), Q_ARG(QVariant, id));
 }
 
-bool CCefWindow::pageAtCallerLocation() const
+QUrl CCefWindow::pageUrl() const
 {
     QObject *view = rootObject();
-    return view && sameLocation(m_callerLocation, view->property("url").toUrl());
+    if (!view)
+        return QUrl();
+    if (m_urlProperty < 0)
+        return view->property("url").toUrl();
+    return view->metaObject()->property(m_urlProperty).read(view).toUrl();
+}
+
+bool CCefWindow::pageAtCallerLocation() const
+{
+    if (!rootObject())
+        return false;
+    // The URL is read for every call; only the path work is saved while it
+    // stays the same.
+    const QUrl url = pageUrl();
+    if (!m_checkValid || url != m_checkedUrl) {
+        m_checkedAtLocation = sameLocation(m_callerLocation, url);
+        m_checkedUrl = url;
+        m_checkValid = true;
+    }
+    return m_checkedAtLocation;
 }
 
 bool CCefWindow::broadcast(const QString &name, const QCefEvent &event)

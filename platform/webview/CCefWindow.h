@@ -97,6 +97,8 @@ private:
     void onBridgeCall(const QString &method, const QVariantList &arguments);
     bool pageHasTrustedOrigin() const;
     bool pageAtCallerLocation() const;
+    // The top frame's URL, read through the view's url property.
+    QUrl pageUrl() const;
 
     int m_browserId = 0;
     QString m_initError;
@@ -107,6 +109,13 @@ private:
     bool m_awaitingClientNavigation = false; // its first navigation is still to come
     QString m_lastLoadedUrl;
     QUrl m_callerLocation;
+    // Every call and event is checked against the page's URL; the answer is
+    // kept for the URL it was worked out for, until the URL or the caller
+    // location changes.
+    mutable QUrl m_checkedUrl;
+    mutable bool m_checkedAtLocation = false;
+    mutable bool m_checkValid = false;
+    int m_urlProperty = -1; // index of the view's url property
     int m_nextScriptId = 0;
     QMap<int, std::function<void(const QVariant &)>> m_scriptCallbacks;
 };

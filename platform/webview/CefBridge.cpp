@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -76,6 +77,14 @@ QVariant normalized(const QVariant &value)
 
 QVariantList CefBridge::normalizeArguments(const QVariantList &arguments)
 {
+    // Most calls carry texts and booleans only: their list goes on unchanged.
+    const bool unchanged = std::none_of(arguments.begin(), arguments.end(), [](const QVariant &value) {
+        const int type = value.userType();
+        return type == QMetaType::LongLong || type == QMetaType::QVariantList
+            || type == QMetaType::QVariantMap;
+    });
+    if (unchanged)
+        return arguments;
     QVariantList out;
     out.reserve(arguments.size());
     for (const QVariant &value : arguments)

@@ -208,6 +208,18 @@ void TestAppEntry::secondCopyExitsAndDeadLockIsTakenOver()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
+    // It says in the log why it ended.
+    QString log;
+    for (const QFileInfo &f : QDir(path("logs")).entryInfoList({ "*.xlog" })) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    QVERIFY2(log.contains(QString("another client holds the single-instance lock %1 (pid:%2, exe:%3)")
+                              .arg(lock)
+                              .arg(first.processId())
+                              .arg(QFileInfo(path("TovrelStudent")).canonicalFilePath())),
+             qPrintable(log.right(2000)));
 
     // A holder killed outright leaves its lock file; the next start takes it.
     ::kill(pid_t(first.processId()), SIGKILL);

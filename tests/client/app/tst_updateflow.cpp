@@ -3,6 +3,7 @@
 // signed package under a newer version, the lobby shows the update tip, a
 // click on its OK on the display starts the temporary updater, the program
 // folder then holds the package's tree and the client comes back and stays up.
+// The driver that signs in and shows the tip runs at the client's path.
 #include "SchoolServer.h"
 #include "TestEnv.h"
 
@@ -57,7 +58,8 @@ private:
     QString path(const QString &name) const { return QDir(m_install.path()).filePath(name); }
     // The pid holding the client's single-instance lock, 0 when none.
     qint64 clientLockHolder() const;
-    // The temporary updater's log, for a failure message.
+    // The temporary updater's log and the clients' lines on the single
+    // instance, for a failure message.
     QString updaterLog() const;
     // Ends the processes that run a program of this test's temporary folders.
     void endOwnProcesses(int signal);
@@ -83,9 +85,15 @@ void TestUpdateFlow::initTestCase()
     install.start(CMAKE_PROGRAM, { "--install", TOVREL_BUILD_DIR, "--prefix", m_install.path() });
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitCode() == 0, install.readAll().constData());
-    QVERIFY(QFile::copy(QDir(TestEnv::binDir()).filePath("update_driver"), path("update_driver")));
+    // The driver takes the client's place: before it installs, the updater
+    // ends the client that started it (that pid, at the client's path), and a
+    // program of another name would still be finishing, holding the
+    // single-instance lock, when the new client starts. The package brings the
+    // real client back.
+    QVERIFY(QFile::remove(path("TovrelStudent")));
+    QVERIFY(QFile::copy(QDir(TestEnv::binDir()).filePath("update_driver"), path("TovrelStudent")));
     QVERIFY(
-        QFile::setPermissions(path("update_driver"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QFile::setPermissions(path("TovrelStudent"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     // The seed data with a newer production version whose full package is
     // the build's signed one, served under /files/update/.
@@ -148,6 +156,12 @@ QString TestUpdateFlow::updaterLog() const
         if (file.contains("/updaterTemp/logs/"))
             text += file + ":\n" + QString::fromUtf8(readAll(file)) + '\n';
     }
+    for (const QFileInfo &log : QDir(path("logs")).entryInfoList({ "*.xlog" })) {
+        for (const QByteArray &line : readAll(log.filePath()).split('\n')) {
+            if (line.contains("single-instance"))
+                text += log.fileName() + ": " + QString::fromUtf8(line) + '\n';
+        }
+    }
     return text;
 }
 
@@ -172,8 +186,9 @@ void TestUpdateFlow::tipClickInstallsThePackageAndTheClientComesBack()
     QProcess driver;
     driver.setProcessEnvironment(m_env);
     driver.setWorkingDirectory(m_install.path());
-    driver.start(path("update_driver"), QStringList());
+    driver.start(path("TovrelStudent"), QStringList());
     QVERIFY(driver.waitForStarted(10000));
+    const qint64 driverPid = driver.processId();
 
     // The lobby, the sign-in and the version answer, then the tip.
     QString output;
@@ -193,16 +208,21 @@ void TestUpdateFlow::tipClickInstallsThePackageAndTheClientComesBack()
     click.start("xdotool", { "mousemove", "--sync", tip.captured(1), tip.captured(2), "click", "1" });
     QVERIFY(click.waitForFinished(10000));
     QCOMPARE(click.exitCode(), 0);
-    // The driver quits for the updater.
+    // The driver quits for the updater, or the updater ends it while it
+    // still finishes, as it does the client.
     QVERIFY2(driver.waitForFinished(60000), qPrintable(QString::fromUtf8(driver.readAllStandardError())));
-    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
+    if (driver.exitStatus() == QProcess::NormalExit)
+        QCOMPARE(driver.exitCode(), 0);
     // The updater was copied into the temporary folder under the configuration.
     QDirIterator copies(m_home.filePath("config"), { "updater" }, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(copies.hasNext() && copies.next().endsWith("/updaterTemp/updater"));
 
     // The updater installs and starts the client from the program folder.
     const QString client = QFileInfo(path("TovrelStudent")).canonicalFilePath();
-    auto clientBack = [&] { return clientLockHolder() > 0 && exeOf(clientLockHolder()) == client; };
+    auto clientBack = [&] {
+        const qint64 holder = clientLockHolder();
+        return holder > 0 && holder != driverPid && exeOf(holder) == client;
+    };
     for (timer.restart(); timer.elapsed() < 120000 && !clientBack();)
         QTest::qWait(250);
     QVERIFY2(clientBack(), qPrintable(updaterLog()));
