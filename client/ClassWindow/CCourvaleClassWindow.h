@@ -22,6 +22,8 @@
 #include <QSharedPointer>
 #include <QTimer>
 
+#include <functional>
+
 class CClassEvaluateView;
 class CClassLoadingView;
 class CClassManager;
@@ -323,6 +325,23 @@ private:
     CRoleIconView *studentIconView(int uid) const;
     bool anyStudentOnStage() const;
 
+    // Pre-class resources (ClassWindowPreClass.cpp)
+    friend class TestPreClass;
+    void onGetPreClassResource(int code, QString result, bool b10MinutesPackagesPrepared,
+                               bool b10MinutesStagesPrepared, QSharedPointer<Zorvan10MinutesInfo> info);
+    void DownloadPreClassGameStarted();
+    void DownloadPreClassGameProgress(float progress, QString text);
+    void DownloadPreClassGameFinished(bool success, QString text);
+    void DownloadPreClassStageStarted();
+    void DownloadPreClassStageProgress(float progress, QString text);
+    void DownloadPreClassStageFinished(bool success, QString text);
+    void downloadPreClassPackages(bool bGame, const DownloadResource &resource);
+    void connectPreClassTask(DownloadTask *task, bool bGame);
+    // The cancel step of the server class state: 2 cancels the game task, 0,
+    // 3 and 4 the game and then the stage task.
+    void cancelPreClassDownloads(int state);
+    void sendPreClassEvent(const QCefEvent &event);
+
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
 
@@ -429,4 +448,8 @@ private:
     QPointer<DownloadTask> m_pStageDownloadTask;
 
     QList<PopupEntry> m_popupWindows;
+
+    // Pre-class resources: every page event of the area is also handed here
+    // (tests, which run without a browser engine).
+    std::function<void(const QCefEvent &)> m_preClassEventProbe;
 };

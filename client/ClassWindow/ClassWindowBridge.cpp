@@ -489,11 +489,6 @@ void CCourvaleClassWindow::SetServerClassState(const QVariantList &arguments)
     LOG_INFO("[CLIENT] m_eServerClassState=%d", int(m_eServerClassState));
 }
 
-void CCourvaleClassWindow::GetPreClassResource(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] GetPreClassResource");
-}
-
 void CCourvaleClassWindow::onWebStartRecord(const QVariantList &arguments)
 {
     if (!isOneText(arguments))
