@@ -115,18 +115,16 @@ Item {
                 y: 4 * Zoom
             }
         }
-        Text {
+        VdText {
             id: messageText
             objectName: "messageText"
+            fontIndex: "Outline_7e482530#" + Zoom
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 50 * Zoom
             width: parent.width - 60 * Zoom
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            font.family: "Microsoft YaHei"
-            font.pixelSize: 30 * Zoom
-            color: "#7e4825"
         }
     }
 
