@@ -423,6 +423,16 @@ private slots:
         }
 
         // Saving: the record's stars and mark, then the summary.
+        // The overlay's loading box carries the lobby's plane.
+        QObject *message = review->property("message").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(message, "showMessageBox", Q_ARG(QVariant, true),
+                                          Q_ARG(QVariant, "loading"),
+                                          Q_ARG(QVariant, QStringLiteral("加载中..."))));
+        QQuickItem *plane = review->findChild<QQuickItem *>("plane");
+        QVERIFY(plane && plane->isVisible());
+        grab("outline_review_loading_box.png");
+        QVERIFY(QMetaObject::invokeMethod(message, "clean"));
+
         QVERIFY(QMetaObject::invokeMethod(review, "saveReviewRecord"));
         QQuickItem *summary = review->findChild<QQuickItem *>("reviewSummary");
         QTRY_VERIFY_WITH_TIMEOUT(summary->isVisible(), 20000);
