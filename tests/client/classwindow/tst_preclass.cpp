@@ -449,6 +449,42 @@ private slots:
         QCOMPARE(query.value("classroomId").toString(), QString("cls-1001"));
     }
 
+    // A request for other game packages while the first still downloads:
+    // the manager queues a second task; the first one's end leaves the
+    // window holding the second (a cancel must still reach it).
+    void otherPackagesKeepNewerTask()
+    {
+        QJsonObject first = seedMaterial();
+        first["stage"] = QJsonArray();
+        QJsonObject other = first;
+        QJsonArray packages = other.value("packages").toArray();
+        QJsonObject game = packages.at(0).toObject();
+        game["md5"] = "0123456789abcdef0123456789abcdef";
+        packages[0] = game;
+        other["packages"] = packages;
+        for (const QJsonObject &material : { first, other })
+            QVERIFY(m_server.addScenario(
+                QJsonObject { { "method", "GET" },
+                              { "path", kMaterialPath },
+                              { "times", 1 },
+                              { "body", QJsonObject { { "code", 0 }, { "result", material } } } }));
+        slowFiles(200); // 610 bytes: about 3 s each
+        request(1);
+        QVERIFY(waitFor("GameStarted"));
+        QPointer<DownloadTask> older = m_window->m_pGameDownloadTask;
+        QVERIFY(older);
+        QVERIFY(QTest::qWaitFor([&] { return fileRequests() == 1; }, 5000));
+        request(1);
+        QVERIFY(QTest::qWaitFor([&] { return names().count("GameStarted") == 2; }, 5000));
+        QPointer<DownloadTask> newer = m_window->m_pGameDownloadTask;
+        QVERIFY(newer && newer != older);
+        QVERIFY(QTest::qWaitFor([&] { return names().count("GameFinished") >= 1; }, 20000));
+        QTest::qWait(100);
+        QCOMPARE(m_window->m_pGameDownloadTask.data(), newer.data());
+        m_window->cancelPreClassDownloads(2);
+        QVERIFY(QTest::qWaitFor([&] { return !m_window->m_pGameDownloadTask; }, 20000));
+    }
+
     // A second request while both kinds download takes the same tasks
     // over: one transfer per kind, one Finished per kind.
     void secondRequestTakesOver()
