@@ -357,12 +357,7 @@ void CCourvaleClassWindow::SetServerClassStateImpl(int state)
 {
     LOG_INFO("[CLIENT] m_eServerClassState=%d", state);
     m_eServerClassState = static_cast<ServerClassState>(state);
-    const bool game = state == 0 || state == 2 || state == 3 || state == 4;
-    const bool stage = state == 0 || state == 3 || state == 4;
-    if (game && m_pGameDownloadTask)
-        DownloadManager::instance()->cancelTask(m_pGameDownloadTask);
-    if (stage && m_pStageDownloadTask)
-        DownloadManager::instance()->cancelTask(m_pStageDownloadTask);
+    cancelPreClassDownloads(state);
 }
 
 void CCourvaleClassWindow::onClassStateChanged(ClassState state)
