@@ -91,12 +91,6 @@ CCourvaleClassWindow::~CCourvaleClassWindow()
     }
 }
 
-void CCourvaleClassWindow::initPreClass()
-{
-    if (AsyncTask *worker = ClassroomDoorKeeper::GetInstance()->worker())
-        connect(this, &CCourvaleClassWindow::signalGetPreClassResource, worker, &AsyncTask::Get10MinutesInfo);
-}
-
 void CCourvaleClassWindow::initTimers()
 {
     for (QTimer *timer : { &m_noticeTimer, &m_muteGuideTimer, &m_joinTimer, &m_joinQuitTimer,

@@ -582,6 +582,22 @@ private:
     void finishChannelLeave();
     // A page answer with its "success" and "value".
     void sendPageAnswer(const char *name, bool success, const QString &value);
+    // Pre-class resources (ClassWindowPreClass.cpp)
+    friend class TestPreClass;
+    void onGetPreClassResource(int code, QString result, bool b10MinutesPackagesPrepared,
+                               bool b10MinutesStagesPrepared, QSharedPointer<Zorvan10MinutesInfo> info);
+    void DownloadPreClassGameStarted();
+    void DownloadPreClassGameProgress(float progress, QString text);
+    void DownloadPreClassGameFinished(bool success, QString text);
+    void DownloadPreClassStageStarted();
+    void DownloadPreClassStageProgress(float progress, QString text);
+    void DownloadPreClassStageFinished(bool success, QString text);
+    void downloadPreClassPackages(bool bGame, const DownloadResource &resource);
+    void connectPreClassTask(DownloadTask *task, bool bGame);
+    // The cancel step of the server class state: 2 cancels the game task, 0,
+    // 3 and 4 the game and then the stage task.
+    void cancelPreClassDownloads(int state);
+    void sendPreClassEvent(const QCefEvent &event);
 
     QObject *m_pMainWindow = nullptr;
     CClassManager *m_pClassManager = nullptr;
@@ -715,4 +731,7 @@ private:
     // Class join, client and class information, leave
     quint64 m_nHandOver = 0; // hand-overs so far
     QList<quint64> m_tokenRequests; // hand-over of each unanswered token request, oldest first
+    // Pre-class resources: every page event of the area is also handed here
+    // (tests, which run without a browser engine).
+    std::function<void(const QCefEvent &)> m_preClassEventProbe;
 };

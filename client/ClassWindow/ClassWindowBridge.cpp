@@ -149,8 +149,3 @@ QString CCourvaleClassWindow::loadClassPage(const QString &pageFile, bool bNavig
     return m_sDefaultUrl;
 }
 
-void CCourvaleClassWindow::GetPreClassResource(const QVariantList &)
-{
-    LOG_INFO("[CLIENT] GetPreClassResource");
-}
-

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 
 // The back button of the outline's pages: a rounded bar at the top left with
 // the back arrow and the lesson topic; the page handles the click.
@@ -22,16 +23,14 @@ Rectangle {
         height: 40 * Zoom
         source: OutlineUrl + "back.png"
     }
-    Text {
+    VdText {
         id: label
+        fontIndex: "Outline_ffffff32#" + Zoom
         x: 80 * Zoom
         width: Math.min(implicitWidth, root.width - 100 * Zoom)
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         elide: Text.ElideRight
-        font.family: "Microsoft YaHei"
-        font.pixelSize: 32 * Zoom
-        color: "#ffffff"
     }
     MouseArea {
         id: area

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../base"
+import "../LoadingView"
 import "OutlineRules.js" as Rules
 
 // The lesson outline's root: it follows the controller ("OutlineWindow"),
@@ -67,6 +68,8 @@ Item {
         switching = false
         if (targetPage === "")
             outline.visible = false
+        else if (pageLoader.item && typeof pageLoader.item.pageEntered === "function")
+            pageLoader.item.pageEntered()
     }
 
     function parsed(text) {
@@ -131,7 +134,7 @@ Item {
             outline.showEmpty()
         }
         function onSignalGetReviewRecord() {
-            reviewLoading.show("loading", "进入复习中")
+            reviewLoading.showState("loading", "进入复习中")
         }
         function onResponseGetReviewRecord(code, error, result) {
             if (code === 0) {
@@ -141,10 +144,10 @@ Item {
                     review.reviewNum = 0
                 outline.objReview = review
                 outline.objReviewRecord = answer.reviewRecord || {}
-                reviewLoading.show("null", "")
+                reviewLoading.showState("null", "")
                 outline.showReview()
             } else {
-                reviewLoading.show(code < 1000 ? "retry" : "failure", error)
+                reviewLoading.showState(code < 1000 ? "retry" : "failure", error)
             }
         }
     }
@@ -161,68 +164,22 @@ Item {
         anchors.fill: parent
     }
 
-    // The review request's own loading view.
-    Rectangle {
+    // The review request's own loading view: no cancel button while the
+    // request is out; retry (codes below 1000) or failure with the cancel
+    // button once it failed.
+    CommonLoadingView {
         id: reviewLoading
         objectName: "reviewLoading"
-        property string viewState: "null"
-        property string text: ""
-        function show(state, text) {
-            viewState = state
-            reviewLoading.text = text
-        }
-        visible: viewState !== "null"
-        anchors.fill: parent
-        color: "#73000000"
-        CvMouseFilter {}
-        Rectangle {
-            anchors.centerIn: parent
-            width: 600 * Zoom
-            height: 300 * Zoom
-            radius: 30 * Zoom
-            color: "#fffaf2"
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 70 * Zoom
-                width: parent.width - 60 * Zoom
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: reviewLoading.text + (reviewLoading.viewState === "loading" ? "..." : "")
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 30 * Zoom
-                color: "#7e4825"
+        function showState(state, text) {
+            if (state === "null") {
+                hide()
+                return
             }
-            Row {
-                visible: reviewLoading.viewState === "retry" || reviewLoading.viewState === "failure"
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 36 * Zoom
-                spacing: 40 * Zoom
-                Rectangle {
-                    visible: reviewLoading.viewState === "retry"
-                    width: 180 * Zoom
-                    height: 64 * Zoom
-                    radius: height / 2
-                    color: "#ec7b3a"
-                    Text { anchors.centerIn: parent; text: "重试"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: outline.review()
-                    }
-                }
-                Rectangle {
-                    width: 180 * Zoom
-                    height: 64 * Zoom
-                    radius: height / 2
-                    color: "#c9b8a6"
-                    Text { anchors.centerIn: parent; text: "取消"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: reviewLoading.show("null", "")
-                    }
-                }
-            }
+            cancel = state !== "loading"
+            show(state, text)
         }
+        onRetryClicked: outline.review()
+        onCancelClicked: hide()
     }
 
     CvUnLockMediaPlayerLoading {

@@ -85,8 +85,8 @@ Item {
             color: "#ffefd9"
             Column {
                 anchors.centerIn: parent
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.item.enContent || ""; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 40 * Zoom; color: "#7e4825" }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: card.item.zhContent || ""; font.family: "Microsoft YaHei"; font.pixelSize: 26 * Zoom; color: "#a0714c" }
+                VdText { anchors.horizontalCenter: parent.horizontalCenter; text: card.item.enContent || ""; fontIndex: "Outline_7e482540b#" + Zoom }
+                VdText { anchors.horizontalCenter: parent.horizontalCenter; text: card.item.zhContent || ""; fontIndex: "Outline_a0714c26#" + Zoom }
             }
         }
         transform: Rotation {
@@ -120,10 +120,10 @@ Item {
                 id: leftColumn
                 width: parent.width
                 spacing: 18 * Zoom
-                Text { objectName: "introHeading"; text: "课程介绍"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 44 * Zoom; color: "#7e4825" }
-                Text { visible: (root.previewData.target || "") !== ""; text: "学习目标"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
-                Text { visible: (root.previewData.target || "") !== ""; width: parent.width; wrapMode: Text.Wrap; text: root.previewData.target || ""; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom; color: "#7e4825" }
-                Text { visible: root.letters.length > 0; text: "重点字母(点击图片查看)"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                VdText { objectName: "introHeading"; text: "课程介绍"; fontIndex: "Outline_7e482544b#" + Zoom }
+                VdText { visible: (root.previewData.target || "") !== ""; text: "学习目标"; fontIndex: "Outline_cc6a2f32b#" + Zoom }
+                VdText { visible: (root.previewData.target || "") !== ""; width: parent.width; wrapMode: Text.Wrap; text: root.previewData.target || ""; fontIndex: "Outline_7e482528#" + Zoom }
+                VdText { visible: root.letters.length > 0; text: "重点字母(点击图片查看)"; fontIndex: "Outline_cc6a2f32b#" + Zoom }
                 Grid {
                     visible: root.letters.length > 0
                     columns: 3
@@ -133,7 +133,7 @@ Item {
                         Card { item: modelData; cardIndex: index }
                     }
                 }
-                Text { visible: root.words.length > 0; text: "重点单词(点击图片查看)"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                VdText { visible: root.words.length > 0; text: "重点单词(点击图片查看)"; fontIndex: "Outline_cc6a2f32b#" + Zoom }
                 Grid {
                     objectName: "wordCards"
                     visible: root.words.length > 0
@@ -144,10 +144,10 @@ Item {
                         Card { item: modelData; cardIndex: root.letters.length + index }
                     }
                 }
-                Text { visible: root.sentences.length > 0; text: "掌握句型"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 32 * Zoom; color: "#cc6a2f" }
+                VdText { visible: root.sentences.length > 0; text: "掌握句型"; fontIndex: "Outline_cc6a2f32b#" + Zoom }
                 Repeater {
                     model: root.sentences
-                    Text { text: (index + 1) + ". " + modelData; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom; color: "#7e4825" }
+                    VdText { text: (index + 1) + ". " + modelData; fontIndex: "Outline_7e482528#" + Zoom }
                 }
             }
         }
@@ -166,8 +166,8 @@ Item {
             y: 30 * Zoom
             width: parent.width - 80 * Zoom
             spacing: 10 * Zoom
-            Text { objectName: "enTitle"; text: root.preview.enTitle || ""; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 44 * Zoom; color: "#7e4825" }
-            Text { objectName: "zhTitle"; text: root.preview.zhTitle || ""; font.family: "Microsoft YaHei"; font.pixelSize: 32 * Zoom; color: "#a0714c" }
+            VdText { objectName: "enTitle"; text: root.preview.enTitle || ""; fontIndex: "Outline_7e482544b#" + Zoom }
+            VdText { objectName: "zhTitle"; text: root.preview.zhTitle || ""; fontIndex: "Outline_a0714c32#" + Zoom }
             Flickable {
                 width: parent.width
                 height: 380 * Zoom
@@ -177,7 +177,7 @@ Item {
                     id: texts
                     Repeater {
                         model: root.allTexts
-                        Text { text: modelData; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom; color: index % 2 ? "#a0714c" : "#7e4825" }
+                        VdText { text: modelData; fontIndex: (index % 2 ? "Outline_a0714c28" : "Outline_7e482528") + "#" + Zoom }
                     }
                 }
             }
@@ -243,15 +243,13 @@ Item {
                 anchors.fill: parent
                 source: OutlineUrl + ((root.previewData.previewNum || 0) === 0 ? "Content/preview.png" : "Content/preview2.png")
             }
-            Text {
+            VdText {
                 objectName: "previewCount"
+                fontIndex: "Outline_ffffff26#" + Zoom
                 visible: (root.previewData.previewNum || 0) !== 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.bottom
                 text: "已预习" + Rules.countText(root.previewData.previewNum) + "次"
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 26 * Zoom
-                color: "#ffffff"
             }
             MouseArea {
                 anchors.fill: parent
@@ -267,14 +265,12 @@ Item {
                 anchors.fill: parent
                 source: OutlineUrl + ((outline.objReview.reviewNum || 0) === 0 ? "Content/review.png" : "Content/review2.png")
             }
-            Text {
+            VdText {
+                fontIndex: "Outline_ffffff26#" + Zoom
                 visible: (outline.objReview.reviewNum || 0) !== 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.top: parent.bottom
                 text: "已复习" + Rules.countText(outline.objReview.reviewNum) + "次"
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 26 * Zoom
-                color: "#ffffff"
             }
             MouseArea {
                 anchors.fill: parent

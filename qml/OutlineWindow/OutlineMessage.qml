@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../Loading"
 import "../base"
 
 // The message overlay of a page: the recording box, a loading box, an error
@@ -90,43 +91,26 @@ Item {
             height: 120 * Zoom
             source: OutlineUrl + "error.png"
         }
-        Rectangle {
+        // The lobby's plane animation.
+        PlaneLoading {
             id: plane
+            objectName: "plane"
             visible: root.shownType === "loading"
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 70 * Zoom
-            width: 70 * Zoom
-            height: 70 * Zoom
-            radius: width / 2
-            color: "#ec7b3a"
-            RotationAnimation on rotation {
-                running: plane.visible
-                loops: Animation.Infinite
-                from: 0
-                to: 360
-                duration: 1200
-            }
-            Rectangle {
-                width: 18 * Zoom
-                height: 18 * Zoom
-                radius: width / 2
-                color: "#ffffff"
-                x: parent.width / 2 - width / 2
-                y: 4 * Zoom
-            }
+            y: 40 * Zoom
+            width: 220 * Zoom
+            height: 140 * Zoom
         }
-        Text {
+        VdText {
             id: messageText
             objectName: "messageText"
+            fontIndex: "Outline_7e482530#" + Zoom
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 50 * Zoom
             width: parent.width - 60 * Zoom
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            font.family: "Microsoft YaHei"
-            font.pixelSize: 30 * Zoom
-            color: "#7e4825"
         }
     }
 

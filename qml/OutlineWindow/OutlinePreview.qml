@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../base"
+import "../common"
 import "OutlineRules.js" as Rules
 
 // The preview: one item at a time (showModel 0), then the result (1).
@@ -129,62 +130,21 @@ Item {
     }
 
     // Leaving an unfinished preview asks first.
-    Rectangle {
+    CommonPopup {
         id: confirm
         objectName: "leaveConfirm"
         visible: false
         anchors.fill: parent
-        color: "#73000000"
-        CvMouseFilter {}
-        Rectangle {
-            anchors.centerIn: parent
-            width: 520 * Zoom
-            height: 300 * Zoom
-            radius: 30 * Zoom
-            color: "#fffaf2"
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 50 * Zoom
-                horizontalAlignment: Text.AlignHCenter
-                text: "退出后预习进度不会保存哦!\n确认退出?"
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 30 * Zoom
-                color: "#7e4825"
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 36 * Zoom
-                spacing: 40 * Zoom
-                Rectangle {
-                    objectName: "confirmYes"
-                    width: 180 * Zoom
-                    height: 64 * Zoom
-                    radius: height / 2
-                    color: "#ec7b3a"
-                    Text { anchors.centerIn: parent; text: "确定"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            confirm.visible = false
-                            OutlineWindow.doLeavePreviewActionRecord(10008)
-                            outline.showContent()
-                        }
-                    }
-                }
-                Rectangle {
-                    objectName: "confirmNo"
-                    width: 180 * Zoom
-                    height: 64 * Zoom
-                    radius: height / 2
-                    color: "#c9b8a6"
-                    Text { anchors.centerIn: parent; text: "取消"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: confirm.visible = false
-                    }
-                }
-            }
+        style_size: 0
+        style_close: 1
+        style_btn: 3
+        text: "退出后预习进度不会保存哦!\n确认退出?"
+        onSignalClickYes: {
+            confirm.visible = false
+            OutlineWindow.doLeavePreviewActionRecord(10008)
+            outline.showContent()
         }
+        onSignalClickNo: confirm.visible = false
+        onSignalClickClose: confirm.visible = false
     }
 }

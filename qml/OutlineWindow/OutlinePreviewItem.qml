@@ -106,27 +106,23 @@ Item {
             fillMode: Image.PreserveAspectFit
             source: root.picture
         }
-        Text {
+        // Letters and words larger than sentences.
+        VdText {
             id: enLabel
             objectName: "enText"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: pictureImage.bottom
             anchors.topMargin: 24 * Zoom
             text: root.enText
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: (root.itemType === 2 ? 44 : 64) * Zoom
-            color: "#7e4825"
+            fontIndex: "Outline_7e4825" + (root.itemType === 2 ? 44 : 64) + "b#" + Zoom
         }
-        Text {
+        VdText {
             objectName: "zhText"
+            fontIndex: "Outline_a0714c34#" + Zoom
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: enLabel.bottom
             anchors.topMargin: 8 * Zoom
             text: root.zhText
-            font.family: "Microsoft YaHei"
-            font.pixelSize: 34 * Zoom
-            color: "#a0714c"
         }
         Image {
             objectName: "speaker"

@@ -39,8 +39,9 @@ Item {
                 }
             }
         }
-        Text {
+        VdText {
             objectName: "resultTexts"
+            fontIndex: "Outline_7e482522#" + Zoom
             anchors.horizontalCenter: parent.horizontalCenter
             y: 170 * Zoom
             width: parent.width - 200 * Zoom
@@ -49,9 +50,6 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             lineHeight: 0.95
             text: root.texts
-            font.family: "Microsoft YaHei"
-            font.pixelSize: 22 * Zoom
-            color: "#7e4825"
         }
         Image {
             objectName: "playButton"

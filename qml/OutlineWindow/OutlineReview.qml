@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../base"
+import "../common"
 import "OutlineRules.js" as Rules
 
 // The review: the navigation bar, the current exercise, the trophy, the saved
@@ -16,6 +17,8 @@ Item {
     property var temps: []
     property int current: -1
     property bool summaryShown: false
+    // The bar and the back button slide in once the page transition is over.
+    property bool barShown: false
 
     readonly property alias navbar: navbar
     readonly property alias trophy: trophy
@@ -84,7 +87,13 @@ Item {
             outline.showContent()
     }
 
-    Component.onCompleted: start()
+    // Called by the outline root when the page transition has finished.
+    function pageEntered() {
+        if (barShown)
+            return
+        start()
+        barShown = true
+    }
 
     Connections {
         target: OutlineWindow
@@ -115,7 +124,8 @@ Item {
     OutlineReviewNavbar {
         id: navbar
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 20 * Zoom
+        y: (page.barShown ? 20 : -200) * Zoom
+        Behavior on y { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
         onCurrentIndexChanged: {
             if (exerciseLoader.item && exerciseLoader.item.leave)
                 exerciseLoader.item.leave(index)
@@ -131,6 +141,8 @@ Item {
     BackButton {
         text: outline.topic
         y: 200 * Zoom
+        x: page.barShown ? 40 * Zoom : -width - 40 * Zoom
+        Behavior on x { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
         onClicked: {
             if (page.summaryShown) {
                 page.leave()
@@ -196,23 +208,23 @@ Item {
                     height: 178 * Zoom
                     source: summary.picture !== "" ? OutlineUrl + summary.picture : ""
                 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: outline.topic; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 36 * Zoom; color: "#7e4825" }
+                VdText { anchors.horizontalCenter: parent.horizontalCenter; text: outline.topic; fontIndex: "Outline_7e482536b#" + Zoom }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 8 * Zoom
                     Image { width: 50 * Zoom; height: 50 * Zoom; source: OutlineUrl + "Review/Result/star.png" }
-                    Text { objectName: "summaryStars"; text: "x" + summary.stars; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#ec7b3a" }
+                    VdText { objectName: "summaryStars"; text: "x" + summary.stars; fontIndex: "Outline_ec7b3a36#" + Zoom }
                 }
                 Row {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 120 * Zoom
                     Column {
-                        Text { objectName: "summaryTimeLabel"; text: "复习时长"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
-                        Text { objectName: "summaryTime"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.timeText; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 34 * Zoom; color: "#7e4825" }
+                        VdText { objectName: "summaryTimeLabel"; text: "复习时长"; fontIndex: "Outline_8a5a3436#" + Zoom }
+                        VdText { objectName: "summaryTime"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.timeText; fontIndex: "Outline_7e482534b#" + Zoom }
                     }
                     Column {
-                        Text { objectName: "summaryCountLabel"; text: "复习次数"; font.family: "Microsoft YaHei"; font.pixelSize: 36 * Zoom; color: "#8a5a34" }
-                        Text { objectName: "summaryCount"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.count + "次"; font.family: "Microsoft YaHei"; font.bold: true; font.pixelSize: 34 * Zoom; color: "#7e4825" }
+                        VdText { objectName: "summaryCountLabel"; text: "复习次数"; fontIndex: "Outline_8a5a3436#" + Zoom }
+                        VdText { objectName: "summaryCount"; anchors.horizontalCenter: parent.horizontalCenter; text: summary.count + "次"; fontIndex: "Outline_7e482534b#" + Zoom }
                     }
                 }
             }
@@ -221,7 +233,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 20 * Zoom
                 Image { anchors.horizontalCenter: parent.horizontalCenter; width: 160 * Zoom; height: 160 * Zoom; source: OutlineUrl + "Review/Result/cry.png" }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: summary.errorText; font.family: "Microsoft YaHei"; font.pixelSize: 30 * Zoom; color: "#7e4825" }
+                VdText { anchors.horizontalCenter: parent.horizontalCenter; text: summary.errorText; fontIndex: "Outline_7e482530#" + Zoom }
             }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -279,60 +291,21 @@ Item {
         id: messageOverlay
     }
 
-    Rectangle {
+    CommonPopup {
         id: confirm
         objectName: "leaveConfirm"
         visible: false
         anchors.fill: parent
-        color: "#73000000"
-        CvMouseFilter {}
-        Rectangle {
-            anchors.centerIn: parent
-            width: 520 * Zoom
-            height: 300 * Zoom
-            radius: 30 * Zoom
-            color: "#fffaf2"
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 60 * Zoom
-                text: "还没完成复习哦，确定要退出吗？"
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 30 * Zoom
-                color: "#7e4825"
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 36 * Zoom
-                spacing: 40 * Zoom
-                Rectangle {
-                    objectName: "confirmYes"
-                    width: 180 * Zoom
-                    height: 64 * Zoom
-                    radius: height / 2
-                    color: "#ec7b3a"
-                    Text { anchors.centerIn: parent; text: "确定"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            confirm.visible = false
-                            OutlineWindow.doLeaveReviewActionRecord(10008)
-                            page.leave()
-                        }
-                    }
-                }
-                Rectangle {
-                    width: 180 * Zoom
-                    height: 64 * Zoom
-                    radius: height / 2
-                    color: "#c9b8a6"
-                    Text { anchors.centerIn: parent; text: "取消"; color: "#ffffff"; font.family: "Microsoft YaHei"; font.pixelSize: 28 * Zoom }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: confirm.visible = false
-                    }
-                }
-            }
+        style_size: 0
+        style_close: 1
+        style_btn: 3
+        text: "还没完成复习哦，确定要退出吗？"
+        onSignalClickYes: {
+            confirm.visible = false
+            OutlineWindow.doLeaveReviewActionRecord(10008)
+            page.leave()
         }
+        onSignalClickNo: confirm.visible = false
+        onSignalClickClose: confirm.visible = false
     }
 }

@@ -18,6 +18,8 @@ Item {
     property double loadedAt: Date.now()
     property bool answered: false
     property bool awaitingTrophy: false
+    // The entry or leaving motion runs (presses are swallowed meanwhile).
+    readonly property bool animating: motion.running
 
     function duration() {
         return durationBefore + Date.now() - loadedAt
@@ -27,7 +29,14 @@ Item {
     }
     function leave(index) {
         stopAllSound()
-        page.showNextItem(index)
+        motion.leave(function () { page.showNextItem(index) })
+    }
+    function next() {
+        stopAllSound()
+        if (page.isLastItem())
+            page.saveReviewRecord()
+        else
+            motion.leave(function () { page.showNextItem(-1) })
     }
     function select(i) {
         if (!heard)
@@ -54,12 +63,8 @@ Item {
             bar.showTrophy(isRight ? 3 : 0)
         }
         voice.source = content.voiceURL || ""
-        startVoice.start()
-    }
-    Timer {
-        id: startVoice
-        interval: 600
-        onTriggered: voice.play()
+        motion.enter()
+        contentIn.restart()
     }
     Connections {
         target: OutlineWindow
@@ -69,7 +74,7 @@ Item {
     }
     Connections {
         target: page.trophy
-        enabled: view.awaitingTrophy
+        enabled: view.awaitingTrophy && !motion.running
         function onSignalTrophyFinished() {
             view.awaitingTrophy = false
             var chosen = view.answers[view.selected] || {}
@@ -86,6 +91,7 @@ Item {
     }
 
     Image {
+        id: panel
         anchors.centerIn: parent
         width: 1200 * Zoom
         height: 720 * Zoom
@@ -103,55 +109,64 @@ Item {
             fillMode: Image.PreserveAspectFit
             source: view.content.imgURL || ""
         }
-        Text {
-            objectName: "question"
-            x: 520 * Zoom
-            y: 130 * Zoom
-            width: 600 * Zoom
-            wrapMode: Text.Wrap
-            text: view.content.question || ""
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 44 * Zoom
-            color: "#7e4825"
-        }
-        Column {
-            visible: !view.answered
-            x: 520 * Zoom
-            y: 260 * Zoom
-            spacing: 20 * Zoom
-            Repeater {
-                model: view.answers
-                Rectangle {
-                    objectName: "answer" + index
-                    width: 520 * Zoom
-                    height: 70 * Zoom
-                    radius: height / 2
-                    color: index === view.selected ? "#ec7b3a" : "#ffefd9"
-                    opacity: view.heard ? 1 : 0.5
-                    Text {
-                        anchors.centerIn: parent
-                        text: modelData.answerText
-                        font.family: "Microsoft YaHei"
-                        font.pixelSize: 34 * Zoom
-                        color: index === view.selected ? "#ffffff" : "#7e4825"
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: view.select(index)
+        // The question and the answers, which follow the panel 200 ms later.
+        Item {
+            id: answerFade
+            anchors.fill: parent
+            VdText {
+                objectName: "question"
+                fontIndex: "Outline_7e482544b#" + Zoom
+                x: 520 * Zoom
+                y: 130 * Zoom
+                width: 600 * Zoom
+                wrapMode: Text.Wrap
+                text: view.content.question || ""
+            }
+            // The selection fades out and the answer in, 400 ms each.
+            Column {
+                id: selection
+                opacity: view.answered ? 0 : 1
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 400 } }
+                x: 520 * Zoom
+                y: 260 * Zoom
+                spacing: 20 * Zoom
+                Repeater {
+                    model: view.answers
+                    Rectangle {
+                        objectName: "answer" + index
+                        width: 520 * Zoom
+                        height: 70 * Zoom
+                        radius: height / 2
+                        color: index === view.selected ? "#ec7b3a" : "#ffefd9"
+                        opacity: view.heard ? 1 : 0.5
+                        VdText {
+                            anchors.centerIn: parent
+                            text: modelData.answerText
+                            fontIndex: (index === view.selected ? "Outline_ffffff34" : "Outline_7e482534") + "#" + Zoom
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: view.select(index)
+                        }
                     }
                 }
             }
-        }
-        Text {
-            visible: view.answered
-            x: 520 * Zoom
-            y: 280 * Zoom
-            text: (view.answers[Rules.correctChoice(view.answers)] || {}).answerText || ""
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 50 * Zoom
-            color: "#3d8f48"
+            Item {
+                objectName: "correctAnswer"
+                opacity: view.answered ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 400 } }
+                x: 520 * Zoom
+                y: 280 * Zoom
+                width: correctText.width
+                height: correctText.height
+                VdText {
+                    id: correctText
+                    text: (view.answers[Rules.correctChoice(view.answers)] || {}).answerText || ""
+                    fontIndex: "Outline_3d8f4850b#" + Zoom
+                }
+            }
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -190,7 +205,7 @@ Item {
                 source: OutlineUrl + (page.isLastItem() ? "Review/Read/btnFinish.png" : "Review/Read/btnNext.png")
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.isLastItem() ? page.saveReviewRecord() : page.showNextItem(-1)
+                    onClicked: view.next()
                 }
             }
         }
@@ -200,5 +215,20 @@ Item {
         id: voice
         onStopped: if (status === 7 && !view.heard) view.heard = true
         onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+    }
+
+    // The panel slides in over 400 ms, its answers 200 ms later; then the
+    // question voice.
+    ExerciseMotion {
+        id: motion
+        target: panel
+        pause: 0
+        onEntered: voice.play()
+    }
+    SequentialAnimation {
+        id: contentIn
+        PropertyAction { target: answerFade; property: "opacity"; value: 0 }
+        PauseAnimation { duration: 200 }
+        NumberAnimation { target: answerFade; property: "opacity"; to: 1; duration: 400 }
     }
 }

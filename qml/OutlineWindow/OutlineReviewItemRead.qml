@@ -22,6 +22,8 @@ Item {
     property bool recordPending: false // asked for and not ended (a failure ends it before it starts)
     property bool awaitingScore: false
     property bool awaitingTrophy: false
+    // The entry or leaving motion runs (presses are swallowed meanwhile).
+    readonly property bool animating: motion.running
 
     function duration() {
         return durationBefore + Date.now() - loadedAt
@@ -35,14 +37,14 @@ Item {
     }
     function leave(index) {
         stopAllSound()
-        page.showNextItem(index)
+        motion.leave(function () { page.showNextItem(index) })
     }
     function next() {
         stopAllSound()
         if (page.isLastItem())
             page.saveReviewRecord()
         else
-            page.showNextItem(-1)
+            motion.leave(function () { page.showNextItem(-1) })
     }
 
     Component.onCompleted: {
@@ -57,14 +59,9 @@ Item {
             durationBefore = t.duration
             bar.showTrophy(stars)
         }
-        startModel.start()
+        motion.enter()
     }
     Component.onDestruction: stopAllSound()
-    Timer {
-        id: startModel
-        interval: 800
-        onTriggered: model.play()
-    }
 
     Connections {
         target: OutlineWindow
@@ -97,7 +94,7 @@ Item {
             view.pendingFile = ""
         }
         function onResponseReviewScore(code, error, result) {
-            if (!view.awaitingScore)
+            if (!view.awaitingScore || motion.running)
                 return
             view.awaitingScore = false
             if (code !== 0) {
@@ -119,7 +116,7 @@ Item {
     }
     Connections {
         target: page.trophy
-        enabled: view.awaitingTrophy
+        enabled: view.awaitingTrophy && !motion.running
         function onSignalTrophyFinished() {
             view.awaitingTrophy = false
             bar.showTrophy(view.stars)
@@ -150,15 +147,15 @@ Item {
             fillMode: Image.PreserveAspectFit
             source: view.content.imgURL || ""
         }
-        Text {
+        // A letter very large, a word or a sentence medium, others small.
+        VdText {
             objectName: "readText"
             anchors.horizontalCenter: parent.horizontalCenter
             y: 410 * Zoom
             text: view.content.readText || ""
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: (view.content.type === 0 ? 96 : (view.content.type === 1 || view.content.type === 2) ? 64 : 44) * Zoom
-            color: "#7e4825"
+            fontIndex: "Outline_7e4825"
+                       + (view.content.type === 0 ? 96 : (view.content.type === 1 || view.content.type === 2) ? 64 : 44)
+                       + "b#" + Zoom
             Image {
                 anchors.left: parent.right
                 anchors.leftMargin: 20 * Zoom
@@ -253,5 +250,12 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: playback
+    }
+
+    // 400 ms pause, 400 ms slide and fade; then the model sound.
+    ExerciseMotion {
+        id: motion
+        target: panel
+        onEntered: model.play()
     }
 }

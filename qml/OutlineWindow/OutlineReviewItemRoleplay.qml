@@ -40,6 +40,10 @@ Item {
     property double loadedAt: Date.now()
     property bool passEnded: false
     property bool awaitingTrophy: false
+    // The entry or leaving motion runs (presses are swallowed meanwhile).
+    readonly property bool animating: motion.running
+    readonly property bool readyGoRunning: readyGo.running
+    readonly property bool switching: switchRole.running
     property var roleRecords: ({}) // role id -> { line rank: recording }
     property bool replaying: false
     property var replayQueue: []
@@ -54,10 +58,38 @@ Item {
         voice.stop()
     }
     function leave(index) {
+        stopMotions()
+        motion.leave(function () { page.showNextItem(index) })
+    }
+    function next() {
+        stopMotions()
+        if (page.isLastItem())
+            page.saveReviewRecord()
+        else
+            motion.leave(function () { page.showNextItem(-1) })
+    }
+    function stopMotions() {
+        readyGo.stop()
+        switchRole.stop()
         passRunning = false
         replaying = false
         stopAllSound()
-        page.showNextItem(index)
+        effect.stop()
+    }
+    // The role-play button: ready, go, then the first role's pass.
+    function beginRolePlay() {
+        stopAllSound()
+        answers = []
+        readyGo.restart()
+    }
+    // The picture the switch shows: the first role not on the left.
+    function switchPicture() {
+        var left = lines.length > 0 ? lines[0].roleId : undefined
+        var list = content.role || []
+        for (var i = 0; i < list.length; ++i)
+            if (list[i].id !== left)
+                return list[i].img || ""
+        return ""
     }
     function playLine(i) {
         playing = i
@@ -204,14 +236,9 @@ Item {
             passEnded = true
             bar.showTrophy(Rules.resultStars({ type: 4, content: { answer: answers } }))
         }
-        startVoice.start()
+        motion.enter()
     }
     Component.onDestruction: stopAllSound()
-    Timer {
-        id: startVoice
-        interval: 800
-        onTriggered: view.playAll()
-    }
 
     Connections {
         target: OutlineWindow
@@ -263,8 +290,7 @@ Item {
             view.awaitingTrophy = false
             bar.showTrophy(Rules.resultStars({ type: 4, content: { answer: view.answers } }))
             if (view.roleIndex + 1 < view.openRoles.length) {
-                switchText.visible = true
-                switchTimer.start()
+                switchRole.restart()
                 return
             }
             view.attempts += 1
@@ -278,16 +304,54 @@ Item {
             view.passEnded = true
         }
     }
-    Timer {
-        id: switchTimer
-        interval: 1800
-        onTriggered: {
-            switchText.visible = false
-            view.startRole(view.roleIndex + 1)
+    // Ready, go: the sound, the ready picture (600 ms in, held 100 ms, 300 ms
+    // out), the go picture (500 ms in, 100 ms, 300 ms out); the dialogue
+    // fades in over 1000 ms and the first role's pass begins.
+    SequentialAnimation {
+        id: readyGo
+        ScriptAction {
+            script: {
+                effect.source = AppPath + "sound/roleplayReadyGo.mp3"
+                effect.play()
+                dialogue.opacity = 0
+            }
         }
+        ParallelAnimation {
+            NumberAnimation { target: readyPicture; property: "opacity"; from: 0; to: 1; duration: 600 }
+            NumberAnimation { target: readyPicture; property: "scale"; from: 0.2; to: 1; duration: 600; easing.type: Easing.OutBack }
+        }
+        PauseAnimation { duration: 100 }
+        NumberAnimation { target: readyPicture; property: "opacity"; to: 0; duration: 300 }
+        ParallelAnimation {
+            NumberAnimation { target: goPicture; property: "opacity"; from: 0; to: 1; duration: 500 }
+            NumberAnimation { target: goPicture; property: "scale"; from: 0.2; to: 1; duration: 500; easing.type: Easing.OutBack }
+        }
+        PauseAnimation { duration: 100 }
+        NumberAnimation { target: goPicture; property: "opacity"; to: 0; duration: 300 }
+        NumberAnimation { target: dialogue; property: "opacity"; to: 1; duration: 1000 }
+        ScriptAction { script: view.startRole(0) }
+    }
+    // The switch to the second role: the sound, the role's picture and the
+    // text in over 450 ms, held 900 ms, out over 450 ms; the dialogue fades
+    // in over 1000 ms and the second role's pass begins.
+    SequentialAnimation {
+        id: switchRole
+        ScriptAction {
+            script: {
+                effect.source = AppPath + "sound/roleplaySwitchRole.mp3"
+                effect.play()
+                dialogue.opacity = 0
+            }
+        }
+        NumberAnimation { target: switchBox; property: "opacity"; from: 0; to: 1; duration: 450 }
+        PauseAnimation { duration: 900 }
+        NumberAnimation { target: switchBox; property: "opacity"; to: 0; duration: 450 }
+        NumberAnimation { target: dialogue; property: "opacity"; to: 1; duration: 1000 }
+        ScriptAction { script: view.startRole(view.roleIndex + 1) }
     }
 
     Image {
+        id: panel
         anchors.centerIn: parent
         width: 1200 * Zoom
         height: 720 * Zoom
@@ -306,6 +370,7 @@ Item {
             source: view.playing >= 0 ? (view.lines[view.playing].img || view.content.imgURL) : (view.content.imgURL || "")
         }
         Column {
+            id: dialogue
             objectName: "dialogue"
             x: 460 * Zoom
             y: 70 * Zoom
@@ -316,6 +381,7 @@ Item {
                     spacing: 14 * Zoom
                     property bool mine: view.roleIndex >= 0 && modelData.roleId === view.openRoles[view.roleIndex]
                     scale: view.passRunning ? (mine ? 1.05 : 0.9) : 1
+                    Behavior on scale { NumberAnimation { duration: 250 } }
                     Image {
                         width: 64 * Zoom
                         height: 64 * Zoom
@@ -326,13 +392,11 @@ Item {
                         height: 64 * Zoom
                         radius: 20 * Zoom
                         color: index === view.playing ? "#ffd9b8" : "#ffefd9"
-                        Text {
+                        VdText {
+                            fontIndex: "Outline_7e482530#" + Zoom
                             x: 20 * Zoom
                             anchors.verticalCenter: parent.verticalCenter
                             text: ((view.roles[modelData.roleId] || {}).name || "") + ": " + modelData.talkText
-                            font.family: "Microsoft YaHei"
-                            font.pixelSize: 30 * Zoom
-                            color: "#7e4825"
                         }
                         MouseArea {
                             anchors.fill: parent
@@ -346,19 +410,49 @@ Item {
                 }
             }
         }
-        Text {
-            id: switchText
-            visible: false
+        Image {
+            id: readyPicture
+            objectName: "readyPicture"
+            opacity: 0
+            visible: opacity > 0
             anchors.centerIn: parent
-            horizontalAlignment: Text.AlignHCenter
-            text: "Let's switch roles\nyou will be this role"
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 50 * Zoom
-            color: "#ec7b3a"
+            width: 360 * Zoom
+            height: 160 * Zoom
+            source: OutlineUrl + "Review/Roleplay/ready.png"
+        }
+        Image {
+            id: goPicture
+            objectName: "goPicture"
+            opacity: 0
+            visible: opacity > 0
+            anchors.centerIn: parent
+            width: 360 * Zoom
+            height: 160 * Zoom
+            source: OutlineUrl + "Review/Roleplay/go.png"
+        }
+        Column {
+            id: switchBox
+            objectName: "switchBox"
+            opacity: 0
+            visible: opacity > 0
+            anchors.centerIn: parent
+            spacing: 20 * Zoom
+            Image {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 200 * Zoom
+                height: 200 * Zoom
+                fillMode: Image.PreserveAspectFit
+                source: view.switchPicture()
+            }
+            VdText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: "Let's switch roles\nyou will be this role"
+                fontIndex: "Outline_ec7b3a50b#" + Zoom
+            }
         }
         Row {
-            visible: !view.passRunning && !view.scoring && !view.replaying
+            visible: !view.passRunning && !view.scoring && !view.replaying && !readyGo.running && !switchRole.running
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 40 * Zoom
@@ -371,11 +465,7 @@ Item {
                 source: OutlineUrl + "Review/Roleplay/btn_roleplay.png"
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        view.stopAllSound()
-                        view.answers = []
-                        view.startRole(0)
-                    }
+                    onClicked: view.beginRolePlay()
                 }
             }
             Image {
@@ -397,10 +487,7 @@ Item {
                 source: OutlineUrl + (page.isLastItem() ? "Review/Read/btnFinish.png" : "Review/Read/btnNext.png")
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        view.stopAllSound()
-                        page.isLastItem() ? page.saveReviewRecord() : page.showNextItem(-1)
-                    }
+                    onClicked: view.next()
                 }
             }
         }
@@ -421,5 +508,14 @@ Item {
     CvUnLockMediaPlayer {
         id: cue
         source: AppPath + "sound/record.mp3"
+    }
+    CvUnLockMediaPlayer {
+        id: effect
+    }
+
+    ExerciseMotion {
+        id: motion
+        target: panel
+        onEntered: view.playAll()
     }
 }

@@ -19,6 +19,11 @@ Item {
     property double loadedAt: Date.now()
     property bool finished: false
     property bool awaitingTrophy: false
+    // The entry or leaving motion runs (presses are swallowed meanwhile).
+    readonly property bool animating: motion.running
+    // From the last tile's arrival to the trophy: the tiles shake and return.
+    property bool checking: false
+    property var tileItems: []
 
     function duration() {
         return durationBefore + Date.now() - loadedAt
@@ -32,25 +37,75 @@ Item {
     function slotOf(word) {
         return slots.indexOf(word)
     }
+    // Tile places in design units of the panel: three words stand in one
+    // column, four to six in two; the slots form one row (up to four) or two.
+    function homePlace(i) {
+        var n = words.length
+        var perColumn = n <= 3 ? n : Math.ceil(n / 2)
+        var column = Math.floor(i / perColumn)
+        var x = n <= 3 || column === 1 ? 960 : 80
+        return { x: x, y: 250 + (i % perColumn) * 100 }
+    }
+    function slotPlace(s) {
+        var n = words.length
+        var perRow = n <= 4 ? n : Math.ceil(n / 2)
+        var row = Math.floor(s / perRow)
+        var inRow = row === 0 ? Math.min(n, perRow) : n - perRow
+        return { x: 600 - (inRow * 160 + (inRow - 1) * 16) / 2 + (s % perRow) * 176, y: 330 + row * 96 }
+    }
+    function tile(word) {
+        return tileItems[word]
+    }
+    function anyMoving() {
+        for (var i = 0; i < tileItems.length; ++i)
+            if (tileItems[i] && tileItems[i].moving)
+                return true
+        return false
+    }
+    // A tap moves an unplaced tile to the first empty slot (and plays its
+    // voice) or a placed one back; ignored while the tile moves and once
+    // every slot is taken.
     function tap(word) {
-        if (!heard || finished)
+        if (!heard || finished || checking || !tile(word) || tile(word).moving)
             return
         var s = slots.slice()
+        if (s.indexOf(-1) < 0)
+            return
         var at = s.indexOf(word)
         if (at >= 0) {
             s[at] = -1
+            tile(word).moveTo(homePlace(word))
         } else {
             var free = s.indexOf(-1)
-            if (free < 0)
-                return
             s[free] = word
+            tile(word).moveTo(slotPlace(free))
             voice.stop()
             voice.source = words[word].answerVoice || ""
             voice.play()
         }
         slots = s
-        if (s.indexOf(-1) < 0)
+    }
+    function arrived() {
+        if (!checking && slots.indexOf(-1) < 0 && !anyMoving())
             check()
+    }
+    // Every tile shakes, then all go back to their places; the trophy
+    // follows when the last is home.
+    function returned() {
+        if (!checking || anyMoving())
+            return
+        for (var i = 0; i < tileItems.length; ++i)
+            if (tileItems[i] && tileItems[i].shaking)
+                return
+        checking = false
+        clearSlots()
+        awaitingTrophy = true
+        page.trophy.startTrophy(isRight ? 3 : -1, [])
+    }
+    function placeTilesHome() {
+        for (var i = 0; i < tileItems.length; ++i)
+            if (tileItems[i])
+                tileItems[i].jumpTo(homePlace(i))
     }
     function check() {
         attempts += 1
@@ -59,12 +114,26 @@ Item {
             texts.push(words[slots[i]].answerText)
         answer = texts.join(" ")
         isRight = Rules.sentenceRight(texts, content.answers || [])
-        awaitingTrophy = true
-        page.trophy.startTrophy(isRight ? 3 : -1, [])
+        checking = true
+        for (var t = 0; t < tileItems.length; ++t)
+            tileItems[t].shakeHome(homePlace(t))
     }
     function leave(index) {
         voice.stop()
-        page.showNextItem(index)
+        motion.leave(function () { page.showNextItem(index) })
+    }
+    function next() {
+        voice.stop()
+        if (page.isLastItem())
+            page.saveReviewRecord()
+        else
+            motion.leave(function () { page.showNextItem(-1) })
+    }
+    function rebuild() {
+        clearSlots()
+        placeTilesHome()
+        finished = false
+        page.navbar.activeCurrentIndex(page.current)
     }
 
     Component.onCompleted: {
@@ -79,13 +148,9 @@ Item {
             finished = true
             bar.showTrophy(isRight ? 3 : 0)
         }
+        sentence.hint_text = finished ? (content.sentence || "") : ""
         voice.source = content.voiceURL || ""
-        startVoice.start()
-    }
-    Timer {
-        id: startVoice
-        interval: 600
-        onTriggered: voice.play()
+        motion.enter()
     }
     Connections {
         target: OutlineWindow
@@ -95,7 +160,7 @@ Item {
     }
     Connections {
         target: page.trophy
-        enabled: view.awaitingTrophy
+        enabled: view.awaitingTrophy && !motion.running
         function onSignalTrophyFinished() {
             view.awaitingTrophy = false
             var d = view.duration()
@@ -106,12 +171,15 @@ Item {
                                                      answer: view.content.sentence || "", count: view.attempts,
                                                      duration: d } })
             view.finished = true
+            sentence.hint_text = ""
+            sentence.hint_text = view.content.sentence || ""
             voice.source = view.content.voiceURL || ""
             voice.play()
         }
     }
 
     Image {
+        id: panel
         anchors.centerIn: parent
         width: 1200 * Zoom
         height: 720 * Zoom
@@ -121,80 +189,115 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: -30 * Zoom
         }
+        // The picture moves to the middle in 500 ms once the sentence is built.
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 60 * Zoom
+            y: (view.finished ? 150 : 60) * Zoom
+            Behavior on y { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
             width: 320 * Zoom
             height: 240 * Zoom
             fillMode: Image.PreserveAspectFit
             source: view.content.imgURL || ""
         }
-        Text {
+        CvAnimateText {
+            id: sentence
             objectName: "sentence"
             visible: view.finished
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 340 * Zoom
-            text: view.content.sentence || ""
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 50 * Zoom
-            color: "#7e4825"
+            y: 420 * Zoom
+            width: 1040 * Zoom
+            height: 80 * Zoom
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideNone
+            fontIndex: "Outline_7e482550b#" + Zoom
         }
-        Row {
+        Repeater {
             objectName: "slots"
-            visible: !view.finished
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 330 * Zoom
-            spacing: 16 * Zoom
-            Repeater {
-                model: view.slots.length
-                Rectangle {
-                    width: 200 * Zoom
-                    height: 76 * Zoom
-                    radius: 16 * Zoom
-                    color: "#ffefd9"
-                    border.color: "#e8c9a0"
-                    border.width: 3 * Zoom
-                    Text {
-                        anchors.centerIn: parent
-                        text: view.slots[index] >= 0 ? view.words[view.slots[index]].answerText : ""
-                        font.family: "Microsoft YaHei"
-                        font.pixelSize: 34 * Zoom
-                        color: "#7e4825"
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: if (view.slots[index] >= 0) view.tap(view.slots[index])
-                    }
-                }
+            model: view.finished ? 0 : view.slots.length
+            Rectangle {
+                x: view.slotPlace(index).x * Zoom
+                y: view.slotPlace(index).y * Zoom
+                width: 160 * Zoom
+                height: 76 * Zoom
+                radius: 16 * Zoom
+                color: "#ffefd9"
+                border.color: "#e8c9a0"
+                border.width: 3 * Zoom
             }
         }
-        Row {
+        Repeater {
             objectName: "tiles"
-            visible: !view.finished
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: 460 * Zoom
-            spacing: 16 * Zoom
-            Repeater {
-                model: view.words
+            model: view.words
+            Item {
+                id: tileItem
+                objectName: "tile" + index
+                visible: !view.finished
+                // The tile's place in design units; moves take 600 ms.
+                property real px: view.homePlace(index).x
+                property real py: view.homePlace(index).y
+                readonly property bool moving: move.running
+                readonly property bool shaking: shake.running
+                x: px * Zoom
+                y: py * Zoom
+                width: 160 * Zoom
+                height: 76 * Zoom
+                function moveTo(place) {
+                    toX.to = place.x
+                    toY.to = place.y
+                    move.restart()
+                }
+                function jumpTo(place) {
+                    move.stop()
+                    shake.stop()
+                    rotation = 0
+                    px = place.x
+                    py = place.y
+                }
+                function shakeHome(place) {
+                    home.x = place.x
+                    home.y = place.y
+                    shake.restart()
+                }
+                property var home: ({ x: 0, y: 0 })
+                Component.onCompleted: {
+                    var items = view.tileItems
+                    items[index] = tileItem
+                    view.tileItems = items
+                }
+                ParallelAnimation {
+                    id: move
+                    NumberAnimation { id: toX; target: tileItem; property: "px"; duration: 600; easing.type: Easing.InOutQuad }
+                    NumberAnimation { id: toY; target: tileItem; property: "py"; duration: 600; easing.type: Easing.InOutQuad }
+                    onFinished: view.checking ? view.returned() : view.arrived()
+                }
+                // Eight turns of 20 ms between +3 and -3 degrees, then home.
+                SequentialAnimation {
+                    id: shake
+                    loops: 1
+                    NumberAnimation { target: tileItem; property: "rotation"; to: 3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: -3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: 3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: -3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: 3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: -3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: 3; duration: 20 }
+                    NumberAnimation { target: tileItem; property: "rotation"; to: 0; duration: 20 }
+                    ScriptAction { script: tileItem.moveTo(tileItem.home) }
+                }
                 Rectangle {
-                    objectName: "tile" + index
-                    width: 200 * Zoom
-                    height: 76 * Zoom
+                    anchors.fill: parent
                     radius: 16 * Zoom
                     color: ["#ec7b3a", "#5cb85c", "#3b82f6", "#e0a030", "#b05cc8", "#e23b2e"][index % 6]
-                    opacity: view.slotOf(index) >= 0 ? 0.3 : (view.heard ? 1 : 0.6)
-                    Text {
-                        anchors.centerIn: parent
-                        text: modelData.answerText
-                        font.family: "Microsoft YaHei"
-                        font.pixelSize: 34 * Zoom
-                        color: "#ffffff"
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: view.tap(index)
-                    }
+                    opacity: view.heard ? 1 : 0.6
+                }
+                VdText {
+                    anchors.centerIn: parent
+                    text: modelData.answerText
+                    fontIndex: "Outline_ffffff34#" + Zoom
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: view.tap(index)
                 }
             }
         }
@@ -205,15 +308,12 @@ Item {
             anchors.bottomMargin: 40 * Zoom
             spacing: 40 * Zoom
             Image {
+                objectName: "rebuildButton"
                 width: 240 * Zoom; height: 80 * Zoom
                 source: OutlineUrl + "Review/Select/btnRebuild.png"
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        view.clearSlots()
-                        view.finished = false
-                        page.navbar.activeCurrentIndex(page.current)
-                    }
+                    onClicked: view.rebuild()
                 }
             }
             Image {
@@ -222,7 +322,7 @@ Item {
                 source: OutlineUrl + (page.isLastItem() ? "Review/Read/btnFinish.png" : "Review/Read/btnNext.png")
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: page.isLastItem() ? page.saveReviewRecord() : page.showNextItem(-1)
+                    onClicked: view.next()
                 }
             }
         }
@@ -232,5 +332,11 @@ Item {
         id: voice
         onStopped: if (status === 7 && !view.heard) view.heard = true
         onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+    }
+
+    ExerciseMotion {
+        id: motion
+        target: panel
+        onEntered: voice.play()
     }
 }

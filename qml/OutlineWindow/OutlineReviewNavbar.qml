@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 import "OutlineRules.js" as Rules
 
 // The review's navigation bar: one entry per exercise with its icon, its
@@ -70,14 +71,14 @@ Item {
                         height: width
                         source: root.icon(model.type, parent.answered)
                     }
-                    Text {
+                    // Small dark (idle), small bright (answered), large bright (current).
+                    VdText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         y: 4 * Zoom
                         text: index + 1
-                        font.family: "Microsoft YaHei"
-                        font.bold: parent.current
-                        font.pixelSize: (parent.current ? 30 : 24) * Zoom
-                        color: parent.current || parent.answered ? "#ec7b3a" : "#a0714c"
+                        fontIndex: (parent.current ? "Outline_ec7b3a30b" : parent.answered ? "Outline_ec7b3a24"
+                                                                                           : "Outline_a0714c24")
+                                   + "#" + Zoom
                     }
                     Row {
                         visible: parent.answered && !parent.current

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 import "OutlineRules.js" as Rules
 
 // The recording indicator: a ring that fills with the elapsed share of the
@@ -109,13 +110,11 @@ Item {
             height: width
             radius: width / 2
             color: "#ec7b3a"
-            Text {
+            VdText {
                 id: timeText
                 objectName: "timeText"
+                fontIndex: "Outline_ffffff44#" + Zoom
                 anchors.centerIn: parent
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 44 * Zoom
-                color: "#ffffff"
             }
         }
         MouseArea {

@@ -32,7 +32,7 @@ private slots:
 void TestFontConfig::shippedFileHasAllKeys()
 {
     CFontConfig table(1.0);
-    QCOMPARE(table.styles().size(), 99);
+    QCOMPARE(table.styles().size(), 125);
     int groups[3] = {};
     for (const QString &key : table.styles().keys()) {
         FontInfo *info = table.styles().value(key);
@@ -45,7 +45,7 @@ void TestFontConfig::shippedFileHasAllKeys()
         QVERIFY(key.startsWith("NewUi_") || key.startsWith("Outline_") || key.startsWith("ClassWindow_"));
     }
     QCOMPARE(groups[0], 59);
-    QCOMPARE(groups[1], 30);
+    QCOMPARE(groups[1], 56);
     QCOMPARE(groups[2], 10);
     for (const char *key :
          { "NewUi_7e482520", "NewUi_ffffff22u", "NewUi_FFE39036", "NewUi_393F5732", "Outline_5b362734b",

@@ -207,6 +207,24 @@ private slots:
                                    .adjusted(-10, -10, 10, 10)));
         QVERIFY2(cardText.contains("red") || cardText.contains(QStringLiteral("红")), qPrintable(cardText));
         QTRY_COMPARE_WITH_TIMEOUT(page()->property("flippedCard").toInt(), -1, 6000);
+
+        // The review request's loading view is the lobby's: loading without a
+        // cancel button, then a failed answer's retry state with it.
+        QQuickItem *loading = root()->findChild<QQuickItem *>("reviewLoading");
+        QVERIFY(loading);
+        QVERIFY(QMetaObject::invokeMethod(loading, "showState", Q_ARG(QVariant, "loading"),
+                                          Q_ARG(QVariant, QStringLiteral("进入复习中"))));
+        QVERIFY(loading->isVisible());
+        QVERIFY(!loading->findChild<QQuickItem *>("cancelButton")->isVisible());
+        grab("outline_review_loading.png");
+        emit m_outline->responseGetReviewRecord(28, QStringLiteral("网络连接超时"), QString());
+        QCOMPARE(loading->property("state").toString(), QString("retry"));
+        QVERIFY(loading->findChild<QQuickItem *>("retryButton")->isVisible());
+        QQuickItem *cancel = loading->findChild<QQuickItem *>("cancelButton");
+        QVERIFY(cancel->isVisible());
+        grab("outline_review_loading_retry.png");
+        click(cancel);
+        QTRY_VERIFY(!loading->isVisible());
     }
 
     void previewItemAndResult()
@@ -217,6 +235,19 @@ private slots:
         QCOMPARE(m_outline->property("currentPreview_prepare_map_id").toInt(), 41);
         const QImage item = grab("outline_preview_item.png");
         QVERIFY2(ocr(item, "eng").contains("Rr"), qPrintable(ocr(item, "eng")));
+
+        // Back on an item asks first, in the lobby's popup; cancel keeps the item.
+        click(page()->findChild<QQuickItem *>("backButton"));
+        QQuickItem *confirm = page()->findChild<QQuickItem *>("leaveConfirm");
+        QTRY_VERIFY(confirm && confirm->isVisible());
+        const QImage popup = grab("outline_preview_leave.png");
+        QQuickItem *box = confirm->findChild<QQuickItem *>("popupBox");
+        const QString popupText = ocr(
+            popup.copy(box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).toRect()), "chi_sim");
+        QVERIFY2(popupText.contains(QStringLiteral("退出")), qPrintable(popupText));
+        click(confirm->findChild<QQuickItem *>("popupCancel"));
+        QTRY_VERIFY(!confirm->isVisible());
+        QCOMPARE(m_outline->property("inPreview").toInt(), 1);
 
         // A score comes back for the item: its stars show.
         QQuickItem *previewItem = page()->findChild<QQuickItem *>("previewItem");
@@ -278,6 +309,8 @@ private slots:
         QVERIFY(!guide->isVisible());
         auto exercise = [review] { return review->property("exerciseItem").value<QQuickItem *>(); };
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewRead");
+        // The exercise slides in first; presses wait for it.
+        QTRY_VERIFY(!exercise()->property("animating").toBool());
         QTest::qWait(1000);
         const QImage read = grab("outline_review_read.png");
         QVERIFY2(ocr(read, "eng").contains("red"), qPrintable(ocr(read, "eng")));
@@ -297,6 +330,7 @@ private slots:
         // Choice: the right answer.
         QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 1)));
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewChoice");
+        QTRY_VERIFY(!exercise()->property("animating").toBool());
         exercise()->setProperty("heard", true);
         QVERIFY(QMetaObject::invokeMethod(exercise(), "select", Q_ARG(QVariant, 1)));
         grab("outline_review_choice.png");
@@ -314,6 +348,7 @@ private slots:
         // Sentence building: the tiles in the sentence's order.
         QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 2)));
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewSort");
+        QTRY_VERIFY(!exercise()->property("animating").toBool());
         exercise()->setProperty("heard", true);
         const QVariantList words = exercise()->property("words").toList();
         for (int rank = 1; rank <= words.size(); ++rank) {
@@ -322,8 +357,13 @@ private slots:
                     QVERIFY(QMetaObject::invokeMethod(exercise(), "tap", Q_ARG(QVariant, i)));
             }
         }
+        // The tiles move into their slots in 600 ms.
+        QTest::qWait(400);
         grab("outline_review_sort.png");
         QTRY_VERIFY_WITH_TIMEOUT(!review->property("results").toList().value(2).isNull(), 15000);
+        // Built: the picture in the middle and the sentence typed out.
+        QTest::qWait(1200);
+        grab("outline_review_sort_done.png");
         QVERIFY(review->property("results")
                     .toList()
                     .value(2)
@@ -339,13 +379,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 60000);
         grab("outline_review_roleplay.png");
         QVERIFY(!m_server.request("POST", "/__voices/reset").isNull());
-        QVERIFY(QMetaObject::invokeMethod(exercise(), "startRole", Q_ARG(QVariant, 0)));
+        // The role-play button: ready, go, then the first role's pass.
+        QVERIFY(QMetaObject::invokeMethod(exercise(), "beginRolePlay"));
+        QVERIFY(exercise()->property("readyGoRunning").toBool());
+        QTest::qWait(400);
+        grab("outline_review_roleplay_ready.png");
         QElapsedTimer timer;
         timer.start();
         int passes = 1;
+        bool switchSeen = false;
         while (review->property("results").toList().value(3).isNull() && timer.elapsed() < 120000) {
             QQuickItem *view = exercise();
-            if (view->property("recordingNow").toBool()) {
+            if (view->property("switching").toBool() && !switchSeen) {
+                // Between the two roles: the next role's picture and text.
+                switchSeen = true;
+                QTest::qWait(300);
+                grab("outline_review_roleplay_switch.png");
+            } else if (view->property("recordingNow").toBool()) {
                 QTest::qWait(600);
                 m_outline->UserStopRecord();
             } else if (view->property("passEnded").toBool() && !view->property("awaitingTrophy").toBool()
@@ -362,6 +412,7 @@ private slots:
         }
         const QVariantMap roleplay = review->property("results").toList().value(3).toMap();
         QVERIFY2(!roleplay.isEmpty(), "the role-play did not end");
+        QVERIFY(switchSeen);
         QCOMPARE(roleplay.value("content").toMap().value("answer").toList().size(), 2);
         QCOMPARE(roleplay.value("content").toMap().value("score").toInt(), 90);
         const QJsonArray uploads = QJsonDocument::fromJson(m_server.request("GET", "/__voices")).array();
@@ -372,6 +423,16 @@ private slots:
         }
 
         // Saving: the record's stars and mark, then the summary.
+        // The overlay's loading box carries the lobby's plane.
+        QObject *message = review->property("message").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(message, "showMessageBox", Q_ARG(QVariant, true),
+                                          Q_ARG(QVariant, "loading"),
+                                          Q_ARG(QVariant, QStringLiteral("加载中..."))));
+        QQuickItem *plane = review->findChild<QQuickItem *>("plane");
+        QVERIFY(plane && plane->isVisible());
+        grab("outline_review_loading_box.png");
+        QVERIFY(QMetaObject::invokeMethod(message, "clean"));
+
         QVERIFY(QMetaObject::invokeMethod(review, "saveReviewRecord"));
         QQuickItem *summary = review->findChild<QQuickItem *>("reviewSummary");
         QTRY_VERIFY_WITH_TIMEOUT(summary->isVisible(), 20000);
