@@ -475,8 +475,23 @@ private slots:
         call("ReceiveStageMsg", "'{\"status\":false,\"users\":[]}'");
         QTRY_VERIFY(!w().IsOnStage(studentTile(kSelf)));
         call("SetAllAudioEnable", "true");
-        call("backgroundPlayMuteAll", "'{\"mute\":true}'");
-        call("backgroundPlayMuteAll", "'{\"mute\":false}'");
+        // The background play mutes the local microphone in the media
+        // engine and its end opens it again.
+        simControl()->clearJournal();
+        call("backgroundPlayMuteAll", "JSON.stringify({targetid: 20001, enable: true})");
+        QTRY_VERIFY(w().isLocalAudioMuted());
+        call("backgroundPlayMuteAll", "JSON.stringify({targetid: 20001, enable: false})");
+        QTRY_VERIFY(!w().isLocalAudioMuted());
+        QStringList mutes;
+        for (int i = 0; i < simControl()->journalCount(); ++i) {
+            QByteArray entry(4096, 0);
+            simControl()->journalEntry(i, entry.data(), entry.size());
+            if (entry.contains("rtc.audio.mute_me"))
+                mutes << QString::fromUtf8(entry.constData());
+        }
+        QCOMPARE(mutes.size(), 2);
+        QVERIFY2(mutes.first().contains("\"rtc.audio.mute_me\": true"), qPrintable(mutes.first()));
+        QVERIFY2(mutes.last().contains("\"rtc.audio.mute_me\": false"), qPrintable(mutes.last()));
         call("SetNetWorkQuality", jsText(QStringLiteral("{\"uid\":%1,\"quality\":2}").arg(kClassmate)));
         call("PlayNoticeSound", "3");
         QTRY_VERIFY_WITH_TIMEOUT(received("SendNoticeSoundOver"), 15000);
