@@ -392,6 +392,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(received("callback_VideoEngineReady"), kLoad);
         // The teacher and the classmate of the demo class join the channel.
         QTRY_COMPARE_WITH_TIMEOUT(remote.count(), 2, 15000);
+        QTest::qWait(1000);
+        grab("wholeclass-enter.png");
         // The network marks and the machine report reach the page.
         simControl()->raise("onNetworkQuality", "[0, 1, 2]");
         QTRY_VERIFY_WITH_TIMEOUT(received("SendNetworkQuality"), 10000);
