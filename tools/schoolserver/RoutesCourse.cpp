@@ -198,10 +198,19 @@ RouteGroup course("course", [](ServerState &state) {
                       return;
                   const long long start = paramInt(req, "startTime");
                   const long long type = paramInt(req, "courseType", -1);
-                  const Json::Value course
+                  // A scenario may give the seed lesson at that start another
+                  // course type ("courseType"), e.g. 0 for the in-class rating.
+                  const Json::Value &options = ServerState::scenarioOptions(req);
+                  const bool retyped = options["courseType"].isInt();
+                  Json::Value course
                       = SeedData::findCourse(timetable(state, req), [&](const Json::Value &c) {
-                            return timeOf(c, "class_start_time") == start && c["course_type"].asInt() == type;
+                            return timeOf(c, "class_start_time") == start
+                                && (retyped || c["course_type"].asInt() == type);
                         });
+                  if (retyped && options["courseType"].asInt() != type)
+                      course = Json::Value();
+                  if (!course.isNull() && retyped)
+                      course["course_type"] = Json::Int(type);
                   if (course.isNull()) {
                       SeedData::replyUnknownCourse(res);
                       return;
