@@ -92,8 +92,21 @@ public:
         // The lesson as the door keeper leaves it.
         const QString folder = CoursewareFolderPath(*course());
         const QString sources = QStringLiteral(PACKAGE_SOURCES);
-        return copy(sources + "/code/demo.html", folder + "/demo.html")
-            && copy(sources + "/code/demo.js", folder + "/demo.js")
+        // The page of the code package, without InitClass: these suites drive
+        // the RTC relays themselves, with no channel joined.
+        QFile html(sources + "/code/demo.html");
+        if (!html.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray page = html.readAll();
+        page.replace("<script src=\"demo.js\"></script>",
+                     "<script>window.lessonOptions = { skipInitClass: true };</script>\n"
+                     "<script src=\"demo.js\"></script>");
+        QDir().mkpath(folder);
+        QFile out(folder + "/demo.html");
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(page) != page.size())
+            return false;
+        out.close();
+        return copy(sources + "/code/demo.js", folder + "/demo.js")
             && copy(sources + "/lesson-1_1_2_3/courseware/lesson.json", folder + "/courseware/lesson.json");
     }
 
@@ -166,14 +179,23 @@ public:
             .chopped(1);
     }
 
-    // A class of the course handed over, the page up and answering.
+    // A class of the course handed over, the page's own start order run
+    // (client and class information, the class state with the seed's teacher
+    // 3001 and classmates 20001 and 20002), so that no answer of it arrives
+    // during a case. The page does not initialise the class: no channel.
     static bool join(CCourvaleClassWindow &window, const QSharedPointer<ZorvanCourse> &c = course())
     {
         window.DoorKeerperJoinClass(c);
         if (!window.cefWindow())
             return false;
         return QTest::qWaitFor(
-            [&] { return js(window, "!!(window.lesson && lesson.events.length > 0)").toBool(); }, kLoad);
+            [&] {
+                return js(window,
+                          "!!(window.lesson && lesson.events.some(function (e) { return e.name === "
+                          "'GetClassState'; }))")
+                    .toBool();
+            },
+            kLoad);
     }
 
 private:

@@ -112,18 +112,20 @@ private slots:
         ClassFixture::call(window, "'GetClassState'");
         QTRY_COMPARE_WITH_TIMEOUT(ClassFixture::eventCount(window, "GetClassState"), before + 1, 10000);
         QTRY_VERIFY(!capturedQueries(f.server, kTagPath).isEmpty());
-        const QString status = capturedQueries(f.server, kStatusPath).value(0);
+        // The page's own request at its start, then this one.
+        QCOMPARE(capturedQueries(f.server, kStatusPath).size(), 2);
+        const QString status = capturedQueries(f.server, kStatusPath).value(1);
         QVERIFY2(status.contains("classroomId=cls-1001") && status.contains("courseType=1"),
                  qPrintable(status));
-        QCOMPARE(capturedQueries(f.server, kIssuePath).size(), 1);
+        QCOMPARE(capturedQueries(f.server, kIssuePath).size(), 2);
         const QString tags = capturedQueries(f.server, kTagPath).value(0);
         QVERIFY2(tags.contains("ts=1798000000000") && tags.contains("courseType=1"), qPrintable(tags));
-        // The seed's answer: the teacher and one classmate, their tiles and the list.
+        // The seed's answer: the teacher and two classmates, their tiles and the list.
         QVERIFY(ClassFixture::lastDetail(window, "GetClassState").contains("\"success\":true"));
         QVERIFY(window.teacherView());
         QCOMPARE(window.teacherView()->getUid(), 3001);
         QCOMPARE(window.teacherName(), QString("Ava"));
-        QCOMPARE(studentUids(window), QList<int> { 20001 });
+        QCOMPARE(studentUids(window), (QList<int> { 20001, 20002 }));
         QCOMPARE(window.studentList().toArray().at(0).toObject(),
                  (QJsonObject { { "studentIndex", 1 }, { "studentId", 20001 }, { "studentName", "Mia" } }));
         QTRY_VERIFY(!window.tagList().isEmpty());
@@ -132,9 +134,9 @@ private slots:
         // UpdateClassState asks for the status only, with the course's type.
         ClassFixture::call(window, "'UpdateClassState'");
         QTRY_COMPARE(ClassFixture::eventCount(window, "UpdateClassState"), 1);
-        QCOMPARE(capturedQueries(f.server, kStatusPath).size(), 2);
-        QVERIFY(capturedQueries(f.server, kStatusPath).at(1).contains("courseType=1"));
-        QCOMPARE(capturedQueries(f.server, kIssuePath).size(), 1);
+        QCOMPARE(capturedQueries(f.server, kStatusPath).size(), 3);
+        QVERIFY(capturedQueries(f.server, kStatusPath).at(2).contains("courseType=1"));
+        QCOMPARE(capturedQueries(f.server, kIssuePath).size(), 2);
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
@@ -170,22 +172,23 @@ private slots:
         QTest::addColumn<QList<int>>("students");
         QTest::addColumn<bool>("stripShown");
 
-        QTest::newRow("teacher is self")
-            << 3001 << QStringList { stateText(3001, { 20001 }) } << true << QList<int> { 20001 } << false;
+        // The seed's classmates 20001 and 20002 have tiles from the page's own start.
+        QTest::newRow("teacher is self") << 3001 << QStringList { stateText(3001, { 20001 }) } << true
+                                         << QList<int> { 20001, 20002 } << false;
         QTest::newRow("missing student keeps tiles")
-            << 20001 << QStringList { stateText(3001, { 20001, 20002 }), stateText(3001, { 20001 }) } << false
-            << QList<int> { 20001, 20002 } << false;
+            << 20001 << QStringList { stateText(3001, { 20001, 20003 }), stateText(3001, { 20001 }) } << false
+            << QList<int> { 20001, 20002, 20003 } << false;
         QTest::newRow("closed stage hides the strip")
             << 20001
             << QStringList { stateText(3001, { 20001 }, false, "{\"show\":true,\"words\":\"apple\"}") }
-            << false << QList<int> { 20001 } << false;
+            << false << QList<int> { 20001, 20002 } << false;
         QTest::newRow("open stage shows the strip")
             << 20001
             << QStringList { stateText(3001, { 20001 }, true, "{\"show\":true,\"words\":\"apple\"}") }
-            << false << QList<int> { 20001 } << true;
+            << false << QList<int> { 20001, 20002 } << true;
         QTest::newRow("open stage, words not JSON")
             << 20001 << QStringList { stateText(3001, { 20001 }, true, "apple") } << false
-            << QList<int> { 20001 } << false;
+            << QList<int> { 20001, 20002 } << false;
     }
 
     void appliedStates()
@@ -217,10 +220,12 @@ private slots:
 
     void failedAnswer()
     {
-        CCourvaleClassWindow window(nullptr, nullptr);
-        QVERIFY(ClassFixture::join(window));
+        // The page's own request at its start fails as well: no teacher from the seed.
         QVERIFY(
             f.server.addScenario({ { "path", kStatusPath }, { "code", 500 }, { "tips_message", "busy" } }));
+        CCourvaleClassWindow window(nullptr, nullptr);
+        QVERIFY(ClassFixture::join(window));
+        LastErrorTag::instance().take();
         ClassFixture::call(window, "'UpdateClassState'");
         QTRY_COMPARE(ClassFixture::eventCount(window, "UpdateClassState"), 1);
         QCOMPARE(ClassFixture::lastDetail(window, "UpdateClassState"),
@@ -265,12 +270,12 @@ private slots:
             r.downloadInfos << info;
             return r;
         };
+        CCourvaleClassWindow window(nullptr, nullptr);
+        QVERIFY(ClassFixture::join(window));
         DownloadTask *game = DownloadManager::instance()->downloadResource(
             resource(ResourceTenMinutesPackage, QStringLiteral("game%1").arg(state)));
         DownloadTask *stage = DownloadManager::instance()->downloadResource(
             resource(ResourceTenMinutesStage, QStringLiteral("stage%1").arg(state)));
-        CCourvaleClassWindow window(nullptr, nullptr);
-        QVERIFY(ClassFixture::join(window));
         window.setPreClassDownloadTasks(game, stage);
         QTRY_VERIFY(f.server.captured("/files/").size() >= 2); // both are under way
         // A text is not the page's integer: nothing.
@@ -326,15 +331,18 @@ private slots:
         QFETCH(QString, hostData);
         QFETCH(bool, applied);
         testApp()->center->SetAppHostConfig(hostData);
-        const QSharedPointer<StreamTypePolicy> policy = testApp()->center->GetStreamPolicy();
-        policy->Reset();
-        policy->SetVideoProfile({ 320, 180, 12, 300 });
         QVERIFY(AnalyticsEvents::clear(f.server));
         CCourvaleClassWindow window(nullptr, nullptr);
         QVERIFY(ClassFixture::join(window));
+        // The hand-over reloaded the policy: the profile of this case after it.
+        const QSharedPointer<StreamTypePolicy> policy = testApp()->center->GetStreamPolicy();
+        policy->Reset();
+        policy->SetVideoProfile({ 320, 180, 12, 300 });
+        // The page's own request at its start applied the configuration once already.
         SimJournal::reset();
+        f.clearLog();
         ClassFixture::call(window, "'GetClassState'");
-        QTRY_COMPARE(ClassFixture::eventCount(window, "GetClassState"), 1);
+        QTRY_COMPARE(ClassFixture::eventCount(window, "GetClassState"), 2);
         QTRY_VERIFY(f.logCount("[CLIENT] applyed deviceConfig. deviceConfig:") == 1);
         // The update asks for no device configuration.
         ClassFixture::call(window, "'UpdateClassState'");
@@ -347,13 +355,14 @@ private slots:
             }
         }
         QCOMPARE(encoder, applied ? 1 : 0);
+        // One record for each of the two requests.
         const QList<QJsonObject> events
-            = AnalyticsEvents::waitNamed(f.server, "stream_type", applied ? 1 : 0, 5000);
+            = AnalyticsEvents::waitNamed(f.server, "stream_type", applied ? 2 : 0, 5000);
         QTest::qWait(applied ? 0 : 1500);
-        QCOMPARE(AnalyticsEvents::named(f.server, "stream_type").size(), applied ? 1 : 0);
+        QCOMPARE(AnalyticsEvents::named(f.server, "stream_type").size(), applied ? 2 : 0);
         if (applied) {
-            QCOMPARE(events.first().value("room_id").toString(), QString("cls-1001"));
-            QCOMPARE(events.first().value("stream_type_teacher").toBool(), true);
+            QCOMPARE(events.last().value("room_id").toString(), QString("cls-1001"));
+            QCOMPARE(events.last().value("stream_type_teacher").toBool(), true);
         }
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         testApp()->center->SetAppHostConfig("{\"result\":{\"deviceConfig\":{\"platform\":\"Agora\"}}}");
@@ -440,7 +449,8 @@ private slots:
         window.SetServerTriggers(triggers);
         window.setLocalUser(20001, CCourvaleClassWindow::RoleType(role));
         ClassFixture::call(window, "'WsClassState', " + ClassFixture::jsText(stateText(3001, { 20001 })));
-        QTRY_COMPARE(window.studentViews().size(), 1);
+        QTRY_COMPARE(ClassFixture::eventCount(window, "UpdateClassState"), 1);
+        QCOMPARE(window.studentViews().size(), 2); // the seed's classmate 20002 stays
         window.onClassStateChanged(ClassState(state));
         QCOMPARE(int(window.classState()), state);
         QTimer *watch = window.timers().at(8);
@@ -454,7 +464,10 @@ private slots:
 
     void lateAnswerOfThePreviousClass()
     {
-        // The first class's status and tag answers come late, with a teacher of their own.
+        CCourvaleClassWindow window(nullptr, nullptr);
+        QVERIFY(ClassFixture::join(window));
+        f.clearLog();
+        // The first class's next status and tag answers come late, with a teacher of their own.
         QVERIFY(f.server.addScenario(
             { { "path", kStatusPath },
               { "times", 1 },
@@ -464,15 +477,14 @@ private slots:
                                        { "times", 1 },
                                        { "delayMs", 2500 },
                                        { "body", "{\"code\":0,\"result\":{\"late\":true}}" } }));
-        CCourvaleClassWindow window(nullptr, nullptr);
-        QVERIFY(ClassFixture::join(window));
         ClassFixture::call(window, "'GetClassState'");
-        QTRY_VERIFY(capturedQueries(f.server, kStatusPath).size() == 1);
+        QTRY_VERIFY(capturedQueries(f.server, kStatusPath).size() == 2);
         // The next class takes over before the answers arrive (the worker
-        // asks for the tags once the status is answered).
+        // asks for the tags once the status is answered); the join waits
+        // for the new page's own class state, answered after the late one.
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         QVERIFY(ClassFixture::join(window, ClassFixture::course("cls-1002")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.logCount("[REVAPI] Get_Student_Evaluation"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.logCount("[REVAPI] Get_Student_Evaluation"), 2, 10000);
         QTest::qWait(500);
         QVERIFY(!window.teacherView() || window.teacherView()->getUid() != 7777);
         QVERIFY(!studentUids(window).contains(7778));

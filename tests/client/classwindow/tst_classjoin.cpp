@@ -593,6 +593,13 @@ private slots:
         }
         if (row == 2)
             simControl()->setResult("joinChannel", -17);
+        if (row < 2) {
+            // The page logs and initialises the class once its class state
+            // is answered: that answer comes only after the time-out, so
+            // that the page never logs or never initialises by itself.
+            QVERIFY(m_server.addScenario(
+                { { "path", "/client/classroom/status/v2" }, { "times", 1 }, { "delayMs", 12000 } }));
+        }
         QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
         join();
         QTRY_VERIFY_WITH_TIMEOUT(window.cefWindow(), kLoad);
