@@ -12,6 +12,7 @@
 #include "COutlineWindow.h"
 #include "CUpdateManager.h"
 #include "ClassWindow/CClassTipsView.h"
+#include "ClassWindow/CClassTokenInvalidView.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/DownloadManager.h"
@@ -428,6 +429,10 @@ void CCourvaleMainWindow::onTokenInvalid(QString error)
     if (m_classWindow) {
         m_classWindow->onConfirmClose(CCourvaleClassWindow::Offline_Token);
         m_classWindow->OfflineClass(CCourvaleClassWindow::Offline_LeaveChannel);
+        // The class window's token popup shows over the class, not at the
+        // corner of the screen with the size of its first layout.
+        if (QWindow *view = m_classWindow->tokenInvalidView())
+            view->setGeometry(m_classWindow->geometry());
     }
     emit signalTokenInvalid(error);
 }

@@ -6,6 +6,8 @@
 // and the lobby comes back. Both windows are grabbed for a look.
 #include "Agora/AgoraEngine.h"
 #include "CClassManager.h"
+#include "ClassWindow/CClassEvaluateView.h"
+#include "ClassWindow/CClassTokenInvalidView.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/CRoleView.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
@@ -209,12 +211,45 @@ private slots:
         QCOMPARE(m_lobby.flatPicture(lobbyShot, { "courseState", "btnEnter" }), QString());
     }
 
+    // With the class window alive beside the lobby, a finished lesson's
+    // "evaluate" entry opens the lobby's rating screen with the school's tags;
+    // the class window's own rating view stays hidden.
+    void evaluateFromLobby()
+    {
+        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(QMetaObject::invokeMethod(classMgr(), "GetCourseList", Q_ARG(int, 2), Q_ARG(int, 1),
+                                          Q_ARG(int, 1), Q_ARG(int, 101)));
+        QVERIFY(QTest::qWaitFor([this] { return classMgr()->showStageId() == 101; }, 15000));
+        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QTest::qWait(3500); // the train drives in
+        QTRY_VERIFY(m_lobby.item("evaluateEntry"));
+        QVERIFY(m_lobby.click("evaluateEntry"));
+        QQuickItem *container = m_lobby.item("viewContainer");
+        QVERIFY(container);
+        QTRY_COMPARE(container->property("currentName").toString(), QString("ClassEvaluateView"));
+        QQuickItem *rating = container->property("currentItem").value<QQuickItem *>();
+        QVERIFY(rating);
+        QQuickItem *teacher = rating->findChild<QQuickItem *>("teacher");
+        QVERIFY(teacher);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher->property("pairs").toList().size() > 0, 10000);
+        QVERIFY(!classWindow()->evaluateView()->isVisible());
+        QTest::qWait(600);
+        const QImage shot = ScreenCheck::grab(m_lobby.window());
+        QVERIFY(GrabKeep::keep(shot, "lobbyclass-rating.png"));
+        QVERIFY(QMetaObject::invokeMethod(rating, "closeScreen"));
+        QTRY_COMPARE(container->property("depth").toInt(), 0);
+    }
+
     // The sign-in turning invalid during a class: the class window's token
     // view shows over the class; confirming it ends the class and the lobby
     // returns on the sign-in page.
     void tokenInvalidInClass()
     {
+        QVERIFY(QMetaObject::invokeMethod(classMgr(), "GetCourseList", Q_ARG(int, 2), Q_ARG(int, 1),
+                                          Q_ARG(int, 2), Q_ARG(int, 102)));
+        QVERIFY(QTest::qWaitFor([this] { return classMgr()->showStageId() == 102; }, 15000));
         QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QTest::qWait(3500); // the train drives in
         const QList<QQuickItem *> enter = itemsNamed(m_lobby.item("mainDetailListView"), "btnEnter");
         QVERIFY(!enter.isEmpty());
         QVERIFY(QuickInput::click(m_lobby.window(), enter.first()));
@@ -224,8 +259,13 @@ private slots:
         QSignalSpy token(m_lobby.window(), &CCourvaleMainWindow::signalTokenInvalid);
         m_lobby.window()->onTokenInvalid("登录已失效");
         QCOMPARE(token.count(), 1);
-        // Only the channel is left; the class window stays for the popup.
+        // Only the channel is left; the class window stays under its token
+        // popup.
         QVERIFY(classWindow()->isVisible());
+        QTRY_VERIFY(classWindow()->tokenInvalidView()->isVisible());
+        QTest::qWait(600);
+        QVERIFY(GrabKeep::keep(grabArea(classWindow()), "lobbyclass-token.png"));
+        QCOMPARE(classWindow()->tokenInvalidView()->geometry(), classWindow()->geometry());
         QTRY_COMPARE_WITH_TIMEOUT(classWindow()->channelState(), 0, 10000);
         m_lobby.window()->onConfirmTokenInvalid();
         QTRY_VERIFY(!classWindow()->isVisible());
