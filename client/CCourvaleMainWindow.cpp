@@ -12,6 +12,8 @@
 #include "COutlineWindow.h"
 #include "CUpdateManager.h"
 #include "ClassWindow/CClassTipsView.h"
+#include "ClassWindow/CClassTokenInvalidView.h"
+#include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/DownloadManager.h"
 #include "GuideVideo/CGuideVideoManager.h"
@@ -87,8 +89,13 @@ CCourvaleMainWindow::CCourvaleMainWindow()
 
 CCourvaleMainWindow::~CCourvaleMainWindow()
 {
-    // The QML goes before the controllers it reads.
+    // The QML goes before the controllers it reads. The class window leaves
+    // its class on destruction: that no longer reaches this window.
     setSource(QUrl());
+    if (m_classWindow) {
+        disconnect(m_classWindow.data(), nullptr, this, nullptr);
+        m_classWindow.reset();
+    }
 }
 
 void CCourvaleMainWindow::Init()
@@ -118,8 +125,11 @@ void CCourvaleMainWindow::Init()
     m_cameraTestWindow = new QWindow(this);
     m_cameraTestWindow->setGeometry(628, 245, 340, 150);
 
-    // 4. The class window (signalShowClass -> onShowClass) comes with the
-    // classroom.
+    // 4. The class window; the lobby hides while it shows a class or a
+    // preview.
+    m_classWindow.reset(new CCourvaleClassWindow(this, m_classManager.data()));
+    connect(m_classWindow.data(), &CCourvaleClassWindow::signalShowClass, this,
+            &CCourvaleMainWindow::onShowClass);
     // 5. The outline controller.
     m_outline.reset(new COutlineWindow(this, worker));
     connect(m_outline.data(), &COutlineWindow::signalShowOutline, this, &CCourvaleMainWindow::onShowOutline);
@@ -413,16 +423,27 @@ void CCourvaleMainWindow::RecordDisableAdTip(int adId)
 
 void CCourvaleMainWindow::onTokenInvalid(QString error)
 {
-    // The class window's close confirmation (code 7) and its channel-only
-    // leave (reason 11) come first, with the class window's issue.
+    // The page hears of the close (code 7), the class leaves only its RTC
+    // channel (reason 11); the token popup of the lobby or, while a class
+    // hides the lobby, of the class window follows.
+    if (m_classWindow) {
+        m_classWindow->onConfirmClose(CCourvaleClassWindow::Offline_Token);
+        m_classWindow->OfflineClass(CCourvaleClassWindow::Offline_LeaveChannel);
+        // The class window's token popup shows over the class, not at the
+        // corner of the screen with the size of its first layout.
+        if (QWindow *view = m_classWindow->tokenInvalidView())
+            view->setGeometry(m_classWindow->geometry());
+    }
     emit signalTokenInvalid(error);
 }
 
 void CCourvaleMainWindow::onConfirmTokenInvalid()
 {
-    // The class window leaves its class (reason 0) with its issue. The local
-    // sign-out clears the stored account and takes the QML back to sign-in.
+    // The class ends (reason 0); the local sign-out clears the stored
+    // account and takes the QML back to sign-in.
     LOG_INFO("[CLIENT] token invalid confirmed");
+    if (m_classWindow)
+        m_classWindow->OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     if (m_accountManager)
         m_accountManager->onLogOut(0, QString(), QString());
 }
@@ -525,7 +546,9 @@ void CCourvaleMainWindow::onShowOutline(bool bVisible)
 
 void CCourvaleMainWindow::SetServerTriggers(ZorvanServerTriggers config)
 {
-    // 1. The class window gets its own with the classroom.
+    // 1.
+    if (m_classWindow)
+        m_classWindow->SetServerTriggers(config);
     // 2.
     if (m_outline)
         m_outline->SetServerTriggers(config);
@@ -592,14 +615,17 @@ void CCourvaleMainWindow::slotHideCamera()
 
 void CCourvaleMainWindow::CleanAllPopupWindow()
 {
-    // The class window leaves its class with reason 10, with its issue.
+    if (m_classWindow)
+        m_classWindow->OfflineClass(CCourvaleClassWindow::Offline_Preview);
 }
 
 void CCourvaleMainWindow::ShowClassTipsView(QString strClassData, bool autoenter)
 {
     LOG_INFO("[CLIENT] ShowClassTipsView,\nData:%s \nAutoEnter:%d", strClassData.toUtf8().constData(),
              autoenter ? 1 : 0);
-    // The class window's own tips view gets them first, with its issue.
+    // The class window shows its own over a preview lesson.
+    if (m_classWindow)
+        m_classWindow->ShowClassTipsView(strClassData, autoenter);
     ShowClassTipsViewImpl(strClassData, autoenter);
 }
 

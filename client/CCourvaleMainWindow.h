@@ -16,6 +16,7 @@ class ArdmoorAccess;
 class CAccountManager;
 class CClassManager;
 class CClassTipsView;
+class CCourvaleClassWindow;
 class CCommonPopup;
 class CEquipManager;
 class CGuideVideoManager;
@@ -50,7 +51,9 @@ public:
     Q_INVOKABLE void LoginLoadingEnd();
     Q_INVOKABLE WId GetTestCamera();
     Q_INVOKABLE void ShowCamera(bool bShow);
-    void CleanAllPopupWindow();
+    // The lobby class-tips view, before it joins a class: a preview lesson
+    // that may be open ends.
+    Q_INVOKABLE void CleanAllPopupWindow();
     // Called by the course tips timer.
     Q_INVOKABLE void ShowClassTipsView(QString strClassData, bool autoenter);
     CCommonPopup *GetReturnMessageBox() const { return m_returnMessageBox.data(); }
@@ -66,6 +69,7 @@ public:
     CAccountManager *accountManager() const { return m_accountManager.data(); }
     CEquipManager *equipManager() const { return m_equipManager.data(); }
     CClassManager *classManager() const { return m_classManager.data(); }
+    CCourvaleClassWindow *classWindow() const { return m_classWindow.data(); }
     CGuideVideoManager *guideVideoManager() const { return m_guideVideoMgr.data(); }
     COutlineWindow *outlineWindow() const { return m_outline.data(); }
     CClassTipsView *classTipsView() const { return m_classTipsView.data(); }
@@ -131,7 +135,8 @@ private:
     QScopedPointer<CGuideVideoManager> m_guideVideoMgr; // "GuideVideoMgr"
     QElapsedTimer m_loginTimer;
     QWindow *m_cameraTestWindow = nullptr; // child window, owned through QObject
-    // The class window comes with the classroom.
+    // The classroom, created once and reused for every class.
+    QScopedPointer<CCourvaleClassWindow> m_classWindow;
     QScopedPointer<COutlineWindow> m_outline; // "OutlineWindow"
     QScopedPointer<CCommonPopup> m_quitPopup;
     QScopedPointer<CCommonPopup> m_returnMessageBox;
