@@ -16,6 +16,9 @@ Item {
     property var temps: []
     property int current: -1
     property bool summaryShown: false
+    // The role-play's score queue outlives its view, so that the scores of a
+    // pass left through the bar are dropped by the passes after it.
+    property var roleplayQueue: Rules.createScoreQueue()
 
     readonly property alias navbar: navbar
     readonly property alias trophy: trophy
