@@ -80,7 +80,7 @@ Item {
                 } catch (e) {
                 }
                 root.grade = Rules.getShowScore(answer.score)
-                root.message.showMessageBox(true, "result", { file: root.recording, grade: root.grade })
+                root.message.showMessageBox(true, "result", { file: root.recording ? "file:" + root.recording : "", grade: root.grade })
             } else {
                 if (root.grade === -1)
                     root.grade = 0

@@ -19,6 +19,9 @@ Item {
     property bool summaryShown: false
     // The bar and the back button slide in once the page transition is over.
     property bool barShown: false
+    // The role-play's score queue outlives its view, so that the scores of a
+    // pass left through the bar are dropped by the passes after it.
+    property var roleplayQueue: Rules.createScoreQueue()
 
     readonly property alias navbar: navbar
     readonly property alias trophy: trophy

@@ -33,7 +33,7 @@ Item {
     // it before it starts.
     property bool recordPending: false
     property var entry: null
-    property var queue: Rules.createScoreQueue()
+    property var queue: page.roleplayQueue
     property var answers: []
     property int attempts: 0
     property double durationBefore: 0
