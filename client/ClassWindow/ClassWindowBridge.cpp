@@ -148,4 +148,3 @@ QString CCourvaleClassWindow::loadClassPage(const QString &pageFile, bool bNavig
         m_pCefWindow->navigateToUrl(m_sDefaultUrl);
     return m_sDefaultUrl;
 }
-

@@ -202,11 +202,10 @@ RouteGroup course("course", [](ServerState &state) {
                   // course type ("courseType"), e.g. 0 for the in-class rating.
                   const Json::Value &options = ServerState::scenarioOptions(req);
                   const bool retyped = options["courseType"].isInt();
-                  Json::Value course
-                      = SeedData::findCourse(timetable(state, req), [&](const Json::Value &c) {
-                            return timeOf(c, "class_start_time") == start
-                                && (retyped || c["course_type"].asInt() == type);
-                        });
+                  Json::Value course = SeedData::findCourse(timetable(state, req), [&](const Json::Value &c) {
+                      return timeOf(c, "class_start_time") == start
+                          && (retyped || c["course_type"].asInt() == type);
+                  });
                   if (retyped && options["courseType"].asInt() != type)
                       course = Json::Value();
                   if (!course.isNull() && retyped)
@@ -245,19 +244,21 @@ RouteGroup course("course", [](ServerState &state) {
                    replyOk(res, course);
                }));
 
-    state.get("/client/classroom/token/v2",
-              signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
-                  if (!SeedData::requireParams(req, res, { "classroomId", "courseType" }))
-                      return;
-                  if (courseById(state, req, param(req, "classroomId")).isNull()) {
-                      SeedData::replyUnknownCourse(res);
-                      return;
-                  }
-                  // A scenario's options may name another role ("role") or id ("id").
-                  const Json::Value &options = ServerState::scenarioOptions(req);
-                  const std::string role = options["role"].isString() ? options["role"].asString() : "student";
-                  replyOk(res, classToken(state, req, options["id"].isInt() ? options["id"].asInt() : userId, role));
-              }));
+    state.get(
+        "/client/classroom/token/v2",
+        signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
+            if (!SeedData::requireParams(req, res, { "classroomId", "courseType" }))
+                return;
+            if (courseById(state, req, param(req, "classroomId")).isNull()) {
+                SeedData::replyUnknownCourse(res);
+                return;
+            }
+            // A scenario's options may name another role ("role") or id ("id").
+            const Json::Value &options = ServerState::scenarioOptions(req);
+            const std::string role = options["role"].isString() ? options["role"].asString() : "student";
+            replyOk(res,
+                    classToken(state, req, options["id"].isInt() ? options["id"].asInt() : userId, role));
+        }));
     state.get("/client/classroom/support/token",
               signedIn([&state](const httplib::Request &req, httplib::Response &res, int userId) {
                   if (SeedData::requireParams(req, res, { "classroomId", "svt" }))
@@ -266,8 +267,9 @@ RouteGroup course("course", [](ServerState &state) {
     auto classStatus = [&state](std::vector<const char *> names) {
         return [&state, names](const httplib::Request &req, httplib::Response &res, int) {
             if (SeedData::requireParams(req, res, names))
-                replyOk(res, classStatusWithOptions(SeedData::load(state, "course/classstatus.json", req),
-                                                    ServerState::scenarioOptions(req)));
+                replyOk(res,
+                        classStatusWithOptions(SeedData::load(state, "course/classstatus.json", req),
+                                               ServerState::scenarioOptions(req)));
         };
     };
     state.get("/client/classroom/status/v2", signedIn(classStatus({ "classroomId", "courseType" })));
