@@ -3,7 +3,8 @@
 // a bare QWebChannel echo object in the same page and run: round trips per
 // second of both and their ratio. Then the client's side alone: the same call
 // made on each object from C++, up to the event handed to the channel's
-// transports, in microseconds per call. Run under a display (Xvfb):
+// transports, in microseconds per call. Each side's median round trip and its
+// round trips stalled over 5 ms are printed too. Run under a display (Xvfb):
 //   xvfb-run -n <display> ./bridge_roundtrip [round trips, default 3000]
 #include "CefBridge.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
@@ -20,7 +21,9 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QSharedPointer>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -134,12 +137,14 @@ int main(int argc, char **argv)
                  "    echoObject.echoed.connect(function () { if (__bench.next) __bench.next(); });"
                  "    transport.onmessage = bridgeHandler;"
                  "    window.__block = function (side, n) {"
-                 "      var i = 0, t0 = performance.now();"
-                 "      var call = side === 'bridge' ? function () { lesson.call('GetWebProfileString', "
+                 "      var i = 0, t0 = performance.now(), sent = t0, trips = [];"
+                 "      var send = side === 'bridge' ? function () { lesson.call('GetWebProfileString', "
                  "'bench'); }"
                  "                                   : function () { echoObject.echo('bench'); };"
+                 "      var call = function () { sent = performance.now(); send(); };"
                  "      transport.onmessage = side === 'bridge' ? bridgeHandler : echoHandler;"
-                 "      window.__bench = { done: false, next: function () {"
+                 "      window.__bench = { done: false, trips: trips, next: function () {"
+                 "        trips.push(performance.now() - sent);"
                  "        if (++i < n) { call(); return; }"
                  "        __bench.next = null; __bench.ms = performance.now() - t0; __bench.done = true; } };"
                  "      call(); };"
@@ -152,12 +157,16 @@ int main(int argc, char **argv)
     const int blocks = 10;
     const int perBlock = qMax(1, rounds / blocks);
     double bridgeMs = 0, echoMs = 0;
+    QVector<double> bridgeTrips, echoTrips; // each round trip's milliseconds
     for (int b = 0; b < blocks && bridgeMs >= 0 && echoMs >= 0; ++b) {
         for (const char *side : { b % 2 ? "echo" : "bridge", b % 2 ? "bridge" : "echo" }) {
             evaluate(view, QStringLiteral("__block('%1', %2); true").arg(QLatin1String(side)).arg(perBlock));
             const double ms = waitBench(view, 120000);
             double &sum = qstrcmp(side, "bridge") == 0 ? bridgeMs : echoMs;
             sum = ms < 0 ? -1 : sum + ms;
+            QVector<double> &trips = qstrcmp(side, "bridge") == 0 ? bridgeTrips : echoTrips;
+            for (const QVariant &trip : evaluate(view, QStringLiteral("__bench.trips")).toList())
+                trips << trip.toDouble();
         }
     }
     if (bridgeMs <= 0 || echoMs <= 0) {
@@ -188,12 +197,42 @@ int main(int argc, char **argv)
     const double echoUs = perCallUs(
         [&] { QMetaObject::invokeMethod(&echo, "echo", Q_ARG(QString, QStringLiteral("bench"))); });
 
+    // The machine's load stalls a share of the round trips for several
+    // milliseconds, on both sides alike; the median shows the round trip
+    // without them, the stalls' share how much of the time they take.
+    auto median = [](QVector<double> trips) {
+        if (trips.isEmpty())
+            return 0.0;
+        std::sort(trips.begin(), trips.end());
+        return trips.at(trips.size() / 2);
+    };
+    auto stalls = [](const QVector<double> &trips, double *share) {
+        int count = 0;
+        double stalled = 0, all = 0;
+        for (double trip : trips) {
+            all += trip;
+            if (trip > 5.0) {
+                ++count;
+                stalled += trip;
+            }
+        }
+        *share = all > 0 ? stalled / all : 0;
+        return count;
+    };
+    double bridgeShare = 0, echoShare = 0;
+    const int bridgeStalls = stalls(bridgeTrips, &bridgeShare);
+    const int echoStalls = stalls(echoTrips, &echoShare);
+
     const double bridgeRate = perBlock * blocks / bridgeMs * 1000.0;
     const double echoRate = perBlock * blocks / echoMs * 1000.0;
     std::printf("round trips: %d per side, in %d blocks\n", perBlock * blocks, blocks);
     std::printf("class window bridge: %.0f round trips/s\n", bridgeRate);
     std::printf("bare QWebChannel echo: %.0f round trips/s\n", echoRate);
     std::printf("ratio: %.2f (target at least 0.9)\n", bridgeRate / echoRate);
+    std::printf("median round trip: bridge %.0f us, echo %.0f us\n", median(bridgeTrips) * 1000,
+                median(echoTrips) * 1000);
+    std::printf("round trips over 5 ms: bridge %d (%.0f %% of its time), echo %d (%.0f %%)\n", bridgeStalls,
+                bridgeShare * 100, echoStalls, echoShare * 100);
     std::printf("client side per call: bridge %.1f us, echo %.1f us\n", bridgeUs, echoUs);
     window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     return 0;

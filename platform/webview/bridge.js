@@ -8,8 +8,11 @@
         return;
     var queue = [];
     var remote = null;
+    // The channel answers every call; a callback of our own keeps it from
+    // making a Promise per call, which nobody would wait for.
+    function answered() {}
     function send(method, args) {
-        remote.invoke(String(method), args);
+        remote.invoke(String(method), args, answered);
     }
     window.tovrelBridge = {
         invoke: function (method) {
