@@ -435,11 +435,13 @@ void Core::loadScenario(unsigned gen)
             {
                 std::lock_guard<std::mutex> lock(core.mutex);
                 RemoteUser &u = core.users[user.uid];
-                const bool videoMuted = u.videoMuted, audioMuted = u.audioMuted;
+                // A picture muted while the user was away is not kept: the
+                // client only asks for it again after its first frame.
+                const bool audioMuted = u.audioMuted;
                 const int stream = u.streamType, volume = u.volume;
                 u = user;
                 u.present = true;
-                u.videoMuted = videoMuted;
+                u.videoMuted = false;
                 u.audioMuted = audioMuted;
                 u.streamType = stream;
                 u.volume = volume;

@@ -71,6 +71,8 @@ struct ClassWindowTestAccess
         w.removeStudentTiles();
     }
     static QList<CRoleView *> studentViews(CCourvaleClassWindow &w) { return w.m_studentViews; }
+    static QList<CRoleIconView *> studentIconViews(CCourvaleClassWindow &w) { return w.m_studentIconViews; }
+    static CRoleView *teacherView(CCourvaleClassWindow &w) { return w.m_pTeacherView; }
     static void leave(CCourvaleClassWindow &w) { w.OfflineClass(CCourvaleClassWindow::Offline_Normal); }
 };
 

@@ -253,6 +253,61 @@ class TestWholeClass : public QObject
             m_classTokens << token;
     }
 
+    // A pixel of the picture within `tolerance` of `colour` in every channel.
+    static bool hasColour(const QImage &image, QColor colour, int tolerance = 40)
+    {
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                const QColor c = image.pixelColor(x, y);
+                if (qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                    && qAbs(c.blue() - colour.blue()) <= tolerance)
+                    return true;
+            }
+        return false;
+    }
+
+    // With the stage closed: one tile pair per participant, each at home, and
+    // the teacher's tile shows the teacher's colour bars, not the avatar.
+    void checkTilesAtHome()
+    {
+        CRoleView *teacher = ClassWindowTestAccess::teacherView(w());
+        QVERIFY(teacher);
+        QCOMPARE(teacher->getUid(), 3001);
+        const QRect teacherHome = w().GetHotAreaByRole(CCourvaleClassWindow::Role_Teacher);
+        QVERIFY2(teacherHome.contains(teacher->geometry()),
+                 qPrintable(QString("teacher tile %1,%2 %3x%4")
+                                .arg(teacher->x())
+                                .arg(teacher->y())
+                                .arg(teacher->width())
+                                .arg(teacher->height())));
+        const QRect studentHome = w().GetHotAreaByRole(CCourvaleClassWindow::Role_Student);
+        for (int uid : { 20001, 20002 }) {
+            int views = 0;
+            for (CRoleView *view : ClassWindowTestAccess::studentViews(w()))
+                if (view->getUid() == uid) {
+                    ++views;
+                    QVERIFY2(studentHome.contains(view->geometry()), qPrintable(QString::number(uid)));
+                }
+            int icons = 0;
+            for (CRoleIconView *icon : ClassWindowTestAccess::studentIconViews(w()))
+                if (icon->getUid() == uid) {
+                    ++icons;
+                    QVERIFY2(studentHome.contains(icon->geometry()), qPrintable(QString::number(uid)));
+                }
+            QCOMPARE(views, 1);
+            QCOMPARE(icons, 1);
+        }
+        const QPoint at = teacher->mapToGlobal(QPoint(0, 0));
+        const QImage picture = w().screen()
+                                   ->grabWindow(0, at.x(), at.y(), teacher->width(),
+                                                teacher->height() - int(28 * w().zoomInfo().zoom))
+                                   .toImage();
+        QVERIFY(GrabKeep::keep(picture, "wholeclass-teacher.png"));
+        QVERIFY2(hasColour(picture, QColor(255, 255, 0)), "no yellow bar");
+        QVERIFY2(hasColour(picture, QColor(0, 255, 255)), "no cyan bar");
+        QVERIFY2(hasColour(picture, QColor(255, 0, 255)), "no magenta bar");
+    }
+
     CRoleView *studentTile(int uid)
     {
         for (CRoleView *view : ClassWindowTestAccess::studentViews(w()))
@@ -392,8 +447,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(received("callback_VideoEngineReady"), kLoad);
         // The teacher and the classmate of the demo class join the channel.
         QTRY_COMPARE_WITH_TIMEOUT(remote.count(), 2, 15000);
+        // Their pictures reach the tiles.
+        QTRY_VERIFY_WITH_TIMEOUT(w().firstRemoteFrame(3001), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w().firstRemoteFrame(20002), 10000);
         QTest::qWait(1000);
         grab("wholeclass-enter.png");
+        checkTilesAtHome();
         // The network marks and the machine report reach the page.
         simControl()->raise("onNetworkQuality", "[0, 1, 2]");
         QTRY_VERIFY_WITH_TIMEOUT(received("SendNetworkQuality"), 10000);
