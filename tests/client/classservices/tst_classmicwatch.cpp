@@ -6,6 +6,7 @@
 // One process: the engine starts once.
 #include "../../client/agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
+#include "ClassPageScript.h"
 #include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindowTestAccess.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -88,17 +89,7 @@ class TestClassMicWatch : public QObject
         return m_log.count(text);
     }
 
-    QVariant js(const QString &script)
-    {
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        m_window->cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
+    QVariant js(const QString &script) { return PageScript::js(*m_window, script); }
     // The details of the page's events of one name, in order.
     QVariantList events(const QString &name)
     {
@@ -145,7 +136,7 @@ private slots:
         m_window.reset(new Window(nullptr, nullptr));
         m_window->DoorKeerperJoinClass(demoCourse());
         QVERIFY(m_window->cefWindow());
-        QTRY_VERIFY_WITH_TIMEOUT(js("!!(window.lesson && lesson.events.length > 0)").toBool(), kLoad);
+        QTRY_VERIFY_WITH_TIMEOUT(PageScript::pageReady(*m_window), kLoad);
         Access::enterClass(*m_window);
         // The statistics as the join connects them.
         AgoraEngine *engine = AgoraEngine::GetInstance();

@@ -4,6 +4,7 @@
 // hand-overs, the preview refusals, events without a view, and the one place
 // that may call (an iframe of another server and a navigation of the page run
 // nothing). One process: the engine starts once.
+#include "ClassPageScript.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "GrabKeep.h"
@@ -25,6 +26,10 @@
 #include <QtTest>
 
 #include <csignal>
+
+using PageScript::eventNames;
+using PageScript::js;
+using PageScript::pageReady;
 
 namespace {
 const int kLoad = 30000; // the first start of the engine takes a moment
@@ -75,32 +80,6 @@ class TestClassBridge : public QObject
     {
         takeLog();
         return m_log.count(text);
-    }
-
-    // Runs script in the window's page and waits for its result.
-    static QVariant js(CCourvaleClassWindow &window, const QString &script)
-    {
-        if (!window.cefWindow())
-            return QVariant();
-        // Shared: a result after the wait must not write into this frame.
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        window.cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
-    static QStringList eventNames(CCourvaleClassWindow &window)
-    {
-        const QVariant names
-            = js(window, "window.lesson ? lesson.events.map(function (e) { return e.name; }) : null");
-        return names.toStringList();
-    }
-    static bool pageReady(CCourvaleClassWindow &window)
-    {
-        return js(window, "!!(window.lesson && lesson.events.length > 0)").toBool();
     }
 
     // A class of the demo course handed over, the page up and answered.
