@@ -6,6 +6,7 @@
 // leftovers removed when the window is made.
 #include "AsyncTask.h"
 #include "ClassPageFixture.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "PlainHttpClient.h"
 #include "ProgramCopy.h"
@@ -244,15 +245,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassRecord test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_FIXTURE_MAIN(TestClassRecord)
 
 #include "tst_classrecord.moc"

@@ -8,6 +8,7 @@
 // own) in one process with the real browser engine.
 #include "AsyncTask.h"
 #include "ClassPageScript.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -186,16 +187,3 @@ private:
         return QFile::copy(from, to);
     }
 };
-
-// The suite's main: its own program copy, the engine before the application.
-#define CLASS_FIXTURE_MAIN(TestClass)                                                                        \
-    int main(int argc, char **argv)                                                                          \
-    {                                                                                                        \
-        if (int rc; ProgramCopy::relaunch(argc, argv, &rc))                                                  \
-            return rc;                                                                                       \
-        QCefView::initializeBeforeApplication();                                                             \
-        TestApp app(argc, argv);                                                                             \
-        QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));                               \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
-    }

@@ -13,6 +13,7 @@
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageScript.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -840,15 +841,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassJoin test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_FIXTURE_MAIN(TestClassJoin)
 
 #include "tst_classjoin.moc"
