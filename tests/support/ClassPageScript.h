@@ -4,6 +4,7 @@
 // its result waited for, and the events the page has received so far.
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "QCefView.h"
+#include "services/ZorvanCourse.h"
 
 #include <QPair>
 #include <QSharedPointer>
@@ -12,6 +13,20 @@
 #include <QVariant>
 
 namespace PageScript {
+
+// The course of the demo lesson (level 1, unit 2, lesson 3).
+inline QSharedPointer<ZorvanCourse> demoCourse()
+{
+    auto course = QSharedPointer<ZorvanCourse>::create();
+    course->courseType = 1;
+    course->level = 1;
+    course->realUnit = 2;
+    course->unit = 2;
+    course->lesson = 3;
+    course->courseId = QStringLiteral("cls-1001");
+    course->topic = QStringLiteral("Colours");
+    return course;
+}
 
 // Runs script in the window's page and waits for its result; none when the
 // window has no page.

@@ -29,18 +29,7 @@ inline bool writeFile(const QString &path, const QByteArray &body)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(body) == body.size();
 }
 
-inline QSharedPointer<ZorvanCourse> demoCourse()
-{
-    auto course = QSharedPointer<ZorvanCourse>::create();
-    course->courseType = 1;
-    course->level = 1;
-    course->realUnit = 2;
-    course->unit = 2;
-    course->lesson = 3;
-    course->courseId = QStringLiteral("cls-1001");
-    course->topic = QStringLiteral("Colours");
-    return course;
-}
+using PageScript::demoCourse;
 
 inline QString &sourcesFolder()
 {

@@ -40,19 +40,6 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-QSharedPointer<ZorvanCourse> demoCourse()
-{
-    auto course = QSharedPointer<ZorvanCourse>::create();
-    course->courseType = 1;
-    course->level = 1;
-    course->realUnit = 2;
-    course->unit = 2;
-    course->lesson = 3;
-    course->courseId = QStringLiteral("cls-1001");
-    course->topic = QStringLiteral("Colours");
-    return course;
-}
-
 ZorvanServerTriggers triggers(bool lowMic = true, bool netMachine = false, double netInterval = 0,
                               bool videoQuality = false, double videoInterval = 0)
 {
@@ -69,6 +56,8 @@ ZorvanServerTriggers triggers(bool lowMic = true, bool netMachine = false, doubl
     return t;
 }
 } // namespace
+
+using PageScript::demoCourse;
 
 class TestClassMicWatch : public QObject
 {

@@ -27,6 +27,7 @@
 
 #include <csignal>
 
+using PageScript::demoCourse;
 using PageScript::eventNames;
 using PageScript::js;
 using PageScript::pageReady;
@@ -48,18 +49,6 @@ bool writeFile(const QString &path, const QByteArray &body)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(body) == body.size();
 }
 
-QSharedPointer<ZorvanCourse> demoCourse()
-{
-    auto course = QSharedPointer<ZorvanCourse>::create();
-    course->courseType = 1;
-    course->level = 1;
-    course->realUnit = 2;
-    course->unit = 2;
-    course->lesson = 3;
-    course->courseId = QStringLiteral("cls-1001");
-    course->topic = QStringLiteral("Colours");
-    return course;
-}
 } // namespace
 
 class TestClassBridge : public QObject
