@@ -34,6 +34,23 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The progress and finished events of the two packages differ only in name.
+QCefEvent progressEvent(const char *name, float progress, const QString &value)
+{
+    QCefEvent event(name);
+    event.setDoubleProperty(QStringLiteral("progress"), double(progress));
+    event.setStringProperty(QStringLiteral("value"), value);
+    return event;
+}
+
+QCefEvent finishedEvent(const char *name, bool success, const QString &value)
+{
+    QCefEvent event(name);
+    event.setBoolProperty(QStringLiteral("success"), success);
+    event.setStringProperty(QStringLiteral("value"), value);
+    return event;
+}
+
 qint64 serverTimeNow()
 {
     CorvaleAppBase *app = CorvaleAppBase::instance();
@@ -106,13 +123,7 @@ void CCourvaleClassWindow::connectPreClassTask(DownloadTask *task, bool bGame)
     // only. The manager's own deletion of the task is no connection and
     // stays: the task is released by the manager, this window only keeps a
     // guarded pointer to it.
-    disconnect(task, &DownloadTask::downloadProcess, nullptr, nullptr);
-    disconnect(task, &DownloadTask::downloadFinished, nullptr, nullptr);
-    disconnect(task, &DownloadTask::extractStarted, nullptr, nullptr);
-    disconnect(task, &DownloadTask::extractFinished, nullptr, nullptr);
-    disconnect(task, &DownloadTask::taskFinished, nullptr, nullptr);
-    disconnect(task, &DownloadTask::recordDownload, nullptr, nullptr);
-    disconnect(task, &DownloadTask::recordExtract, nullptr, nullptr);
+    task->disconnectReports();
 
     auto progress = [this, bGame](float value, const QString &message) {
         if (bGame)
@@ -207,19 +218,13 @@ void CCourvaleClassWindow::DownloadPreClassGameStarted()
 void CCourvaleClassWindow::DownloadPreClassGameProgress(float progress, QString text)
 {
     LOG_INFO("[CLIENT] DownloadPreClassGameProgress progress=%d", int(progress));
-    QCefEvent event("callback_DownloadPreClassGameProgress");
-    event.setDoubleProperty(QStringLiteral("progress"), double(progress));
-    event.setStringProperty(QStringLiteral("value"), text);
-    sendPreClassEvent(event);
+    sendPreClassEvent(progressEvent("callback_DownloadPreClassGameProgress", progress, text));
 }
 
 void CCourvaleClassWindow::DownloadPreClassGameFinished(bool success, QString text)
 {
     LOG_INFO("[CLIENT] DownloadPreClassGameFinished success=%d", int(success));
-    QCefEvent event("callback_DownloadPreClassGameFinished");
-    event.setBoolProperty(QStringLiteral("success"), success);
-    event.setStringProperty(QStringLiteral("value"), text);
-    sendPreClassEvent(event);
+    sendPreClassEvent(finishedEvent("callback_DownloadPreClassGameFinished", success, text));
 }
 
 void CCourvaleClassWindow::DownloadPreClassStageStarted()
@@ -231,19 +236,13 @@ void CCourvaleClassWindow::DownloadPreClassStageStarted()
 void CCourvaleClassWindow::DownloadPreClassStageProgress(float progress, QString text)
 {
     LOG_INFO("[CLIENT] DownloadPreClassStageProgress progress=%d", int(progress));
-    QCefEvent event("callback_DownloadPreClassStageProgress");
-    event.setDoubleProperty(QStringLiteral("progress"), double(progress));
-    event.setStringProperty(QStringLiteral("value"), text);
-    sendPreClassEvent(event);
+    sendPreClassEvent(progressEvent("callback_DownloadPreClassStageProgress", progress, text));
 }
 
 void CCourvaleClassWindow::DownloadPreClassStageFinished(bool success, QString text)
 {
     LOG_INFO("[CLIENT] DownloadPreClassStageFinished success=%d", int(success));
-    QCefEvent event("callback_DownloadPreClassStageFinished");
-    event.setBoolProperty(QStringLiteral("success"), success);
-    event.setStringProperty(QStringLiteral("value"), text);
-    sendPreClassEvent(event);
+    sendPreClassEvent(finishedEvent("callback_DownloadPreClassStageFinished", success, text));
 }
 
 void CCourvaleClassWindow::sendPreClassEvent(const QCefEvent &event)

@@ -214,18 +214,27 @@ static bool readMode(const QVariantList &arguments, int *mode)
     return true;
 }
 
+// The two mode handlers take the same argument and accept 0 and 1 only;
+// every refusal is logged under the handler's name.
+static bool readSwitchMode(const char *handler, const QVariantList &arguments, int *mode)
+{
+    if (!readMode(arguments, mode)) {
+        LOG_ERROR("[CLIENT] %s error argument", handler);
+        return false;
+    }
+    LOG_INFO("[CLIENT] %s: \t%s", handler, arguments.at(0).toString().toUtf8().constData());
+    if (*mode != 0 && *mode != 1) {
+        LOG_ERROR("[CLIENT] %s error mode ", handler);
+        return false;
+    }
+    return true;
+}
+
 void CCourvaleClassWindow::onInteractiveMode(const QVariantList &arguments)
 {
     int mode = 0;
-    if (!readMode(arguments, &mode)) {
-        LOG_ERROR("[CLIENT] onInteractiveMode error argument");
+    if (!readSwitchMode("onInteractiveMode", arguments, &mode))
         return;
-    }
-    LOG_INFO("[CLIENT] onInteractiveMode: \t%s", arguments.at(0).toString().toUtf8().constData());
-    if (mode != 0 && mode != 1) {
-        LOG_ERROR("[CLIENT] onInteractiveMode error mode ");
-        return;
-    }
     setInteractiveMode(static_cast<InteractiveMode>(mode));
     CheckAwardVideoState();
     if (mode == 0) {
@@ -239,15 +248,8 @@ void CCourvaleClassWindow::onInteractiveMode(const QVariantList &arguments)
 void CCourvaleClassWindow::onVideoInteractiveMode(const QVariantList &arguments)
 {
     int mode = 0;
-    if (!readMode(arguments, &mode)) {
-        LOG_ERROR("[CLIENT] onVideoInteractiveMode error argument");
+    if (!readSwitchMode("onVideoInteractiveMode", arguments, &mode))
         return;
-    }
-    LOG_INFO("[CLIENT] onVideoInteractiveMode: \t%s", arguments.at(0).toString().toUtf8().constData());
-    if (mode != 0 && mode != 1) {
-        LOG_ERROR("[CLIENT] onVideoInteractiveMode error mode ");
-        return;
-    }
     setVideoInteractiveMode(static_cast<VideoInteractiveMode>(mode));
 }
 

@@ -246,13 +246,7 @@ void ClassroomDoorKeeper::connectTask(DownloadTask *task, const CoursePtr &cours
 {
     // A task taken over from an earlier request reports to this join only;
     // the manager's own deletion of the task is no connection and stays.
-    disconnect(task, &DownloadTask::downloadProcess, nullptr, nullptr);
-    disconnect(task, &DownloadTask::downloadFinished, nullptr, nullptr);
-    disconnect(task, &DownloadTask::extractStarted, nullptr, nullptr);
-    disconnect(task, &DownloadTask::extractFinished, nullptr, nullptr);
-    disconnect(task, &DownloadTask::taskFinished, nullptr, nullptr);
-    disconnect(task, &DownloadTask::recordDownload, nullptr, nullptr);
-    disconnect(task, &DownloadTask::recordExtract, nullptr, nullptr);
+    task->disconnectReports();
 
     connect(
         task, &DownloadTask::downloadProcess, this,

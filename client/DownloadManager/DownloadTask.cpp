@@ -39,6 +39,17 @@ void DownloadTask::setDeleteWhenFinished(bool on)
     m_deleteWhenFinished = on;
 }
 
+void DownloadTask::disconnectReports()
+{
+    disconnect(this, &DownloadTask::downloadProcess, nullptr, nullptr);
+    disconnect(this, &DownloadTask::downloadFinished, nullptr, nullptr);
+    disconnect(this, &DownloadTask::extractStarted, nullptr, nullptr);
+    disconnect(this, &DownloadTask::extractFinished, nullptr, nullptr);
+    disconnect(this, &DownloadTask::taskFinished, nullptr, nullptr);
+    disconnect(this, &DownloadTask::recordDownload, nullptr, nullptr);
+    disconnect(this, &DownloadTask::recordExtract, nullptr, nullptr);
+}
+
 void DownloadTask::finish(int code)
 {
     emit taskFinished(code);

@@ -42,6 +42,10 @@ public:
     // the deletion. Deleting only after the emission has returned keeps the
     // task's own thread from destroying it while the worker still emits.
     void finish(int code);
+    // Drops every connection to the signals below but taskStarted, so that a
+    // task taken over from an earlier request reports to the new one only.
+    // The manager's own deletion of the task is no such connection and stays.
+    void disconnectReports();
 
     bool needExtract = true;
     bool cleanBeforeExtract = false;

@@ -5,6 +5,7 @@
 // and InitClass calls so that a test makes them), a class window joined to
 // it in the real browser engine, and the page's events read back from the
 // page.
+#include "ClassPageScript.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "QCefView.h"
@@ -28,18 +29,7 @@ inline bool writeFile(const QString &path, const QByteArray &body)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(body) == body.size();
 }
 
-inline QSharedPointer<ZorvanCourse> demoCourse()
-{
-    auto course = QSharedPointer<ZorvanCourse>::create();
-    course->courseType = 1;
-    course->level = 1;
-    course->realUnit = 2;
-    course->unit = 2;
-    course->lesson = 3;
-    course->courseId = QStringLiteral("cls-1001");
-    course->topic = QStringLiteral("Colours");
-    return course;
-}
+using PageScript::demoCourse;
 
 inline QString &sourcesFolder()
 {
@@ -64,20 +54,7 @@ inline bool preparePage(const QString &packageSources, const ZorvanCourse &cours
         && writeFile(folder + QStringLiteral("/demo.js"), script.readAll());
 }
 
-// Runs script in the window's page and waits for its result.
-inline QVariant js(CCourvaleClassWindow &window, const QString &script)
-{
-    if (!window.cefWindow())
-        return QVariant();
-    auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-    window.cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-        result->second = value;
-        result->first = true;
-    });
-    if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-        qWarning("the script gave no result: %s", qPrintable(script));
-    return result->second;
-}
+using PageScript::js;
 
 // The details ({"success", "value" parsed, ...}) of the page's events of
 // that name, in arrival order.

@@ -6,6 +6,7 @@
 // One process: the engine starts once.
 #include "../../client/agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
+#include "ClassPageScript.h"
 #include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindowTestAccess.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -39,19 +40,6 @@ bool copyFile(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-QSharedPointer<ZorvanCourse> demoCourse()
-{
-    auto course = QSharedPointer<ZorvanCourse>::create();
-    course->courseType = 1;
-    course->level = 1;
-    course->realUnit = 2;
-    course->unit = 2;
-    course->lesson = 3;
-    course->courseId = QStringLiteral("cls-1001");
-    course->topic = QStringLiteral("Colours");
-    return course;
-}
-
 ZorvanServerTriggers triggers(bool lowMic = true, bool netMachine = false, double netInterval = 0,
                               bool videoQuality = false, double videoInterval = 0)
 {
@@ -68,6 +56,8 @@ ZorvanServerTriggers triggers(bool lowMic = true, bool netMachine = false, doubl
     return t;
 }
 } // namespace
+
+using PageScript::demoCourse;
 
 class TestClassMicWatch : public QObject
 {
@@ -88,17 +78,7 @@ class TestClassMicWatch : public QObject
         return m_log.count(text);
     }
 
-    QVariant js(const QString &script)
-    {
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        m_window->cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
+    QVariant js(const QString &script) { return PageScript::js(*m_window, script); }
     // The details of the page's events of one name, in order.
     QVariantList events(const QString &name)
     {
@@ -145,7 +125,7 @@ private slots:
         m_window.reset(new Window(nullptr, nullptr));
         m_window->DoorKeerperJoinClass(demoCourse());
         QVERIFY(m_window->cefWindow());
-        QTRY_VERIFY_WITH_TIMEOUT(js("!!(window.lesson && lesson.events.length > 0)").toBool(), kLoad);
+        QTRY_VERIFY_WITH_TIMEOUT(PageScript::pageReady(*m_window), kLoad);
         Access::enterClass(*m_window);
         // The statistics as the join connects them.
         AgoraEngine *engine = AgoraEngine::GetInstance();

@@ -11,6 +11,7 @@
 #include "Agora/AgoraEngine.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageFixture.h"
+#include "ClassTestMain.h"
 #include "ClassWindowTestAccess.h"
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
@@ -410,15 +411,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassNotice test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_FIXTURE_MAIN(TestClassNotice)
 
 #include "tst_classnotice.moc"

@@ -9,6 +9,7 @@
 // config/interface.ini is its own.
 #include "CClassManager.h"
 #include "ClassPageFixture.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CCorrectWords.h"
 #include "ClassWindow/CIssueView.h"
@@ -444,15 +445,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassPageCalls test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_FIXTURE_MAIN(TestClassPageCalls)
 
 #include "tst_classpagecalls.moc"

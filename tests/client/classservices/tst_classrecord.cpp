@@ -6,6 +6,7 @@
 // leftovers removed when the window is made.
 #include "AsyncTask.h"
 #include "ClassPageFixture.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "PlainHttpClient.h"
 #include "ProgramCopy.h"
@@ -13,6 +14,7 @@
 #include "SoundRig.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
+#include "WorkerSignIn.h"
 #include "common/CGlobalLanguage.h"
 #include "services/ZorvanDataCenter.h"
 
@@ -74,18 +76,7 @@ private slots:
 
         m_worker.reset(new AsyncTask);
         AsyncTask *t = m_worker.get();
-        QList<int> login;
-        connect(
-            t, &AsyncTask::responseLogIn, this, [&login](int code) { login << code; }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(t, "InitTask", Qt::QueuedConnection, Q_ARG(UserType, UserType_Student),
-                                  Q_ARG(QString, "tst_classrecord/1.0"),
-                                  Q_ARG(QString, "{\"device\":\"test\"}"));
-        QMetaObject::invokeMethod(t, "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
-                                  Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
-                                  Q_ARG(LoginWay, LoginWay_Password));
-        QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 30000);
-        QCOMPARE(login.first(), 0);
-        disconnect(t, &AsyncTask::responseLogIn, this, nullptr);
+        QCOMPARE(signInWorker(t, "tst_classrecord/1.0"), 0);
         ClassroomDoorKeeper::GetInstance()->setWorker(t);
 
         // What an earlier run left in the recording folder goes when the
@@ -254,15 +245,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassRecord test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_FIXTURE_MAIN(TestClassRecord)
 
 #include "tst_classrecord.moc"

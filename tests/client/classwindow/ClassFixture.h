@@ -7,6 +7,8 @@
 // a temporary copy of its program (settings and config/interface.ini of its
 // own) in one process with the real browser engine.
 #include "AsyncTask.h"
+#include "ClassPageScript.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -15,6 +17,7 @@
 #include "SchoolServer.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
+#include "WorkerSignIn.h"
 #include "XLogFiles.h"
 #include "kxHttps.h"
 #include "services/ZorvanDataCenter.h"
@@ -76,17 +79,8 @@ public:
 
         worker.reset(new AsyncTask);
         AsyncTask *t = worker.get();
-        QList<int> login;
-        QObject::connect(
-            t, &AsyncTask::responseLogIn, qApp, [&login](int code) { login << code; }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(t, "InitTask", Qt::QueuedConnection, Q_ARG(UserType, UserType_Student),
-                                  Q_ARG(QString, "tst_class/1.0"), Q_ARG(QString, "{\"device\":\"test\"}"));
-        QMetaObject::invokeMethod(t, "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
-                                  Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
-                                  Q_ARG(LoginWay, LoginWay_Password));
-        if (!QTest::qWaitFor([&] { return !login.isEmpty(); }, 30000) || login.first() != 0)
+        if (signInWorker(t, "tst_class/1.0") != 0)
             return false;
-        QObject::disconnect(t, &AsyncTask::responseLogIn, qApp, nullptr);
         ClassroomDoorKeeper::GetInstance()->setWorker(t);
 
         // The lesson as the door keeper leaves it.
@@ -135,22 +129,9 @@ public:
     // Runs script in the window's page and waits for its result.
     static QVariant js(CCourvaleClassWindow &window, const QString &script)
     {
-        if (!window.cefWindow())
-            return QVariant();
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        window.cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
+        return PageScript::js(window, script);
     }
-    static QStringList eventNames(CCourvaleClassWindow &window)
-    {
-        return js(window, "window.lesson ? lesson.events.map(function (e) { return e.name; }) : null")
-            .toStringList();
-    }
+    static QStringList eventNames(CCourvaleClassWindow &window) { return PageScript::eventNames(window); }
     static int eventCount(CCourvaleClassWindow &window, const QString &name)
     {
         return eventNames(window).count(name);
@@ -206,16 +187,3 @@ private:
         return QFile::copy(from, to);
     }
 };
-
-// The suite's main: its own program copy, the engine before the application.
-#define CLASS_FIXTURE_MAIN(TestClass)                                                                        \
-    int main(int argc, char **argv)                                                                          \
-    {                                                                                                        \
-        if (int rc; ProgramCopy::relaunch(argc, argv, &rc))                                                  \
-            return rc;                                                                                       \
-        QCefView::initializeBeforeApplication();                                                             \
-        TestApp app(argc, argv);                                                                             \
-        QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));                               \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
-    }

@@ -4,6 +4,7 @@
 // hand-overs, the preview refusals, events without a view, and the one place
 // that may call (an iframe of another server and a navigation of the page run
 // nothing). One process: the engine starts once.
+#include "ClassPageScript.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "GrabKeep.h"
@@ -26,6 +27,11 @@
 
 #include <csignal>
 
+using PageScript::demoCourse;
+using PageScript::eventNames;
+using PageScript::js;
+using PageScript::pageReady;
+
 namespace {
 const int kLoad = 30000; // the first start of the engine takes a moment
 
@@ -43,18 +49,6 @@ bool writeFile(const QString &path, const QByteArray &body)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(body) == body.size();
 }
 
-QSharedPointer<ZorvanCourse> demoCourse()
-{
-    auto course = QSharedPointer<ZorvanCourse>::create();
-    course->courseType = 1;
-    course->level = 1;
-    course->realUnit = 2;
-    course->unit = 2;
-    course->lesson = 3;
-    course->courseId = QStringLiteral("cls-1001");
-    course->topic = QStringLiteral("Colours");
-    return course;
-}
 } // namespace
 
 class TestClassBridge : public QObject
@@ -75,32 +69,6 @@ class TestClassBridge : public QObject
     {
         takeLog();
         return m_log.count(text);
-    }
-
-    // Runs script in the window's page and waits for its result.
-    static QVariant js(CCourvaleClassWindow &window, const QString &script)
-    {
-        if (!window.cefWindow())
-            return QVariant();
-        // Shared: a result after the wait must not write into this frame.
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        window.cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
-    static QStringList eventNames(CCourvaleClassWindow &window)
-    {
-        const QVariant names
-            = js(window, "window.lesson ? lesson.events.map(function (e) { return e.name; }) : null");
-        return names.toStringList();
-    }
-    static bool pageReady(CCourvaleClassWindow &window)
-    {
-        return js(window, "!!(window.lesson && lesson.events.length > 0)").toBool();
     }
 
     // A class of the demo course handed over, the page up and answered.

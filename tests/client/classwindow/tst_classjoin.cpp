@@ -12,6 +12,8 @@
 #include "Agora/AgoraEngine.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
+#include "ClassPageScript.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -24,6 +26,7 @@
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "TovrelQmlResources.h"
+#include "WorkerSignIn.h"
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
@@ -45,6 +48,9 @@
 
 #include <csignal>
 #include <memory>
+
+using PageScript::eventNames;
+using PageScript::js;
 
 namespace {
 const int kLoad = 30000; // the first start of the engine takes a moment
@@ -100,24 +106,6 @@ class TestClassJoin : public QObject
         QVERIFY(writeFile(QCoreApplication::applicationDirPath() + "/config/interface.ini", m_ini + extra));
     }
 
-    static QVariant js(CCourvaleClassWindow &window, const QString &script)
-    {
-        if (!window.cefWindow())
-            return QVariant();
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        window.cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
-    static QStringList eventNames(CCourvaleClassWindow &window)
-    {
-        return js(window, "window.lesson ? lesson.events.map(function (e) { return e.name; }) : []")
-            .toStringList();
-    }
     static QJsonObject eventValue(CCourvaleClassWindow &window, const QString &name)
     {
         const QString text = js(window,
@@ -195,24 +183,8 @@ private slots:
         DownloadManager::instance();
         m_worker.reset(new AsyncTask);
         AsyncTask *t = m_worker.get();
-        QList<int> login;
         QString loginInfo;
-        connect(
-            t, &AsyncTask::responseLogIn, this,
-            [&](int code, QString, int, QString, QString info) {
-                login << code;
-                loginInfo = info;
-            },
-            Qt::QueuedConnection);
-        QMetaObject::invokeMethod(t, "InitTask", Qt::QueuedConnection, Q_ARG(UserType, UserType_Student),
-                                  Q_ARG(QString, "tst_classjoin/1.0"),
-                                  Q_ARG(QString, "{\"device\":\"test\"}"));
-        QMetaObject::invokeMethod(t, "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
-                                  Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
-                                  Q_ARG(LoginWay, LoginWay_Password));
-        QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 30000);
-        QCOMPARE(login.first(), 0);
-        disconnect(t, &AsyncTask::responseLogIn, this, nullptr);
+        QCOMPARE(signInWorker(t, "tst_classjoin/1.0", &loginInfo), 0);
         // The sign-in as the account manager keeps it.
         testApp()->center->SetUserLoginInfo(loginInfo);
         m_signInToken = testApp()->center->GetUser()->token;
@@ -869,15 +841,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassJoin test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_FIXTURE_MAIN(TestClassJoin)
 
 #include "tst_classjoin.moc"

@@ -15,6 +15,7 @@
 #include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "WorkerSignIn.h"
 #include "common/CGlobalLanguage.h"
 #include "services/ZorvanDataCenter.h"
 
@@ -190,19 +191,7 @@ private slots:
         DownloadManager::instance();
         m_worker.reset(new AsyncTask);
         AsyncTask *t = m_worker.get();
-        // The answers come queued to this thread, as they do to the door keeper.
-        QList<int> login;
-        connect(
-            t, &AsyncTask::responseLogIn, this, [&login](int code) { login << code; }, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(t, "InitTask", Qt::QueuedConnection, Q_ARG(UserType, UserType_Student),
-                                  Q_ARG(QString, "tst_doorkeeper/1.0"),
-                                  Q_ARG(QString, "{\"device\":\"test\"}"));
-        QMetaObject::invokeMethod(t, "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
-                                  Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
-                                  Q_ARG(LoginWay, LoginWay_Password));
-        QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 30000);
-        QCOMPARE(login.first(), 0);
-        disconnect(t, &AsyncTask::responseLogIn, this, nullptr);
+        QCOMPARE(signInWorker(t, "tst_doorkeeper/1.0"), 0);
         for (const QSharedPointer<ZorvanCourse> &c : testApp()->center->GetCourseList()) {
             if (c->courseId == "cls-1001")
                 kLesson.start = c->startTime;

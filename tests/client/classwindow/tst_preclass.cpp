@@ -18,6 +18,7 @@
 #include "SchoolServer.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
+#include "WorkerSignIn.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 
@@ -188,24 +189,8 @@ private slots:
         DownloadManager::instance();
         m_worker.reset(new AsyncTask);
         AsyncTask *t = m_worker.get();
-        QList<int> login;
         QString loginText;
-        connect(
-            t, &AsyncTask::responseLogIn, this,
-            [&login, &loginText](int code, QString, int, QString, QString info) {
-                login << code;
-                loginText = info;
-            },
-            Qt::QueuedConnection);
-        QMetaObject::invokeMethod(t, "InitTask", Qt::QueuedConnection, Q_ARG(UserType, UserType_Student),
-                                  Q_ARG(QString, "tst_preclass/1.0"),
-                                  Q_ARG(QString, "{\"device\":\"test\"}"));
-        QMetaObject::invokeMethod(t, "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
-                                  Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
-                                  Q_ARG(LoginWay, LoginWay_Password));
-        QTRY_COMPARE_WITH_TIMEOUT(login.size(), 1, 30000);
-        QCOMPARE(login.first(), 0);
-        disconnect(t, &AsyncTask::responseLogIn, this, nullptr);
+        QCOMPARE(signInWorker(t, "tst_preclass/1.0", &loginText), 0);
         // The analytics uploads go out as the signed-in user.
         KXActionRecordManager::instance()->setConfig({ { "cookies", loginText } });
         ClassroomDoorKeeper::GetInstance()->setWorker(t);
