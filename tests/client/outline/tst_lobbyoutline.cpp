@@ -159,11 +159,16 @@ private slots:
         QCOMPARE(wav.value("channels").toInt(), 1);
         QVERIFY2(wav.value("peak").toDouble() > 0.05, qPrintable(QJsonDocument(wav).toJson()));
 
-        // Back before the end: the confirmation, then code 10008.
+        // Back before the end (once the result box with its sounds is gone):
+        // the lobby's confirmation popup, then code 10008.
+        QTRY_VERIFY_WITH_TIMEOUT(inPage("outlineMessage")
+                                     && inPage("outlineMessage")->property("shownType").toString().isEmpty(),
+                                 20000);
         QVERIFY(m_lobby.click("backButton"));
         QTRY_VERIFY(inPage("leaveConfirm") && inPage("leaveConfirm")->isVisible());
         keep("lobby-outline-leave.png");
-        QVERIFY(clickIn("confirmYes"));
+        QVERIFY(
+            QuickInput::click(m_lobby.window(), inPage("leaveConfirm")->findChild<QQuickItem *>("popupOk")));
         QTRY_VERIFY_WITH_TIMEOUT(!eventsNamed("client_prepare").isEmpty(), 10000);
         const QJsonObject left = eventsNamed("client_prepare").last();
         QCOMPARE(left.value("fail_reason").toString(), QString("10008"));

@@ -135,6 +135,24 @@ class TestLobbyOutlineRun : public QObject
             20000);
     }
 
+    // The outline's audio loading overlay is down: while a player loads it
+    // takes every click (the model voices load from the server).
+    bool audioLoaded()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                QQuickItem *root = outlineRoot();
+                if (!root)
+                    return false;
+                for (QQuickItem *child : root->childItems()) {
+                    if (QString(child->metaObject()->className()).startsWith("CvUnLockMediaPlayerLoading"))
+                        return !child->isVisible();
+                }
+                return false;
+            },
+            10000);
+    }
+
     static int images(QQuickItem *row)
     {
         int n = 0;
@@ -377,6 +395,7 @@ private slots:
     void rolePlayAcrossACancelledPass()
     {
         closeClassTip();
+        QVERIFY(audioLoaded());
         QVERIFY(QuickInput::click(m_lobby.window(), exercise()->findChild<QQuickItem *>("nextButton")));
         QVERIFY(waitExercise("reviewRoleplay"));
         QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 60000);
@@ -401,13 +420,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("playing").toInt() == 1
                                      && !exercise()->property("recordingNow").toBool(),
                                  15000);
+        // Its voice loads first (the loading overlay takes clicks meanwhile).
+        QVERIFY(audioLoaded());
+        QVERIFY(exercise()->property("playing").toInt() == 1
+                && !exercise()->property("recordingNow").toBool());
         closeClassTip();
-        // What the bar's entry does (its click reaches no entry in the lobby).
-        QVERIFY(QMetaObject::invokeMethod(exercise(), "leave", Q_ARG(QVariant, 0)));
+        QVERIFY(clickShown("navEntry0"));
         QVERIFY(waitExercise("reviewRead"));
         QTest::qWait(1000);
         closeClassTip();
-        QVERIFY(QMetaObject::invokeMethod(exercise(), "leave", Q_ARG(QVariant, 3)));
+        QVERIFY(audioLoaded());
+        QVERIFY(clickShown("navEntry3"));
         QVERIFY(waitExercise("reviewRoleplay"));
         QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 60000);
         QTRY_VERIFY(shown("roleplayButton"));
