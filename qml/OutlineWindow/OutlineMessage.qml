@@ -17,7 +17,7 @@ Item {
     }
     function gradeSound(grade) {
         var names = { 3: "gradeExcellent.mp3", 2: "gradeGoodJob.mp3", 1: "gradeNiceTry.mp3", 0: "gradeTryAgain.mp3" }
-        return "file://" + AppPath + "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3")
+        return AppPath + "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3")
     }
 
     function showMessageBox(show, type, data) {

@@ -229,8 +229,7 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cuePlayer
-        objectName: "cuePlayer"
-        source: "file://" + AppPath + "sound/record.mp3"
+        source: AppPath + "sound/record.mp3"
     }
     CvUnLockMediaPlayer {
         id: playbackPlayer

@@ -246,7 +246,7 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cue
-        source: "file://" + AppPath + "sound/record.mp3"
+        source: AppPath + "sound/record.mp3"
     }
     CvUnLockMediaPlayer {
         id: playback

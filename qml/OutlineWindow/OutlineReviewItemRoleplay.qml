@@ -311,7 +311,7 @@ Item {
         id: readyGo
         ScriptAction {
             script: {
-                effect.source = "file://" + AppPath + "sound/roleplayReadyGo.mp3"
+                effect.source = AppPath + "sound/roleplayReadyGo.mp3"
                 effect.play()
                 dialogue.opacity = 0
             }
@@ -338,7 +338,7 @@ Item {
         id: switchRole
         ScriptAction {
             script: {
-                effect.source = "file://" + AppPath + "sound/roleplaySwitchRole.mp3"
+                effect.source = AppPath + "sound/roleplaySwitchRole.mp3"
                 effect.play()
                 dialogue.opacity = 0
             }
@@ -507,7 +507,7 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cue
-        source: "file://" + AppPath + "sound/record.mp3"
+        source: AppPath + "sound/record.mp3"
     }
     CvUnLockMediaPlayer {
         id: effect

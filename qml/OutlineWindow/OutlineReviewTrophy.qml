@@ -18,7 +18,7 @@ Item {
     }
     function sound(stars) {
         var names = { 0: "gradeTryAgain.mp3", 1: "gradeNiceTry.mp3", 2: "gradeGoodJob.mp3", 3: "gradeExcellent.mp3" }
-        return "file://" + AppPath + "sound/" + (names[stars] !== undefined ? names[stars] : "gradeWrong.mp3")
+        return AppPath + "sound/" + (names[stars] !== undefined ? names[stars] : "gradeWrong.mp3")
     }
     function startTrophy(stars, sounds) {
         stopTrophy()

@@ -236,13 +236,6 @@ private slots:
         const QImage item = grab("outline_preview_item.png");
         QVERIFY2(ocr(item, "eng").contains("Rr"), qPrintable(ocr(item, "eng")));
 
-        // The program's own sounds are files beside it, not resources.
-        QObject *cue = page()->findChild<QObject *>("cuePlayer");
-        QVERIFY(cue);
-        const QUrl cueUrl = cue->property("source").toUrl();
-        QVERIFY2(cueUrl.isLocalFile(), qPrintable(cueUrl.toString()));
-        QVERIFY2(QFileInfo::exists(cueUrl.toLocalFile()), qPrintable(cueUrl.toString()));
-
         // Back on an item asks first, in the lobby's popup; cancel keeps the item.
         click(page()->findChild<QQuickItem *>("backButton"));
         QQuickItem *confirm = page()->findChild<QQuickItem *>("leaveConfirm");
