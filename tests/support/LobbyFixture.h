@@ -7,6 +7,7 @@
 #include "GrabKeep.h"
 #include "JQmlTableModel.h"
 #include "ProgramCopy.h"
+#include "QCefView.h"
 #include "QuickInput.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
@@ -249,3 +250,19 @@ private:
 
     SchoolServer m_server;
 };
+
+// The main of a suite in the real lobby: it runs from a copy of the program
+// folder, with the browser engine set up before the application as the
+// client does.
+#define LOBBY_TEST_MAIN(TestClass)                                                                           \
+    int main(int argc, char **argv)                                                                          \
+    {                                                                                                        \
+        int rc = 0;                                                                                          \
+        if (ProgramCopy::relaunch(argc, argv, &rc))                                                          \
+            return rc;                                                                                       \
+        QCefView::initializeBeforeApplication();                                                             \
+        CCorvaleApp app(argc, argv);                                                                         \
+        QCoreApplication::setApplicationName("TovrelStudent");                                               \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }

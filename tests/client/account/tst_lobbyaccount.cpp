@@ -433,15 +433,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    int rc = 0;
-    if (ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    CCorvaleApp app(argc, argv);
-    QCoreApplication::setApplicationName("TovrelStudent");
-    TestLobbyAccount test;
-    return QTest::qExec(&test, argc, argv);
-}
+LOBBY_TEST_MAIN(TestLobbyAccount)
 
 #include "tst_lobbyaccount.moc"

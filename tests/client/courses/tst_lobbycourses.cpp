@@ -385,15 +385,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    int rc = 0;
-    if (ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    CCorvaleApp app(argc, argv);
-    QCoreApplication::setApplicationName("TovrelStudent");
-    TestLobbyCourses test;
-    return QTest::qExec(&test, argc, argv);
-}
+LOBBY_TEST_MAIN(TestLobbyCourses)
 
 #include "tst_lobbycourses.moc"

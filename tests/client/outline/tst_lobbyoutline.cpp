@@ -240,16 +240,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    int rc = 0;
-    if (ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    CCorvaleApp app(argc, argv);
-    QCoreApplication::setApplicationName("TovrelStudent");
-    TestLobbyOutline test;
-    return QTest::qExec(&test, argc, argv);
-}
+LOBBY_TEST_MAIN(TestLobbyOutline)
 
 #include "tst_lobbyoutline.moc"

@@ -511,16 +511,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    int rc = 0;
-    if (ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    QCefView::initializeBeforeApplication();
-    CCorvaleApp app(argc, argv);
-    QCoreApplication::setApplicationName("TovrelStudent");
-    TestLobbyOutlineRun test;
-    return QTest::qExec(&test, argc, argv);
-}
+LOBBY_TEST_MAIN(TestLobbyOutlineRun)
 
 #include "tst_lobbyoutlinerun.moc"
