@@ -283,7 +283,7 @@ private slots:
         QVERIFY(typeInto("passwordEdit", "wrong123"));
         QTRY_VERIFY(prop("loginButton", "enabled").toBool());
         QVERIFY(click("loginButton"));
-        QVERIFY(answer.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isEmpty(), 30000);
         const QString error = answer.first().at(1).toString();
         QVERIFY(!error.isEmpty());
         QTRY_COMPARE(prop("notice", "text").toString(), error);

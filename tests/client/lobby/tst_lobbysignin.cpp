@@ -90,7 +90,7 @@ private slots:
         QVERIFY(m_lobby.typeInto("passwordEdit", "wrong123"));
         QTRY_VERIFY(m_lobby.prop("loginButton", "enabled").toBool());
         QVERIFY(m_lobby.click("loginButton"));
-        QVERIFY(answer.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isEmpty(), 30000);
         QVERIFY(answer.first().at(0).toInt() != 0);
         const QString error = answer.first().at(1).toString();
         QVERIFY(!error.isEmpty());

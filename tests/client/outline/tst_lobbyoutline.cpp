@@ -134,7 +134,7 @@ private slots:
         QSignalSpy stopped(outline(), &COutlineWindow::signalStopRecord);
         QSignalSpy scored(outline(), &COutlineWindow::responseSubmitPreviewVoice);
         QVERIFY(QuickInput::click(m_lobby.window(), item->findChild<QQuickItem *>("recordButton")));
-        QVERIFY(started.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 5000);
         m_rig.play(speech);
         QQuickItem *bar = inPage("recordBar");
         QVERIFY(bar);

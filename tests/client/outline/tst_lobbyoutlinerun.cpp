@@ -233,9 +233,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(item->property("heard").toBool(), 20000);
             QVERIFY(scoreNext(QString("/previews/v1/score/%1/").arg(it.mapId), { it.score }));
             const int scoredBefore = scored.size();
+            const int startedBefore = started.size();
             closeClassTip();
             QVERIFY(QuickInput::click(m_lobby.window(), shown("recordButton")));
-            QVERIFY(started.wait(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(started.size() > startedBefore, 5000);
             QVERIFY2(speakAndStopAtRing(file, stopped), it.text);
             QTRY_VERIFY_WITH_TIMEOUT(scored.size() > scoredBefore, 20000);
             QCOMPARE(scored.last().at(0).toInt(), 0);
@@ -267,7 +268,7 @@ private slots:
 
         // The last item's OK asks for the preview's score: the result page
         // with its stars (the server's average 86) and the items' texts.
-        QVERIFY(total.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!total.isEmpty(), 20000);
         QCOMPARE(total.first().at(0).toInt(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(shown("previewResult"), 10000);
         QTest::qWait(800);
@@ -324,11 +325,13 @@ private slots:
         int attempt = 0;
         for (const int score : { 90, 30 }) {
             QVERIFY(scoreNext("/material/api/score", { score }));
+            const int startedBefore = started.size();
+            const int scoredBefore = scored.size();
             closeClassTip();
             QVERIFY(QuickInput::click(m_lobby.window(), shown("recordButton")));
-            QVERIFY(started.wait(5000));
+            QTRY_VERIFY_WITH_TIMEOUT(started.size() > startedBefore, 5000);
             QVERIFY(speakAndStopAtRing(red, stopped));
-            QVERIFY(scored.wait(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(scored.size() > scoredBefore, 20000);
             if (attempt++ == 0)
                 keep("lobby-review-read-trophy.png");
             QTRY_COMPARE_WITH_TIMEOUT(result(0).value("content").toMap().value("count").toInt(), attempt,
@@ -412,7 +415,7 @@ private slots:
         QVERIFY(scoreNext("/material/api/score", { 5 }, 30000));
         closeClassTip();
         QVERIFY(clickShown("roleplayButton"));
-        QVERIFY(started.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 10000);
         keep("lobby-review-roleplay-recording.png");
         QVERIFY(speakAndStopAtRing(line, stopped));
         // While Amy's line plays (a recording's overlay takes every click),
