@@ -19,6 +19,8 @@
 
 #include <rtc/RtcEngine.h>
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,6 +185,7 @@ private:
     void click(const char *name, QObject *within = nullptr);
     QVariant call(QObject *object, const char *method, const QVariant &a = QVariant(), bool withArg = false);
     QImage grabScreen(const QString &name);
+    QString readScreen(const QString &name, const QStringList &expected);
     void settle();
 
     SoundRig m_rig;
@@ -305,6 +308,23 @@ QImage TestEquipViews::grabScreen(const QString &name)
     shot.save(m_dir.filePath(name));
     GrabKeep::keep(shot, name);
     return shot;
+}
+
+// The screen's text by OCR once it holds every expected word, or after 10 s
+// (a busy machine can take a moment to paint the page that was just shown).
+QString TestEquipViews::readScreen(const QString &name, const QStringList &expected)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    do {
+        grabScreen(name);
+        text = ocr(m_dir.filePath(name));
+        if (std::all_of(expected.begin(), expected.end(), [&](const QString &e) { return text.contains(e); }))
+            break;
+        QTest::qWait(500);
+    } while (clock.elapsed() < 10000);
+    return text;
 }
 
 void TestEquipViews::maskOpensOnItsFirstPage_data()
@@ -442,7 +462,8 @@ void TestEquipViews::failedItems()
         QTest::qWait(200);
         grabScreen("equip_failed.png");
         if (!QStandardPaths::findExecutable("tesseract").isEmpty()) {
-            const QString text = ocr(m_dir.filePath("equip_failed.png"));
+            const QString text = readScreen("equip_failed.png",
+                                            { QString::fromUtf8("未通过项"), QString::fromUtf8("麦克风") });
             QVERIFY2(text.contains(QString::fromUtf8("未通过项")), qPrintable(text));
             QVERIFY2(text.contains(QString::fromUtf8("麦克风")), qPrintable(text));
         }
@@ -688,7 +709,7 @@ void TestEquipViews::systemView()
     QTest::qWait(200);
     grabScreen("equip_system.png");
     if (!QStandardPaths::findExecutable("tesseract").isEmpty()) {
-        const QString text = ocr(m_dir.filePath("equip_system.png"));
+        const QString text = readScreen("equip_system.png", { QString::fromUtf8("操作系统") });
         QVERIFY2(text.contains(QString::fromUtf8("操作系统")), qPrintable(text));
     }
     click("systemOk");
