@@ -4,7 +4,8 @@
 // second of both and their ratio. Then the client's side alone: the same call
 // made on each object from C++, up to the event handed to the channel's
 // transports, in microseconds per call. Each side's median round trip and its
-// round trips stalled over 5 ms are printed too. Run under a display (Xvfb):
+// round trips stalled over 5 ms are printed too, and how often the page's
+// window synced its scene graph meanwhile. Run under a display (Xvfb):
 //   xvfb-run -n <display> ./bridge_roundtrip [round trips, default 3000]
 #include "CefBridge.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
@@ -15,6 +16,7 @@
 #include "TovrelQmlResources.h"
 #include "services/ZorvanDataCenter.h"
 
+#include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,6 +156,15 @@ int main(int argc, char **argv)
     while (ready.elapsed() < 10000 && !evaluate(view, "!!window.__benchReady").toBool())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    // Each scene-graph sync of the page's window holds the GUI thread (where
+    // the channel's messages are handled) until the frame is handed over; a
+    // window that syncs every frame stalls both sides alike.
+    QAtomicInt syncs = 0;
+    QObject::connect(
+        view, &QQuickWindow::afterSynchronizing, view, [&syncs] { syncs.ref(); }, Qt::DirectConnection);
+    QElapsedTimer runClock;
+    runClock.start();
+
     const int blocks = 10;
     const int perBlock = qMax(1, rounds / blocks);
     double bridgeMs = 0, echoMs = 0;
@@ -169,6 +180,8 @@ int main(int argc, char **argv)
                 trips << trip.toDouble();
         }
     }
+    const qint64 runMs = runClock.elapsed();
+    const int runSyncs = syncs.loadRelaxed();
     if (bridgeMs <= 0 || echoMs <= 0) {
         std::fprintf(stderr, "a run did not finish (bridge %.1f ms, echo %.1f ms)\n", bridgeMs, echoMs);
         return 1;
@@ -234,6 +247,8 @@ int main(int argc, char **argv)
     std::printf("round trips over 5 ms: bridge %d (%.0f %% of its time), echo %d (%.0f %%)\n", bridgeStalls,
                 bridgeShare * 100, echoStalls, echoShare * 100);
     std::printf("client side per call: bridge %.1f us, echo %.1f us\n", bridgeUs, echoUs);
+    std::printf("scene-graph syncs of the page's window during the run: %d in %lld ms\n", runSyncs,
+                static_cast<long long>(runMs));
     window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     return 0;
 }

@@ -71,7 +71,12 @@ Rectangle {
                 width: 373
                 height: 373
                 source: ResourceUrl + "ClassWindow/trophy/winCup_light.png"
+                // Only during a celebration: a running animation, even in the
+                // hidden window, makes every window of the scene graph sync
+                // each frame.
                 RotationAnimation on rotation {
+                    objectName: "lightTurn"
+                    running: root.running
                     from: 0
                     to: 360
                     duration: 5000

@@ -25,6 +25,7 @@ private slots:
     void noTargetsNoFlight();
     void rewardedSeatsCountUp();
     void restartWhileRunning();
+    void lightTurnsOnlyDuringCelebration();
     void barHeightMovesTheDrawing();
     void screenshot();
 
@@ -127,6 +128,24 @@ void TestTrophyWidget::restartWhileRunning()
     QTest::qWait(1000);
     QCOMPARE(start.size(), 2);
     QCOMPARE(end.size(), 1);
+}
+
+// An animation left running in the hidden window would make every window of
+// the scene graph sync each frame, the class page's among them.
+void TestTrophyWidget::lightTurnsOnlyDuringCelebration()
+{
+    CTrophyWidget w(&m_classWindow);
+    w.setGeometry(0, 0, 1440, 810);
+    QObject *turn = w.rootObject()->findChild<QObject *>("lightTurn");
+    QVERIFY(turn);
+    QVERIFY(!turn->property("running").toBool());
+    QSignalSpy end(&w, &CTrophyWidget::endTrophyAnimation);
+    const int sit[4] = { 1, 0, 0, 0 }, counts[4] = { 1, 0, 0, 0 }, targets[4] = { 0, 0, 0, 0 };
+    w.showTrophy(sit, counts, targets);
+    QVERIFY(turn->property("running").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(end.size(), 1, 10000);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!turn->property("running").toBool());
 }
 
 void TestTrophyWidget::barHeightMovesTheDrawing()
