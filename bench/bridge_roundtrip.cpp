@@ -1,5 +1,5 @@
-// Page call and event back through the class window's bridge (our courseware
-// page calls GetWebProfileString, the window answers with its event), beside
+// Page call and event back through the class window's bridge (the page calls
+// GetWebProfileString, the window answers with its event), beside
 // a bare QWebChannel echo object in the same page and run: round trips per
 // second of both and their ratio. Then the client's side alone: the same call
 // made on each object from C++, up to the event handed to the channel's
@@ -98,13 +98,21 @@ int main(int argc, char **argv)
     course->courseId = QStringLiteral("cls-1001");
     const QString folder = CoursewareFolderPath(*course);
     const QString sources = QStringLiteral(PACKAGE_SOURCES);
-    if (!copyFile(sources + "/code/demo.html", folder + "/demo.html")
-        || !copyFile(sources + "/code/demo.js", folder + "/demo.js")
+    // The page of the run holds no lesson script of its own: a lesson's
+    // listeners would work on every event of the bridge side and on none of
+    // the echo side. Both sides run only the bench's code below, over the
+    // bridge script the window gives every page.
+    QDir().mkpath(folder);
+    QFile page(folder + "/demo.html");
+    const QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>bench</title></head>"
+                            "<body>bench</body></html>";
+    if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate) || page.write(html) != html.size()
         || !copyFile(sources + "/lesson-1_1_2_3/courseware/lesson.json",
                      folder + "/courseware/lesson.json")) {
         std::fprintf(stderr, "the courseware page could not be laid out\n");
         return 1;
     }
+    page.close();
 
     CCourvaleClassWindow window(nullptr, nullptr);
     window.resize(1280, 720);
@@ -114,7 +122,7 @@ int main(int argc, char **argv)
     QElapsedTimer ready;
     ready.start();
     while (ready.elapsed() < 30000
-           && !evaluate(view, "!!(window.lesson && lesson.events.length > 0)").toBool())
+           && !evaluate(view, "!!window.tovrelBridge && typeof QWebChannel !== 'undefined'").toBool())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     // The bare echo object, on a channel client of its own in the same page.
@@ -140,8 +148,8 @@ int main(int argc, char **argv)
                  "    transport.onmessage = bridgeHandler;"
                  "    window.__block = function (side, n) {"
                  "      var i = 0, t0 = performance.now(), sent = t0, trips = [];"
-                 "      var send = side === 'bridge' ? function () { lesson.call('GetWebProfileString', "
-                 "'bench'); }"
+                 "      var send = side === 'bridge' ? function () { "
+                 "tovrelBridge.invoke('GetWebProfileString', 'bench'); }"
                  "                                   : function () { echoObject.echo('bench'); };"
                  "      var call = function () { sent = performance.now(); send(); };"
                  "      transport.onmessage = side === 'bridge' ? bridgeHandler : echoHandler;"
