@@ -10,13 +10,9 @@
 #include "ClassWindow/CClassMuteTipView.h"
 #include "ClassWindow/CClassToastView.h"
 #include "ClassWindow/CTrophyWidget.h"
+#include "ClassWindowSuite.h"
 #include "ClassWindowTestAccess.h"
 #include "GrabKeep.h"
-#include "ProgramCopy.h"
-#include "TestApp.h"
-#include "TovrelQmlResources.h"
-#include "common/CGlobalLanguage.h"
-#include "services/ZorvanDataCenter.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -63,15 +59,7 @@ class TestClassTileControls : public QObject
 private slots:
     void initTestCase()
     {
-        // Nothing here talks to a server; a region on loopback all the same.
-        QFile ini(ProgramCopy::folder() + "/config/interface.ini");
-        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[region]\ndomain=http://127.0.0.1:9\n");
-        ini.close();
-        initTovrelQmlResources();
-        QVERIFY(CGlobalLanguage::installTranslation(1));
-        testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
+        QVERIFY(ClassWindowSuite::prepare());
         QVERIFY(AgoraEngine::GetInstance());
     }
 
@@ -549,14 +537,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassTileControls test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_WINDOW_SUITE_MAIN(TestClassTileControls)
 
 #include "tst_classtilecontrols.moc"

@@ -16,6 +16,7 @@
 // config/interface.ini (the school server, the demo class, the shortened
 // [classroom] intervals) is its own.
 #include "Agora/AgoraEngine.h"
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "CCefWindow.h"
@@ -31,7 +32,6 @@
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "GrabKeep.h"
-#include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
@@ -204,25 +204,6 @@ class TestWholeClass : public QObject
             .toList();
     }
     bool received(const QString &name) { return eventNames().contains(name); }
-
-    QList<QPair<QString, QJsonObject>> serverEvents()
-    {
-        const PlainHttp::Reply reply
-            = PlainHttp::request("127.0.0.1", m_server.port(), "GET", "/__analytics/events");
-        QList<QPair<QString, QJsonObject>> out;
-        for (const QJsonValue &v : QJsonDocument::fromJson(reply.body).array()) {
-            const QJsonObject event = v.toObject().value("event").toObject();
-            out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
-        }
-        return out;
-    }
-    QStringList serverEventNames()
-    {
-        QStringList names;
-        for (const auto &e : serverEvents())
-            names << e.first;
-        return names;
-    }
 
     void grab(const QString &name)
     {
@@ -457,8 +438,8 @@ private slots:
         simControl()->raise("onNetworkQuality", "[0, 1, 2]");
         QTRY_VERIFY_WITH_TIMEOUT(received("SendNetworkQuality"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(received("dataCollection"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(serverEventNames().contains("enter_class"), 10000);
-        for (const auto &e : serverEvents())
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("enter_class"), 10000);
+        for (const auto &e : AnalyticsEvents::all(m_server))
             if (e.first == "enter_class")
                 QCOMPARE(e.second.value("success").toBool(), true);
         for (const char *m : { "GetClientInfo", "GetClassInfo", "GetClassState", "Log", "InitClass",
@@ -500,7 +481,7 @@ private slots:
         QVERIFY(w().inClassRoom());
         // The profile string stays apart from the client's settings.
         QCOMPARE(CConfigManager::GetInstance()->GetWebProfileString("whole_key"), QString("kept"));
-        QTRY_VERIFY_WITH_TIMEOUT(serverEventNames().contains("courseware_internal"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("courseware_internal"), 10000);
         for (const char *m :
              { "SetWebProfileString", "GetWebProfileString", "WebActionRecord", "SetCurrentPage",
                "dataCollectionConfigUpdate", "ZoomClientMessage", "Drag", "showCorrectWords",
@@ -585,7 +566,7 @@ private slots:
         w().issueView()->RecordClickHelp(QStringLiteral("NO_SOUND"), QStringLiteral("no sound"),
                                          QStringLiteral("ok"));
         QTRY_VERIFY(received("HelpSeeking"));
-        QTRY_VERIFY_WITH_TIMEOUT(serverEventNames().contains("click_help"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("click_help"), 10000);
         w().issueView()->hideView();
         call("OnHelpMessage", "JSON.stringify({title: 'NO_SOUND', studentList: [{userId: 20002}]})");
         call("CloseConfirmModal", "JSON.stringify({code: 1})");

@@ -10,6 +10,7 @@
 // config/interface.ini (the school server, the shortened [classroom]
 // intervals) is its own.
 #include "Agora/AgoraEngine.h"
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageScript.h"
@@ -19,7 +20,6 @@
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "GrabKeep.h"
-#include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
@@ -136,26 +136,6 @@ class TestClassJoin : public QObject
                                                        preview);
     }
 
-    QList<QPair<QString, QJsonObject>> events()
-    {
-        const PlainHttp::Reply reply
-            = PlainHttp::request("127.0.0.1", m_server.port(), "GET", "/__analytics/events");
-        QList<QPair<QString, QJsonObject>> out;
-        for (const QJsonValue &v : QJsonDocument::fromJson(reply.body).array()) {
-            const QJsonObject event = v.toObject().value("event").toObject();
-            out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
-        }
-        return out;
-    }
-    QStringList eventNamesAtServer()
-    {
-        QStringList names;
-        for (const auto &e : events())
-            names << e.first;
-        return names;
-    }
-    void clearEvents() { PlainHttp::request("127.0.0.1", m_server.port(), "POST", "/__analytics/clear"); }
-
     // A class joined through the door keeper and shown.
     void joinAndShow(CCourvaleClassWindow &window, QSignalSpy &finished)
     {
@@ -213,7 +193,7 @@ private slots:
     void init()
     {
         QVERIFY(m_server.reset());
-        clearEvents();
+        AnalyticsEvents::clear(m_server);
         LastErrorTag::instance().take();
         simControl()->clearResults();
         CConfigManager::GetInstance()->SetWindowState(Qt::WindowNoState);
@@ -451,8 +431,9 @@ private slots:
         state.url.clear();
         window.onLoadingStateChanged(state);
         QVERIFY(!load->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("cef_error"), 10000);
-        QCOMPARE(events().first().second.value("fail_reason").toString(), QString("cef_exe_injured"));
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("cef_error"), 10000);
+        QCOMPARE(AnalyticsEvents::all(m_server).first().second.value("fail_reason").toString(),
+                 QString("cef_exe_injured"));
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
@@ -482,8 +463,8 @@ private slots:
         QVERIFY(window.pageUrl().contains("/demo.html?rand="));
 
         // The enter-class record: success, with its steps.
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("enter_class"), 10000);
-        for (const auto &e : events()) {
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("enter_class"), 10000);
+        for (const auto &e : AnalyticsEvents::all(m_server)) {
             if (e.first != "enter_class")
                 continue;
             QCOMPARE(e.second.value("success").toBool(), true);
@@ -509,8 +490,8 @@ private slots:
         QVERIFY(!window.inClassRoom());
         QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
         QCOMPARE(logCount("Receive leave channel success signal"), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("agora_leave_channel"), 10000);
-        QVERIFY(eventNamesAtServer().contains("leave_class"));
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("agora_leave_channel"), 10000);
+        QVERIFY(AnalyticsEvents::names(m_server).contains("leave_class"));
 
         // Neither token reached the client's log.
         takeLog();
@@ -583,8 +564,8 @@ private slots:
         QCOMPARE(finished.first().at(0).toInt(), 1);
         QCOMPARE(finished.first().at(1).toString(), QString::fromUtf8("进入课堂超时"));
         QVERIFY(!window.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("enter_class"), 10000);
-        for (const auto &e : events()) {
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("enter_class"), 10000);
+        for (const auto &e : AnalyticsEvents::all(m_server)) {
             if (e.first == "enter_class" && !e.second.value("success").toBool()) {
                 QCOMPARE(e.second.value("fail_reason").toString(), "11000_" + reason);
                 QCOMPARE(e.second.value("fail_reason_type").toString(), QString("COR_60s"));
@@ -689,8 +670,8 @@ private slots:
         window.onJoinChannelSuccess("cls-1001", 20001, 5);
         QCOMPARE(logCount("User have canceled join classroom"), 1);
         QVERIFY(!window.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("offline_class"), 10000);
-        QVERIFY(!eventNamesAtServer().contains("enter_class"));
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("offline_class"), 10000);
+        QVERIFY(!AnalyticsEvents::names(m_server).contains("enter_class"));
     }
 
     void developmentPages()
@@ -717,7 +698,7 @@ private slots:
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         testApp()->center = signedIn;
         writeIni();
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("cef_error"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("cef_error"), 10000);
     }
 
     // ---- leaving -------------------------------------------------------
@@ -769,17 +750,17 @@ private slots:
         // In class: the popup, the window, the channel, the records.
         QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
         joinAndShow(window, finished);
-        clearEvents();
+        AnalyticsEvents::clear(m_server);
         window.OfflineClass(reason);
         QCOMPARE(window.channelState(), 3);
         QCOMPARE(window.isVisible(), !hidden);
         QCOMPARE(window.leavePopup()->isVisible(), popup);
         QVERIFY(!window.cefWindow());
         QCOMPARE(window.inClassRoom(), !hidden);
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("offline_class"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("offline_class"), 10000);
         if (!record.isEmpty())
-            QVERIFY(eventNamesAtServer().contains(record));
-        for (const auto &e : events()) {
+            QVERIFY(AnalyticsEvents::names(m_server).contains(record));
+        for (const auto &e : AnalyticsEvents::all(m_server)) {
             if (e.first == "offline_class")
                 QCOMPARE(e.second.value("offline_reason").toInt(), reason);
         }
