@@ -9,14 +9,31 @@
 
 namespace AnalyticsEvents {
 
+QList<QPair<QString, QJsonObject>> all(SchoolServer &server)
+{
+    QList<QPair<QString, QJsonObject>> out;
+    const QJsonArray events = QJsonDocument::fromJson(server.request("GET", "/__analytics/events")).array();
+    for (const QJsonValue &v : events) {
+        const QJsonObject event = v.toObject().value("event").toObject();
+        out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
+    }
+    return out;
+}
+
+QStringList names(SchoolServer &server)
+{
+    QStringList out;
+    for (const auto &event : all(server))
+        out << event.first;
+    return out;
+}
+
 QList<QJsonObject> named(SchoolServer &server, const QString &name)
 {
     QList<QJsonObject> out;
-    const QJsonArray all = QJsonDocument::fromJson(server.request("GET", "/__analytics/events")).array();
-    for (const QJsonValue &v : all) {
-        const QJsonObject event = v.toObject().value("event").toObject();
-        if (event.value("eventName").toString() == name)
-            out << event.value("data").toObject();
+    for (const auto &event : all(server)) {
+        if (event.first == name)
+            out << event.second;
     }
     return out;
 }

@@ -2,13 +2,21 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 class SchoolServer;
 
 // The analytics events the local school server has received, as tests read
 // them (GET /__analytics/events, POST /__analytics/clear).
 namespace AnalyticsEvents {
+
+// Every event as (its "eventName", its "data"), oldest first.
+QList<QPair<QString, QJsonObject>> all(SchoolServer &server);
+
+// The names of every event, oldest first.
+QStringList names(SchoolServer &server);
 
 // The "data" of every event named `name`, oldest first.
 QList<QJsonObject> named(SchoolServer &server, const QString &name);

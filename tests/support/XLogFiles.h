@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The client's log as a test reads it. Only for suites that link the log.
 namespace XLogFiles {
@@ -50,3 +51,31 @@ inline QString readAndReopen(const QString &folder, const char *name)
 }
 
 } // namespace XLogFiles
+
+// The client's log of a suite, read back.
+class ClientLogReader
+{
+public:
+    bool open()
+    {
+        xlog::setLevel(0);
+        return xlog::appenderOpen(m_dir.path().toStdString(), "svc", std::string());
+    }
+    // Everything logged since the last clear.
+    QString text()
+    {
+        m_text += XLogFiles::closeAndTake(m_dir.path()).join('\n');
+        xlog::appenderOpen(m_dir.path().toStdString(), "svc", std::string());
+        return m_text;
+    }
+    int count(const QString &line) { return text().count(line); }
+    void clear()
+    {
+        text();
+        m_text.clear();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_text;
+};

@@ -5,13 +5,10 @@
 #include "../../client/agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
 #include "ClassWindow/CTrophyWidget.h"
+#include "ClassWindowSuite.h"
 #include "ClassWindowTestAccess.h"
-#include "ProgramCopy.h"
-#include "TestApp.h"
 #include "TestEnv.h"
-#include "TovrelQmlResources.h"
 #include "XLogFiles.h"
-#include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "services/ZorvanDataCenter.h"
@@ -108,14 +105,7 @@ class TestClassStage : public QObject
 private slots:
     void initTestCase()
     {
-        QFile ini(ProgramCopy::folder() + "/config/interface.ini");
-        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[region]\ndomain=http://127.0.0.1:9\n");
-        ini.close();
-        initTovrelQmlResources();
-        QVERIFY(CGlobalLanguage::installTranslation(1));
-        testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
+        QVERIFY(ClassWindowSuite::prepare());
         // The sticker kit's data and one of the course's two stickers.
         QVERIFY(QDir().mkpath(CommonFunc::getFuAssetsDir()));
         QVERIFY(QFile::copy(TestEnv::binDir() + "/FuAssets/v3.bundle",
@@ -355,14 +345,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassStage test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_WINDOW_SUITE_MAIN(TestClassStage)
 
 #include "tst_classstage.moc"

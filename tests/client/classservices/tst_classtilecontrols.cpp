@@ -10,18 +10,19 @@
 #include "ClassWindow/CClassMuteTipView.h"
 #include "ClassWindow/CClassToastView.h"
 #include "ClassWindow/CTrophyWidget.h"
+#include "ClassWindowSuite.h"
 #include "ClassWindowTestAccess.h"
 #include "GrabKeep.h"
-#include "ProgramCopy.h"
-#include "TestApp.h"
-#include "TovrelQmlResources.h"
-#include "common/CGlobalLanguage.h"
-#include "services/ZorvanDataCenter.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QScreen>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
 
 namespace {
 using Access = ClassWindowTestAccess;
@@ -58,15 +59,7 @@ class TestClassTileControls : public QObject
 private slots:
     void initTestCase()
     {
-        // Nothing here talks to a server; a region on loopback all the same.
-        QFile ini(ProgramCopy::folder() + "/config/interface.ini");
-        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[region]\ndomain=http://127.0.0.1:9\n");
-        ini.close();
-        initTovrelQmlResources();
-        QVERIFY(CGlobalLanguage::installTranslation(1));
-        testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
+        QVERIFY(ClassWindowSuite::prepare());
         QVERIFY(AgoraEngine::GetInstance());
     }
 
@@ -74,6 +67,74 @@ private slots:
     {
         SimJournal::reset();
         ++classroomRound();
+    }
+
+    // Nothing writes into a class window once it is destroyed: not its
+    // trophy sound, tiles, popups, timers or the media engine, neither while
+    // the next case's window is made and used nor while events run. The
+    // window is made in storage of the test's own, filled with a pattern
+    // after the destruction and compared afterwards.
+    void destroyedWindowUntouched_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("trophies with their sound") << "trophy";
+        QTest::newRow("trophies refused in a preview") << "preview";
+        QTest::newRow("shown, with a confirmation and the seat tip") << "shown";
+        QTest::newRow("mute reasons held") << "muted";
+    }
+
+    void destroyedWindowUntouched()
+    {
+        QFETCH(QString, scenario);
+        alignas(CCourvaleClassWindow) static unsigned char storage[sizeof(CCourvaleClassWindow)];
+        constexpr unsigned char kPattern = 0xA5;
+        auto *window = new (storage) CCourvaleClassWindow(nullptr, nullptr);
+        Access::enterClass(*window, true, scenario == "preview");
+        Access::setLocalUser(*window, kSelf, CCourvaleClassWindow::Role_Student);
+        if (scenario == "shown") {
+            window->resize(740, 425);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->createMuteTipView();
+        }
+        Access::addTiles(*window, tileBase(kTeacher, eTeacher), tileFunc(0));
+        Access::addTiles(*window, tileBase(kSelf, eStudent, true), tileFunc(1, true, 2));
+        Access::addTiles(*window, tileBase(kSelf + 2, eStudent), tileFunc(3, true, 2));
+        if (scenario == "trophy") {
+            window->onAddAllTrophy({});
+            QTRY_VERIFY(window->trophyWidget()->isVisible());
+        } else if (scenario == "preview") {
+            window->onAddAllTrophy({});
+        } else if (scenario == "shown") {
+            window->onUserVideoBtnClicked(kSelf + 2);
+            QVERIFY(window->operateVideoPopup()->isVisible());
+            Access::tile(*window, kSelf)->SetVideoPos(500, 100, 260, 180);
+            window->MuteStudent(kSelf + 2, true, false);
+            QVERIFY(window->muteTipView()->isVisible());
+        } else {
+            emit window->trophyWidget()->startTrophyAnimation();
+            window->onBackgroundPlayMuteAll({ backgroundPlay(kSelf, true) });
+            window->setMuteReason(Reason::NoticeSound, true);
+        }
+        window->~CCourvaleClassWindow();
+        std::memset(storage, kPattern, sizeof storage);
+        {
+            // The next case: a new window with tiles, its handlers, its end.
+            CCourvaleClassWindow next(nullptr, nullptr);
+            Access::enterClass(next);
+            Access::addTiles(next, tileBase(kTeacher, eTeacher), tileFunc(0));
+            Access::addTiles(next, tileBase(kSelf, eStudent, true), tileFunc(1));
+            next.onSetAllAudioEnable({ true });
+            next.onAddAllTrophy({});
+            QTest::qWait(300);
+        }
+        QTest::qWait(700);
+        const auto touched = std::find_if(std::begin(storage), std::end(storage),
+                                          [](unsigned char byte) { return byte != kPattern; });
+        QVERIFY2(touched == std::end(storage),
+                 qPrintable(QStringLiteral("byte %1 of %2 written")
+                                .arg(touched - std::begin(storage))
+                                .arg(sizeof storage)));
     }
 
     // Trophies for everyone: the seat flags, the counts before the award and
@@ -476,14 +537,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassTileControls test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_WINDOW_SUITE_MAIN(TestClassTileControls)
 
 #include "tst_classtilecontrols.moc"

@@ -16,10 +16,12 @@
 // config/interface.ini (the school server, the demo class, the shortened
 // [classroom] intervals) is its own.
 #include "Agora/AgoraEngine.h"
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "CCefWindow.h"
 #include "CClassManager.h"
+#include "ClassPageScript.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CCorrectWords.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
@@ -31,7 +33,6 @@
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "GrabKeep.h"
-#include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
@@ -53,7 +54,6 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -130,8 +130,7 @@ class TestWholeClass : public QObject
 
     SchoolServer m_server;
     std::unique_ptr<AsyncTask> m_worker;
-    QTemporaryDir m_logs;
-    QString m_log;
+    ClientLogReader m_clientLog; // what the client logged so far
     QByteArray m_ini;
     qlonglong m_start = 0;
     QString m_signInToken;
@@ -145,44 +144,20 @@ class TestWholeClass : public QObject
     QTimer m_watch; // connects to each new page view
     QPointer<CCefWindow> m_watched;
 
-    void takeLog()
-    {
-        m_log += XLogFiles::closeAndTake(m_logs.path()).join('\n');
-        xlog::appenderOpen(m_logs.path().toStdString(), "wholeclass", std::string());
-    }
-    int logCount(const QString &text)
-    {
-        takeLog();
-        return m_log.count(text);
-    }
-
     CCourvaleClassWindow &w() { return *m_window; }
 
     // The client's lines about the evaluation and the leave, for a failure.
     QString diagnose()
     {
-        takeLog();
         QStringList lines;
-        for (const QString &line : m_log.split('\n'))
+        for (const QString &line : m_clientLog.text().split('\n'))
             if (line.contains("Evaluation") || line.contains("evaluate") || line.contains("onClose")
                 || line.contains("offline class") || line.contains("TagList"))
                 lines << line.left(300);
         return lines.join('\n').right(4000);
     }
 
-    QVariant js(const QString &script)
-    {
-        if (!w().cefWindow())
-            return QVariant();
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        w().cefWindow()->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
+    QVariant js(const QString &script) { return PageScript::js(w(), script); }
     void call(const QString &method, const QString &args = QString())
     {
         js(QStringLiteral("lesson.call('%1'%2); true").arg(method, args.isEmpty() ? QString() : ", " + args));
@@ -204,25 +179,6 @@ class TestWholeClass : public QObject
             .toList();
     }
     bool received(const QString &name) { return eventNames().contains(name); }
-
-    QList<QPair<QString, QJsonObject>> serverEvents()
-    {
-        const PlainHttp::Reply reply
-            = PlainHttp::request("127.0.0.1", m_server.port(), "GET", "/__analytics/events");
-        QList<QPair<QString, QJsonObject>> out;
-        for (const QJsonValue &v : QJsonDocument::fromJson(reply.body).array()) {
-            const QJsonObject event = v.toObject().value("event").toObject();
-            out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
-        }
-        return out;
-    }
-    QStringList serverEventNames()
-    {
-        QStringList names;
-        for (const auto &e : serverEvents())
-            names << e.first;
-        return names;
-    }
 
     void grab(const QString &name)
     {
@@ -319,8 +275,7 @@ class TestWholeClass : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(xlog::appenderOpen(m_logs.path().toStdString(), "wholeclass", std::string()));
-        xlog::setLevel(0);
+        QVERIFY(m_clientLog.open());
         QVERIFY(m_server.start(false));
         m_ini = "[region]\ndomain=" + m_server.url().toUtf8()
             + "\n[analytics]\nsendInterval=100\n[RtcSim]\nPatternCamera=1\nScenario="
@@ -457,8 +412,8 @@ private slots:
         simControl()->raise("onNetworkQuality", "[0, 1, 2]");
         QTRY_VERIFY_WITH_TIMEOUT(received("SendNetworkQuality"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(received("dataCollection"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(serverEventNames().contains("enter_class"), 10000);
-        for (const auto &e : serverEvents())
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("enter_class"), 10000);
+        for (const auto &e : AnalyticsEvents::all(m_server))
             if (e.first == "enter_class")
                 QCOMPARE(e.second.value("success").toBool(), true);
         for (const char *m : { "GetClientInfo", "GetClassInfo", "GetClassState", "Log", "InitClass",
@@ -496,11 +451,11 @@ private slots:
              jsText(QString::fromUtf8(QJsonDocument(state.last().toMap().value("value").toJsonObject())
                                           .toJson(QJsonDocument::Compact))));
         call("ClassOver");
-        QTRY_VERIFY(logCount("[CLIENT] onClassOver") >= 1);
+        QTRY_VERIFY(m_clientLog.count("[CLIENT] onClassOver") >= 1);
         QVERIFY(w().inClassRoom());
         // The profile string stays apart from the client's settings.
         QCOMPARE(CConfigManager::GetInstance()->GetWebProfileString("whole_key"), QString("kept"));
-        QTRY_VERIFY_WITH_TIMEOUT(serverEventNames().contains("courseware_internal"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("courseware_internal"), 10000);
         for (const char *m :
              { "SetWebProfileString", "GetWebProfileString", "WebActionRecord", "SetCurrentPage",
                "dataCollectionConfigUpdate", "ZoomClientMessage", "Drag", "showCorrectWords",
@@ -585,7 +540,7 @@ private slots:
         w().issueView()->RecordClickHelp(QStringLiteral("NO_SOUND"), QStringLiteral("no sound"),
                                          QStringLiteral("ok"));
         QTRY_VERIFY(received("HelpSeeking"));
-        QTRY_VERIFY_WITH_TIMEOUT(serverEventNames().contains("click_help"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("click_help"), 10000);
         w().issueView()->hideView();
         call("OnHelpMessage", "JSON.stringify({title: 'NO_SOUND', studentList: [{userId: 20002}]})");
         call("CloseConfirmModal", "JSON.stringify({code: 1})");
@@ -677,7 +632,7 @@ private slots:
         QCOMPARE(events("SendDisconnectWS").last().toMap().value("type").toString(), QString("NoInitClass"));
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
         QCOMPARE(finished.first().at(0).toInt(), 1);
-        QVERIFY(logCount("[CLIENT] offline class: \n\tmodel:-4") >= 1);
+        QVERIFY(m_clientLog.count("[CLIENT] offline class: \n\tmodel:-4") >= 1);
         QVERIFY(!w().isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(w().channelState(), 0, 5000);
         QVERIFY(m_server.reset());
@@ -701,7 +656,7 @@ private slots:
         center->SetDiffTime(center->GetDiffTime() - qMax<qint64>(0, shift));
         QVERIFY(center->GetServerTime() - m_start >= 25 * 60000);
         call("Close", "1");
-        QTRY_VERIFY_WITH_TIMEOUT(logCount("[CLIENT] onClose evaluate check") >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_clientLog.count("[CLIENT] onClose evaluate check") >= 1, 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(w().evaluateView()->isVisible(), qPrintable(diagnose()), 10000);
         CClassEvaluateView *view = w().evaluateView();
         QVERIFY(QTest::qWaitForWindowExposed(view));
@@ -740,15 +695,14 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable("methods not called: " + missing.join(", ")));
         QCOMPARE(CCourvaleClassWindow::pageMethodNames().size(), 37);
         QCOMPARE(kPageEvents.size(), 27);
-        takeLog();
         QStringList notReceived;
         for (const QString &e : kPageEvents)
             if (!m_received.contains(e))
                 notReceived << e;
         QVERIFY2(notReceived.isEmpty(), qPrintable("events not received: " + notReceived.join(", ")));
-        QVERIFY(!m_log.contains(m_signInToken));
+        QVERIFY(!m_clientLog.text().contains(m_signInToken));
         for (const QString &token : m_classTokens)
-            QVERIFY(!m_log.contains(token));
+            QVERIFY(!m_clientLog.text().contains(token));
     }
 };
 

@@ -10,6 +10,7 @@
 // config/interface.ini (the school server, the shortened [classroom]
 // intervals) is its own.
 #include "Agora/AgoraEngine.h"
+#include "AnalyticsEvents.h"
 #include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageScript.h"
@@ -19,7 +20,6 @@
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "GrabKeep.h"
-#include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
@@ -42,7 +42,6 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -85,22 +84,11 @@ class TestClassJoin : public QObject
 
     SchoolServer m_server;
     std::unique_ptr<AsyncTask> m_worker;
-    QTemporaryDir m_logs;
-    QString m_log; // what the client logged so far
+    ClientLogReader m_clientLog; // what the client logged so far
     qlonglong m_start = 0; // the lesson's start as the timetable gives it
     QString m_signInToken;
     QByteArray m_ini;
 
-    void takeLog()
-    {
-        m_log += XLogFiles::closeAndTake(m_logs.path()).join('\n');
-        xlog::appenderOpen(m_logs.path().toStdString(), "classjoin", std::string());
-    }
-    int logCount(const QString &text)
-    {
-        takeLog();
-        return m_log.count(text);
-    }
     void writeIni(const QByteArray &extra = QByteArray())
     {
         QVERIFY(writeFile(QCoreApplication::applicationDirPath() + "/config/interface.ini", m_ini + extra));
@@ -136,26 +124,6 @@ class TestClassJoin : public QObject
                                                        preview);
     }
 
-    QList<QPair<QString, QJsonObject>> events()
-    {
-        const PlainHttp::Reply reply
-            = PlainHttp::request("127.0.0.1", m_server.port(), "GET", "/__analytics/events");
-        QList<QPair<QString, QJsonObject>> out;
-        for (const QJsonValue &v : QJsonDocument::fromJson(reply.body).array()) {
-            const QJsonObject event = v.toObject().value("event").toObject();
-            out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
-        }
-        return out;
-    }
-    QStringList eventNamesAtServer()
-    {
-        QStringList names;
-        for (const auto &e : events())
-            names << e.first;
-        return names;
-    }
-    void clearEvents() { PlainHttp::request("127.0.0.1", m_server.port(), "POST", "/__analytics/clear"); }
-
     // A class joined through the door keeper and shown.
     void joinAndShow(CCourvaleClassWindow &window, QSignalSpy &finished)
     {
@@ -169,8 +137,7 @@ class TestClassJoin : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(xlog::appenderOpen(m_logs.path().toStdString(), "classjoin", std::string()));
-        xlog::setLevel(0);
+        QVERIFY(m_clientLog.open());
         QVERIFY(m_server.start(false));
         m_ini = "[region]\ndomain=" + m_server.url().toUtf8()
             + "\n[analytics]\nsendInterval=100\n[RtcSim]\nPatternCamera=1\n"
@@ -213,12 +180,11 @@ private slots:
     void init()
     {
         QVERIFY(m_server.reset());
-        clearEvents();
+        AnalyticsEvents::clear(m_server);
         LastErrorTag::instance().take();
         simControl()->clearResults();
         CConfigManager::GetInstance()->SetWindowState(Qt::WindowNoState);
-        takeLog();
-        m_log.clear();
+        m_clientLog.clear();
     }
 
     void cleanup()
@@ -316,7 +282,8 @@ private slots:
         QCOMPARE(info.value("isPreClass").toBool(), isPreClass);
         QCOMPARE(info.value("OSVersion").toBool(), osVersion);
         QCOMPARE(info.value("reminder").toObject().value("text").toString(), QString("soon"));
-        QCOMPARE(logCount(local ? "[CLIENT] preclass use local" : "[CLIENT] preclass use remote"), 1);
+        QCOMPARE(m_clientLog.count(local ? "[CLIENT] preclass use local" : "[CLIENT] preclass use remote"),
+                 1);
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         writeIni();
     }
@@ -384,8 +351,8 @@ private slots:
         second->courseType = 1;
         window.DoorKeerperJoinClass(second);
         window.onGetClassInfo({});
-        QTRY_VERIFY_WITH_TIMEOUT(logCount("[CLIENT] class token answer of an earlier class dropped") == 1,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_clientLog.count("[CLIENT] class token answer of an earlier class dropped") == 1, 10000);
         QTRY_COMPARE(window.userId(), 20001);
         QCOMPARE(window.roleType(), CCourvaleClassWindow::Role_Student);
         // Each request carried a record of its own, never the window's.
@@ -415,7 +382,7 @@ private slots:
         QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
         joinAndShow(window, finished);
         js(window, "lesson.call('SetCurrentPage', JSON.stringify({ current: 2, total: 3 })); true");
-        QTRY_VERIFY(logCount("[CLIENT] onSetCurrentPage") >= 1);
+        QTRY_VERIFY(m_clientLog.count("[CLIENT] onSetCurrentPage") >= 1);
         QVERIFY(window.webLogged());
         QVERIFY(window.classInitialised());
         window.OfflineClass(CCourvaleClassWindow::Offline_Restart);
@@ -451,8 +418,9 @@ private slots:
         state.url.clear();
         window.onLoadingStateChanged(state);
         QVERIFY(!load->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("cef_error"), 10000);
-        QCOMPARE(events().first().second.value("fail_reason").toString(), QString("cef_exe_injured"));
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("cef_error"), 10000);
+        QCOMPARE(AnalyticsEvents::all(m_server).first().second.value("fail_reason").toString(),
+                 QString("cef_exe_injured"));
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
     }
 
@@ -478,12 +446,12 @@ private slots:
         QCOMPARE(info.value("value").toObject().value("role").toString(), QString("student"));
         const QString classToken = info.value("value").toObject().value("token").toString();
         QVERIFY(classToken.size() > 8);
-        QCOMPARE(logCount("[CLIENT] AgoraEngine joinChannel:cls-1001, user_id:20001"), 1);
+        QCOMPARE(m_clientLog.count("[CLIENT] AgoraEngine joinChannel:cls-1001, user_id:20001"), 1);
         QVERIFY(window.pageUrl().contains("/demo.html?rand="));
 
         // The enter-class record: success, with its steps.
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("enter_class"), 10000);
-        for (const auto &e : events()) {
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("enter_class"), 10000);
+        for (const auto &e : AnalyticsEvents::all(m_server)) {
             if (e.first != "enter_class")
                 continue;
             QCOMPARE(e.second.value("success").toBool(), true);
@@ -508,14 +476,13 @@ private slots:
         QTRY_VERIFY(!window.isVisible());
         QVERIFY(!window.inClassRoom());
         QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
-        QCOMPARE(logCount("Receive leave channel success signal"), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("agora_leave_channel"), 10000);
-        QVERIFY(eventNamesAtServer().contains("leave_class"));
+        QCOMPARE(m_clientLog.count("Receive leave channel success signal"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("agora_leave_channel"), 10000);
+        QVERIFY(AnalyticsEvents::names(m_server).contains("leave_class"));
 
         // Neither token reached the client's log.
-        takeLog();
-        QVERIFY(!m_log.contains(m_signInToken));
-        QVERIFY(!m_log.contains(classToken));
+        QVERIFY(!m_clientLog.text().contains(m_signInToken));
+        QVERIFY(!m_clientLog.text().contains(classToken));
         writeIni();
     }
 
@@ -534,10 +501,10 @@ private slots:
         QCOMPARE(window.userId(), 0);
         QCOMPARE(window.roleType(), CCourvaleClassWindow::Role_Student);
         QCOMPARE(window.channelState(), 0);
-        QCOMPARE(logCount("[CLIENT] AgoraEngine joinChannel"), 0);
+        QCOMPARE(m_clientLog.count("[CLIENT] AgoraEngine joinChannel"), 0);
         window.OfflineClass(CCourvaleClassWindow::Offline_Normal);
         QVERIFY(!window.isVisible());
-        QCOMPARE(logCount("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTING"), 0);
+        QCOMPARE(m_clientLog.count("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTING"), 0);
     }
 
     void joinTimeOut_data()
@@ -578,13 +545,13 @@ private slots:
         initialiseClass(window, row != 0, row > 1);
         QTRY_VERIFY_WITH_TIMEOUT(eventNames(window).contains("SendDisconnectWS"), 20000);
         QCOMPARE(eventValue(window, "SendDisconnectWS").value("type").toString(), reason);
-        QCOMPARE(logCount("[CLIENT] TimeOut reason: " + reason), 1);
+        QCOMPARE(m_clientLog.count("[CLIENT] TimeOut reason: " + reason), 1);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
         QCOMPARE(finished.first().at(0).toInt(), 1);
         QCOMPARE(finished.first().at(1).toString(), QString::fromUtf8("进入课堂超时"));
         QVERIFY(!window.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("enter_class"), 10000);
-        for (const auto &e : events()) {
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("enter_class"), 10000);
+        for (const auto &e : AnalyticsEvents::all(m_server)) {
             if (e.first == "enter_class" && !e.second.value("success").toBool()) {
                 QCOMPARE(e.second.value("fail_reason").toString(), "11000_" + reason);
                 QCOMPARE(e.second.value("fail_reason_type").toString(), QString("COR_60s"));
@@ -608,17 +575,19 @@ private slots:
         QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
         joinAndShow(window, finished);
         window.onInitClass({});
-        QCOMPARE(logCount("checkChannelState current state is:2"), 1);
-        QCOMPARE(logCount("[CLIENT] ShowClassWindow"), 2);
+        QCOMPARE(m_clientLog.count("checkChannelState current state is:2"), 1);
+        QCOMPARE(m_clientLog.count("[CLIENT] ShowClassWindow"), 2);
         QCOMPARE(finished.count(), 1);
         window.onJoinClassTimeOut();
-        QCOMPARE(logCount("[CLIENT] TimeOut reason: AgoraJoinSuccessButNoTimeLeft"), 1);
+        QCOMPARE(m_clientLog.count("[CLIENT] TimeOut reason: AgoraJoinSuccessButNoTimeLeft"), 1);
         QTRY_VERIFY(eventNames(window).contains("SendDisconnectWS"));
         QCOMPARE(eventValue(window, "SendDisconnectWS").value("type").toString(),
                  QString("AgoraJoinSuccessButNoTimeLeft"));
         // The quit timer leaves with the time-out.
         QTRY_VERIFY_WITH_TIMEOUT(!window.cefWindow(), 5000);
-        QCOMPARE(logCount("[CLIENT] offline class: \n\tmodel:-4, \n\tinfo:IDS_OUTLINECLASS_INIT_TIMEOUT"), 1);
+        QCOMPARE(
+            m_clientLog.count("[CLIENT] offline class: \n\tmodel:-4, \n\tinfo:IDS_OUTLINECLASS_INIT_TIMEOUT"),
+            1);
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         QVERIFY(!window.isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
@@ -636,9 +605,9 @@ private slots:
         course->courseId = "cls-1001";
         window.DoorKeerperJoinClass(course);
         window.onInitClass({});
-        QVERIFY(logCount("checkChannelState current state is:3") >= 1);
+        QVERIFY(m_clientLog.count("checkChannelState current state is:3") >= 1);
         QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 2, 10000);
-        QVERIFY(logCount("checkChannelState current state is:3") >= 2);
+        QVERIFY(m_clientLog.count("checkChannelState current state is:3") >= 2);
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
     }
@@ -659,7 +628,8 @@ private slots:
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, kLoad);
-        QCOMPARE(logCount("[CLIENT] offline class: \n\tmodel:-3, \n\tinfo:IDS_OUTLINECLASS_RENDER"), 1);
+        QCOMPARE(m_clientLog.count("[CLIENT] offline class: \n\tmodel:-3, \n\tinfo:IDS_OUTLINECLASS_RENDER"),
+                 1);
         const auto course = started.first().at(0).value<QSharedPointer<ZorvanCourse>>();
         QCOMPARE(course->courseId, QString("cls-1001"));
         QCOMPARE(course->courseType, 1);
@@ -687,10 +657,10 @@ private slots:
         ClassroomDoorKeeper::GetInstance()->CancelJoinCourse();
         QVERIFY(!window.inClassRoom());
         window.onJoinChannelSuccess("cls-1001", 20001, 5);
-        QCOMPARE(logCount("User have canceled join classroom"), 1);
+        QCOMPARE(m_clientLog.count("User have canceled join classroom"), 1);
         QVERIFY(!window.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("offline_class"), 10000);
-        QVERIFY(!eventNamesAtServer().contains("enter_class"));
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("offline_class"), 10000);
+        QVERIFY(!AnalyticsEvents::names(m_server).contains("enter_class"));
     }
 
     void developmentPages()
@@ -717,7 +687,7 @@ private slots:
         window.OfflineClass(CCourvaleClassWindow::Offline_Taskbar);
         testApp()->center = signedIn;
         writeIni();
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("cef_error"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("cef_error"), 10000);
     }
 
     // ---- leaving -------------------------------------------------------
@@ -769,17 +739,17 @@ private slots:
         // In class: the popup, the window, the channel, the records.
         QSignalSpy finished(ClassroomDoorKeeper::GetInstance(), &ClassroomDoorKeeper::signalJoinFinished);
         joinAndShow(window, finished);
-        clearEvents();
+        AnalyticsEvents::clear(m_server);
         window.OfflineClass(reason);
         QCOMPARE(window.channelState(), 3);
         QCOMPARE(window.isVisible(), !hidden);
         QCOMPARE(window.leavePopup()->isVisible(), popup);
         QVERIFY(!window.cefWindow());
         QCOMPARE(window.inClassRoom(), !hidden);
-        QTRY_VERIFY_WITH_TIMEOUT(eventNamesAtServer().contains("offline_class"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(AnalyticsEvents::names(m_server).contains("offline_class"), 10000);
         if (!record.isEmpty())
-            QVERIFY(eventNamesAtServer().contains(record));
-        for (const auto &e : events()) {
+            QVERIFY(AnalyticsEvents::names(m_server).contains(record));
+        for (const auto &e : AnalyticsEvents::all(m_server)) {
             if (e.first == "offline_class")
                 QCOMPARE(e.second.value("offline_reason").toInt(), reason);
         }
@@ -835,7 +805,7 @@ private slots:
         // A leave during the follow-up keeps the channel leaving.
         window.OfflineClass(CCourvaleClassWindow::Offline_Normal);
         QCOMPARE(window.channelState(), 3);
-        QCOMPARE(logCount("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTING"), 1);
+        QCOMPARE(m_clientLog.count("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTING"), 1);
         QTRY_COMPARE_WITH_TIMEOUT(window.channelState(), 0, 5000);
         QVERIFY(!window.isVisible());
     }

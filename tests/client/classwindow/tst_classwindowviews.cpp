@@ -21,12 +21,9 @@
 #include "ClassWindow/CTrophyWidget.h"
 #include "ClassWindow/ClassViewCalls.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
+#include "ClassWindowSuite.h"
 #include "GrabKeep.h"
-#include "ProgramCopy.h"
 #include "ShadowWindow.h"
-#include "TestApp.h"
-#include "TovrelQmlResources.h"
-#include "common/CGlobalLanguage.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -73,18 +70,7 @@ class TestClassWindowViews : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // Nothing here talks to a server; a region on loopback all the same.
-        QFile ini(ProgramCopy::folder() + "/config/interface.ini");
-        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[region]\ndomain=http://127.0.0.1:9\n");
-        ini.close();
-        initTovrelQmlResources();
-        QVERIFY(CGlobalLanguage::installTranslation(1));
-        testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
-    }
+    void initTestCase() { QVERIFY(ClassWindowSuite::prepare()); }
 
     void freshWindowOwnsItsViews()
     {
@@ -377,14 +363,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
-        return rc;
-    TestApp app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
-    TestClassWindowViews test;
-    return QTest::qExec(&test, argc, argv);
-}
+CLASS_WINDOW_SUITE_MAIN(TestClassWindowViews)
 
 #include "tst_classwindowviews.moc"
