@@ -30,10 +30,13 @@ constexpr qint64 earliest(unsigned ms)
     return qint64(ms) * 94 / 100;
 }
 
-// Short times of the sessions; the margins below are generous on purpose.
-constexpr unsigned LowLevelMs = 400;
+// Short times of the sessions; the margins below are generous on purpose. A
+// loaded machine starts the player late and can stretch a tone, so the tone
+// has a second to arrive and the 0.6 s tone and its quiet spell end well
+// before the maximum time.
+constexpr unsigned LowLevelMs = 1000;
 constexpr unsigned AutoStopMs = 400;
-constexpr unsigned MaxRecordMs = 1200;
+constexpr unsigned MaxRecordMs = 2400;
 
 AudioRecordInfo shortRecord(const QString &path, bool levelMode, int channels = 1, int rate = 16000,
                             int bits = 16)
@@ -342,7 +345,8 @@ void tst_kxaudio_recorder::sessions()
     case kxAudio::Audio_ErrorCode_AutoStopTimeout:
         QVERIFY(lines.contains(QStringLiteral("lowLevelCheck_AutoStop start timer.")));
         QVERIFY(lines.contains(QStringLiteral("audio record auto stop.")));
-        QVERIFY2(fromStart > 600 && fromStart < 600 + AutoStopMs + 1000,
+        // After the tone and its quiet spell, before the maximum time.
+        QVERIFY2(fromStart > 600 + earliest(AutoStopMs) && fromStart < LowLevelMs + MaxRecordMs,
                  qPrintable(QString::number(fromStart)));
         break;
     default:
