@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../Loading"
 import "../base"
+import "OutlineRules.js" as Rules
 
 // The message overlay of a page: the recording box, a loading box, an error
 // box that hides after 3000 ms, and the result box that plays the child's
@@ -17,7 +18,7 @@ Item {
     }
     function gradeSound(grade) {
         var names = { 3: "gradeExcellent.mp3", 2: "gradeGoodJob.mp3", 1: "gradeNiceTry.mp3", 0: "gradeTryAgain.mp3" }
-        return AppPath + "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3")
+        return Rules.programFileUrl(AppPath, "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3"))
     }
 
     function showMessageBox(show, type, data) {
@@ -32,8 +33,7 @@ Item {
             errorTimer.start()
         if (type === "result") {
             resultBox.grade = data.grade
-            resultPlayer.queue = [data.file, gradeSound(data.grade)]
-            resultPlayer.playNext()
+            resultPlayer.start([data.file, gradeSound(data.grade)])
         }
     }
     function clean() {
@@ -42,8 +42,11 @@ Item {
 
     Connections {
         target: OutlineWindow
+        // The result box lasts as long as its sounds: it goes with them.
         function onSignalPause() {
             resultPlayer.stop()
+            if (root.shownType === "result")
+                root.showMessageBox(false, "", null)
         }
     }
 
@@ -145,27 +148,13 @@ Item {
         }
     }
 
-    CvUnLockMediaPlayer {
+    OutlineSoundQueue {
         id: resultPlayer
-        property var queue: []
-        function playNext() {
-            if (queue.length === 0) {
-                if (root.shownType === "result")
-                    root.showMessageBox(false, "", null)
-                return
-            }
-            source = ""
-            source = queue.shift()
-            play()
-        }
-        onStopped: {
-            if (root.shownType === "result" && status === 7 /* EndOfMedia */)
-                playNext()
-        }
-        onSignalError: {
-            if (typeof MainView !== "undefined")
-                MainView.onQmlLogInfo("OutlineMessage_resultPlayer onError: " + error + " " + errorString)
-            playNext()
+        objectName: "resultPlayer"
+        logName: "OutlineMessage_resultPlayer"
+        onFinished: {
+            if (root.shownType === "result")
+                root.showMessageBox(false, "", null)
         }
     }
 }

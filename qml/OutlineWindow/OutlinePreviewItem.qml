@@ -229,7 +229,8 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cuePlayer
-        source: AppPath + "sound/record.mp3"
+        objectName: "cuePlayer"
+        source: Rules.programFileUrl(AppPath, "sound/record.mp3")
     }
     CvUnLockMediaPlayer {
         id: playbackPlayer

@@ -57,6 +57,13 @@ Item {
             OutlineWindow.StopRecord()
         voice.stop()
     }
+    // One of the program's own sounds, from its start even when it is the
+    // one that played last.
+    function playEffect(relative) {
+        effect.source = ""
+        effect.source = Rules.programFileUrl(AppPath, relative)
+        effect.play()
+    }
     function leave(index) {
         stopMotions()
         motion.leave(function () { page.showNextItem(index) })
@@ -311,8 +318,7 @@ Item {
         id: readyGo
         ScriptAction {
             script: {
-                effect.source = AppPath + "sound/roleplayReadyGo.mp3"
-                effect.play()
+                view.playEffect("sound/roleplayReadyGo.mp3")
                 dialogue.opacity = 0
             }
         }
@@ -338,8 +344,7 @@ Item {
         id: switchRole
         ScriptAction {
             script: {
-                effect.source = AppPath + "sound/roleplaySwitchRole.mp3"
-                effect.play()
+                view.playEffect("sound/roleplaySwitchRole.mp3")
                 dialogue.opacity = 0
             }
         }
@@ -507,10 +512,11 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cue
-        source: AppPath + "sound/record.mp3"
+        source: Rules.programFileUrl(AppPath, "sound/record.mp3")
     }
     CvUnLockMediaPlayer {
         id: effect
+        objectName: "effectPlayer"
     }
 
     ExerciseMotion {

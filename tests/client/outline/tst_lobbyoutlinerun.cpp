@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 
 #include <QtTest>
 
@@ -135,6 +136,38 @@ class TestLobbyOutlineRun : public QObject
             20000);
     }
 
+    // The files a sound queue of the page plays (each seen playing) until
+    // done(), or 30 s.
+    static QStringList playedUntil(QObject *player, const std::function<bool()> &done)
+    {
+        QStringList played;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString file = player ? player->property("source").toUrl().toLocalFile() : QString();
+                if (player && player->property("playbackState").toInt() == 1 /* playing */ && !file.isEmpty()
+                    && (played.isEmpty() || played.last() != file))
+                    played << file;
+                return done();
+            },
+            30000);
+        return played;
+    }
+    // Those of the page's result box, until it goes.
+    QStringList resultSounds()
+    {
+        QQuickItem *page = outlinePage();
+        QQuickItem *message = page ? page->findChild<QQuickItem *>("outlineMessage") : nullptr;
+        if (!message)
+            return {};
+        return playedUntil(message->findChild<QObject *>("resultPlayer"),
+                           [message] { return message->property("shownType").toString().isEmpty(); });
+    }
+    static QString gradeSound(int stars)
+    {
+        const char *names[] = { "gradeTryAgain", "gradeNiceTry", "gradeGoodJob", "gradeExcellent" };
+        return QCoreApplication::applicationDirPath() + "/sound/" + names[stars] + ".mp3";
+    }
+
     // The outline's audio loading overlay is down: while a player loads it
     // takes every click (the model voices load from the server).
     bool audioLoaded()
@@ -244,7 +277,11 @@ private slots:
             QTRY_VERIFY(shown("resultBox"));
             QCOMPARE(images(shown("resultBox")->findChild<QQuickItem *>("resultStars")), it.stars);
             keep(QString("lobby-preview-item%1-scored.png").arg(index));
-            QVERIFY(overlayClear());
+            // It plays the child's recording, then the grade's sound, and
+            // goes when they have played to their ends.
+            const QStringList played = resultSounds();
+            QVERIFY2(overlayClear(), qPrintable(played.join(' ')));
+            QCOMPARE(played, QStringList({ item->property("recording").toString(), gradeSound(it.stars) }));
             QCOMPARE(images(item->findChild<QQuickItem *>("itemStars")), it.stars);
             if (index == 0)
                 keep("lobby-preview-item0-after.png");
@@ -331,10 +368,18 @@ private slots:
             QVERIFY(scored.wait(20000));
             if (attempt++ == 0)
                 keep("lobby-review-read-trophy.png");
+            // The trophy plays the recording, then the grade's sound.
+            QQuickItem *read = exercise();
+            const QStringList played = playedUntil(review()->findChild<QObject *>("trophyPlayer"), [read] {
+                return !read->property("awaitingTrophy").toBool();
+            });
+            QVERIFY2(!read->property("awaitingTrophy").toBool(), qPrintable(played.join(' ')));
+            QCOMPARE(
+                played,
+                QStringList({ read->property("recording").toString(), gradeSound(score == 90 ? 3 : 1) }));
             QTRY_COMPARE_WITH_TIMEOUT(result(0).value("content").toMap().value("count").toInt(), attempt,
                                       30000);
             QCOMPARE(result(0).value("content").toMap().value("score").toInt(), score);
-            QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("awaitingTrophy").toBool(), 20000);
             QVERIFY(overlayClear());
         }
         keep("lobby-review-read.png");
@@ -457,7 +502,15 @@ private slots:
             }
             QTest::qWait(100);
         }
-        QCOMPARE(spoken, 4);
+        {
+            QQuickItem *view = exercise();
+            QString state;
+            for (const char *name :
+                 { "playing", "lineIndex", "roleIndex", "passRunning", "recordPending", "recordingNow",
+                   "scoring", "replaying", "passEnded", "awaitingTrophy", "readyGoRunning", "switching" })
+                state += QString(" %1=%2").arg(name, view->property(name).toString());
+            QVERIFY2(spoken == 4, qPrintable(QString("%1 lines spoken;").arg(spoken) + state));
+        }
         const QVariantMap roleplay = result(3);
         QVERIFY2(!roleplay.isEmpty(), "the role-play did not end");
         const QVariantList grades = roleplay.value("content").toMap().value("answer").toList();

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -88,6 +89,7 @@ class TestOutlineViews : public QObject
     LogSink m_log;
     QQuickView m_view;
     WindowContext m_context;
+    QTemporaryDir m_files;
 
     QQuickItem *root() const { return m_view.rootObject(); }
     QQuickItem *page() const { return root()->property("pageItem").value<QQuickItem *>(); }
@@ -114,6 +116,22 @@ class TestOutlineViews : public QObject
             QTest::qWait(50);
         }
         return false;
+    }
+
+    // The files a sound queue plays (each seen playing), until done() or 20 s.
+    static QStringList playedUntil(QObject *queue, const std::function<bool()> &done)
+    {
+        QStringList played;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString source = queue->property("source").toUrl().toLocalFile();
+                if (queue->property("playbackState").toInt() == 1 /* playing */ && !source.isEmpty()
+                    && (played.isEmpty() || played.last() != source))
+                    played << source;
+                return done();
+            },
+            20000);
+        return played;
     }
 
     void click(QQuickItem *item)
@@ -249,9 +267,12 @@ private slots:
         QTRY_VERIFY(!confirm->isVisible());
         QCOMPARE(m_outline->property("inPreview").toInt(), 1);
 
-        // A score comes back for the item: its stars show.
+        // A score comes back for the child's recording: its stars show.
         QQuickItem *previewItem = page()->findChild<QQuickItem *>("previewItem");
         QVERIFY(previewItem);
+        const QString recording = m_files.filePath("recording.wav");
+        QVERIFY(SoundRig::makeSound(recording, { "synth", "1.5", "sine", "440", "vol", "0.5" }, 16000));
+        previewItem->setProperty("recording", recording);
         emit m_outline->responseSubmitPreviewVoice(0, QString(), "{\"score\":86}");
         QCOMPARE(previewItem->property("grade").toInt(), 3);
         QQuickItem *stars = page()->findChild<QQuickItem *>("resultStars");
@@ -263,6 +284,21 @@ private slots:
         QCOMPARE(shown, 3);
         grab("outline_preview_stars.png");
         QVERIFY(page()->findChild<QQuickItem *>("nextButton")->isEnabled());
+        // The box plays the recording, then the grade's sound (a file beside
+        // the program), and goes when they have played to their ends.
+        QQuickItem *message = page()->findChild<QQuickItem *>("outlineMessage");
+        QObject *resultPlayer = message->findChild<QObject *>("resultPlayer");
+        QVERIFY(resultPlayer);
+        const QStringList played = playedUntil(
+            resultPlayer, [message] { return message->property("shownType").toString().isEmpty(); });
+        QVERIFY2(message->property("shownType").toString().isEmpty(), qPrintable(played.join(' ')));
+        QCOMPARE(played, QStringList({ recording, getAppPath() + "sound/gradeExcellent.mp3" }));
+        // The record cue too.
+        QObject *cue = previewItem->findChild<QObject *>("cuePlayer");
+        QVERIFY(cue);
+        const QUrl cueUrl = cue->property("source").toUrl();
+        QVERIFY2(cueUrl.isLocalFile() && QFileInfo::exists(cueUrl.toLocalFile()),
+                 qPrintable(cueUrl.toString()));
 
         // The last item's next asks for the score; its answer shows the result.
         QSignalSpy score(m_outline.get(), &COutlineWindow::responseGetPreviewScore);
