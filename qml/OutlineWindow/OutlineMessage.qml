@@ -33,6 +33,8 @@ Item {
             errorTimer.start()
         if (type === "result") {
             resultBox.grade = data.grade
+            resultBox.over = data.over || null
+            resultBox.place()
             resultPlayer.start([data.file, gradeSound(data.grade)])
         }
     }
@@ -117,15 +119,28 @@ Item {
         }
     }
 
-    // Result.
+    // Result: its stars above the grade's picture, in the middle, or over
+    // the item the page names (data.over), so that what lies below that item
+    // stays in sight.
     Item {
         id: resultBox
         objectName: "resultBox"
         property int grade: 0
+        property Item over: null
         visible: root.shownType === "result"
-        anchors.centerIn: parent
         width: 520 * Zoom
-        height: 380 * Zoom
+        height: 343 * Zoom
+        function place() {
+            var centre = over ? over.mapToItem(root, over.width / 2, over.height / 2)
+                              : Qt.point(root.width / 2, root.height / 2)
+            x = centre.x - width / 2
+            y = centre.y - height / 2
+        }
+        Connections {
+            target: root
+            function onWidthChanged() { resultBox.place() }
+            function onHeightChanged() { resultBox.place() }
+        }
         Row {
             objectName: "resultStars"
             anchors.horizontalCenter: parent.horizontalCenter

@@ -282,6 +282,14 @@ private slots:
         for (QQuickItem *star : stars->childItems())
             shown += star->inherits("QQuickImage") ? 1 : 0;
         QCOMPARE(shown, 3);
+        // The box lies over the picture: the word and its translation stay
+        // in sight.
+        QQuickItem *resultBox = page()->findChild<QQuickItem *>("resultBox");
+        const auto inScene
+            = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        for (const char *name : { "enText", "zhText" })
+            QVERIFY2(!inScene(resultBox).intersects(inScene(previewItem->findChild<QQuickItem *>(name))),
+                     name);
         grab("outline_preview_stars.png");
         QVERIFY(page()->findChild<QQuickItem *>("nextButton")->isEnabled());
         // The box plays the recording, then the grade's sound (a file beside
@@ -447,7 +455,14 @@ private slots:
             QTest::qWait(100);
         }
         const QVariantMap roleplay = review->property("results").toList().value(3).toMap();
-        QVERIFY2(!roleplay.isEmpty(), "the role-play did not end");
+        if (roleplay.isEmpty()) {
+            QString state;
+            for (const char *name :
+                 { "playing", "lineIndex", "roleIndex", "passRunning", "recordPending", "recordingNow",
+                   "scoring", "replaying", "passEnded", "awaitingTrophy", "readyGoRunning", "switching" })
+                state += QString(" %1=%2").arg(name, exercise()->property(name).toString());
+            QFAIL(qPrintable("the role-play did not end:" + state + " " + m_log.lines.join(" | ")));
+        }
         QVERIFY(switchSeen);
         QCOMPARE(roleplay.value("content").toMap().value("answer").toList().size(), 2);
         QCOMPARE(roleplay.value("content").toMap().value("score").toInt(), 90);
