@@ -10,6 +10,7 @@
 #include "BaseWindow/WindowUrls.h"
 #include "COutlineWindow.h"
 #include "GrabKeep.h"
+#include "OutlineSoundsPlayed.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
@@ -30,7 +31,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -116,22 +116,6 @@ class TestOutlineViews : public QObject
             QTest::qWait(50);
         }
         return false;
-    }
-
-    // The files a sound queue plays (each seen playing), until done() or 20 s.
-    static QStringList playedUntil(QObject *queue, const std::function<bool()> &done)
-    {
-        QStringList played;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QString source = queue->property("source").toUrl().toLocalFile();
-                if (queue->property("playbackState").toInt() == 1 /* playing */ && !source.isEmpty()
-                    && (played.isEmpty() || played.last() != source))
-                    played << source;
-                return done();
-            },
-            20000);
-        return played;
     }
 
     void click(QQuickItem *item)
@@ -297,8 +281,8 @@ private slots:
         QQuickItem *message = page()->findChild<QQuickItem *>("outlineMessage");
         QObject *resultPlayer = message->findChild<QObject *>("resultPlayer");
         QVERIFY(resultPlayer);
-        const QStringList played = playedUntil(
-            resultPlayer, [message] { return message->property("shownType").toString().isEmpty(); });
+        const QStringList played = outlineSoundsPlayed(
+            resultPlayer, [message] { return message->property("shownType").toString().isEmpty(); }, 20000);
         QVERIFY2(message->property("shownType").toString().isEmpty(), qPrintable(played.join(' ')));
         QCOMPARE(played, QStringList({ recording, getAppPath() + "sound/gradeExcellent.mp3" }));
         // The record cue too.
