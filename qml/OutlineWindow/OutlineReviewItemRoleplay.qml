@@ -55,7 +55,17 @@ Item {
     function stopAllSound() {
         if (recordingNow)
             OutlineWindow.StopRecord()
+        voiceGuard.stop()
         voice.stop()
+    }
+    // A line's voice, guarded: should its end not come, the line ends
+    // after its length and a margin (8 s while it loads).
+    function startVoice(source) {
+        voice.source = ""
+        voice.source = source
+        voiceGuard.interval = 8000
+        voiceGuard.restart()
+        voice.play()
     }
     // One of the program's own sounds, from its start even when it is the
     // one that played last.
@@ -100,9 +110,7 @@ Item {
     }
     function playLine(i) {
         playing = i
-        voice.source = ""
-        voice.source = lines[i].voiceURL || ""
-        voice.play()
+        startVoice(lines[i].voiceURL || "")
     }
     function playAll() {
         stopAllSound()
@@ -140,9 +148,7 @@ Item {
         var next = q.shift()
         replayQueue = q
         playing = next.index
-        voice.source = ""
-        voice.source = next.source
-        voice.play()
+        startVoice(next.source)
     }
     function lineEnded() {
         if (replaying) {
@@ -501,13 +507,34 @@ Item {
     CvUnLockMediaPlayer {
         id: voice
         // The next line starts once the player has left its end handler.
-        onStopped: if (status === 7) Qt.callLater(view.lineEnded)
+        onStopped: {
+            if (status === 7) {
+                voiceGuard.stop()
+                Qt.callLater(view.lineEnded)
+            }
+        }
+        onDurationChanged: {
+            if (voiceGuard.running && duration > 0) {
+                voiceGuard.interval = duration + 4000
+                voiceGuard.restart()
+            }
+        }
         onSignalError: {
+            voiceGuard.stop()
             page.message.showMessageBox(true, "error", "获取对话读音失败，可能是网络开小差了。\n请重试~")
             // The playback ends, and with it the pass it followed.
             view.replaying = false
             view.afterReplay = null
             view.endPass()
+        }
+    }
+    Timer {
+        id: voiceGuard
+        onTriggered: {
+            if (typeof MainView !== "undefined")
+                MainView.onQmlLogInfo("OutlineReviewItemRoleplay_voice onGuard: no end of " + voice.source)
+            voice.stop()
+            view.lineEnded()
         }
     }
     CvUnLockMediaPlayer {
