@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../Loading"
 import "../base"
+import "OutlineRules.js" as Rules
 
 // The message overlay of a page: the recording box, a loading box, an error
 // box that hides after 3000 ms, and the result box that plays the child's
@@ -17,7 +18,7 @@ Item {
     }
     function gradeSound(grade) {
         var names = { 3: "gradeExcellent.mp3", 2: "gradeGoodJob.mp3", 1: "gradeNiceTry.mp3", 0: "gradeTryAgain.mp3" }
-        return AppPath + "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3")
+        return Rules.programFileUrl(AppPath, "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3"))
     }
 
     function showMessageBox(show, type, data) {
@@ -32,8 +33,9 @@ Item {
             errorTimer.start()
         if (type === "result") {
             resultBox.grade = data.grade
-            resultPlayer.queue = [data.file, gradeSound(data.grade)]
-            resultPlayer.playNext()
+            resultBox.over = data.over || null
+            resultBox.place()
+            resultPlayer.start([data.file, gradeSound(data.grade)])
         }
     }
     function clean() {
@@ -42,8 +44,11 @@ Item {
 
     Connections {
         target: OutlineWindow
+        // The result box lasts as long as its sounds: it goes with them.
         function onSignalPause() {
             resultPlayer.stop()
+            if (root.shownType === "result")
+                root.showMessageBox(false, "", null)
         }
     }
 
@@ -114,15 +119,28 @@ Item {
         }
     }
 
-    // Result.
+    // Result: its stars above the grade's picture, in the middle, or over
+    // the item the page names (data.over), so that what lies below that item
+    // stays in sight.
     Item {
         id: resultBox
         objectName: "resultBox"
         property int grade: 0
+        property Item over: null
         visible: root.shownType === "result"
-        anchors.centerIn: parent
         width: 520 * Zoom
-        height: 380 * Zoom
+        height: 343 * Zoom
+        function place() {
+            var centre = over ? over.mapToItem(root, over.width / 2, over.height / 2)
+                              : Qt.point(root.width / 2, root.height / 2)
+            x = centre.x - width / 2
+            y = centre.y - height / 2
+        }
+        Connections {
+            target: root
+            function onWidthChanged() { resultBox.place() }
+            function onHeightChanged() { resultBox.place() }
+        }
         Row {
             objectName: "resultStars"
             anchors.horizontalCenter: parent.horizontalCenter
@@ -145,27 +163,13 @@ Item {
         }
     }
 
-    CvUnLockMediaPlayer {
+    OutlineSoundQueue {
         id: resultPlayer
-        property var queue: []
-        function playNext() {
-            if (queue.length === 0) {
-                if (root.shownType === "result")
-                    root.showMessageBox(false, "", null)
-                return
-            }
-            source = ""
-            source = queue.shift()
-            play()
-        }
-        onStopped: {
-            if (root.shownType === "result" && status === 7 /* EndOfMedia */)
-                playNext()
-        }
-        onSignalError: {
-            if (typeof MainView !== "undefined")
-                MainView.onQmlLogInfo("OutlineMessage_resultPlayer onError: " + error + " " + errorString)
-            playNext()
+        objectName: "resultPlayer"
+        logName: "OutlineMessage_resultPlayer"
+        onFinished: {
+            if (root.shownType === "result")
+                root.showMessageBox(false, "", null)
         }
     }
 }

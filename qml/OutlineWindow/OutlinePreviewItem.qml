@@ -80,7 +80,9 @@ Item {
                 } catch (e) {
                 }
                 root.grade = Rules.getShowScore(answer.score)
-                root.message.showMessageBox(true, "result", { file: root.recording ? "file:" + root.recording : "", grade: root.grade })
+                // Over the picture: the word and its translation stay in sight.
+                root.message.showMessageBox(true, "result", { file: root.recording ? "file:" + root.recording : "",
+                                                              grade: root.grade, over: pictureImage })
             } else {
                 if (root.grade === -1)
                     root.grade = 0
@@ -100,7 +102,7 @@ Item {
             id: pictureImage
             objectName: "picture"
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 60 * Zoom
+            y: 96 * Zoom
             width: 400 * Zoom
             height: 300 * Zoom
             fillMode: Image.PreserveAspectFit
@@ -191,8 +193,9 @@ Item {
         Row {
             objectName: "itemStars"
             visible: root.grade > 0
+            // Clear of the panel's border, above the picture.
             anchors.horizontalCenter: parent.horizontalCenter
-            y: 16 * Zoom
+            y: 30 * Zoom
             spacing: 8 * Zoom
             Repeater {
                 model: Math.max(0, root.grade)
@@ -229,7 +232,8 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cuePlayer
-        source: AppPath + "sound/record.mp3"
+        objectName: "cuePlayer"
+        source: Rules.programFileUrl(AppPath, "sound/record.mp3")
     }
     CvUnLockMediaPlayer {
         id: playbackPlayer

@@ -178,7 +178,7 @@ Item {
             visible = true
             page.summaryShown = true
             fade.restart()
-            summarySound.source = AppPath + grade.sound
+            summarySound.source = Rules.programFileUrl(AppPath, grade.sound)
         }
         function showError(text) {
             failed = true

@@ -246,7 +246,7 @@ Item {
     }
     CvUnLockMediaPlayer {
         id: cue
-        source: AppPath + "sound/record.mp3"
+        source: Rules.programFileUrl(AppPath, "sound/record.mp3")
     }
     CvUnLockMediaPlayer {
         id: playback

@@ -55,7 +55,24 @@ Item {
     function stopAllSound() {
         if (recordingNow)
             OutlineWindow.StopRecord()
+        voiceGuard.stop()
         voice.stop()
+    }
+    // A line's voice, guarded: should its end not come, the line ends
+    // after its length and a margin (8 s while it loads).
+    function startVoice(source) {
+        voice.source = ""
+        voice.source = source
+        voiceGuard.interval = 8000
+        voiceGuard.restart()
+        voice.play()
+    }
+    // One of the program's own sounds, from its start even when it is the
+    // one that played last.
+    function playEffect(relative) {
+        effect.source = ""
+        effect.source = Rules.programFileUrl(AppPath, relative)
+        effect.play()
     }
     function leave(index) {
         stopMotions()
@@ -93,9 +110,7 @@ Item {
     }
     function playLine(i) {
         playing = i
-        voice.source = ""
-        voice.source = lines[i].voiceURL || ""
-        voice.play()
+        startVoice(lines[i].voiceURL || "")
     }
     function playAll() {
         stopAllSound()
@@ -133,9 +148,7 @@ Item {
         var next = q.shift()
         replayQueue = q
         playing = next.index
-        voice.source = ""
-        voice.source = next.source
-        voice.play()
+        startVoice(next.source)
     }
     function lineEnded() {
         if (replaying) {
@@ -311,8 +324,7 @@ Item {
         id: readyGo
         ScriptAction {
             script: {
-                effect.source = AppPath + "sound/roleplayReadyGo.mp3"
-                effect.play()
+                view.playEffect("sound/roleplayReadyGo.mp3")
                 dialogue.opacity = 0
             }
         }
@@ -338,8 +350,7 @@ Item {
         id: switchRole
         ScriptAction {
             script: {
-                effect.source = AppPath + "sound/roleplaySwitchRole.mp3"
-                effect.play()
+                view.playEffect("sound/roleplaySwitchRole.mp3")
                 dialogue.opacity = 0
             }
         }
@@ -496,8 +507,20 @@ Item {
     CvUnLockMediaPlayer {
         id: voice
         // The next line starts once the player has left its end handler.
-        onStopped: if (status === 7) Qt.callLater(view.lineEnded)
+        onStopped: {
+            if (status === 7) {
+                voiceGuard.stop()
+                Qt.callLater(view.lineEnded)
+            }
+        }
+        onDurationChanged: {
+            if (voiceGuard.running && duration > 0) {
+                voiceGuard.interval = duration + 4000
+                voiceGuard.restart()
+            }
+        }
         onSignalError: {
+            voiceGuard.stop()
             page.message.showMessageBox(true, "error", "获取对话读音失败，可能是网络开小差了。\n请重试~")
             // The playback ends, and with it the pass it followed.
             view.replaying = false
@@ -505,12 +528,22 @@ Item {
             view.endPass()
         }
     }
+    Timer {
+        id: voiceGuard
+        onTriggered: {
+            if (typeof MainView !== "undefined")
+                MainView.onQmlLogInfo("OutlineReviewItemRoleplay_voice onGuard: no end of " + voice.source)
+            voice.stop()
+            view.lineEnded()
+        }
+    }
     CvUnLockMediaPlayer {
         id: cue
-        source: AppPath + "sound/record.mp3"
+        source: Rules.programFileUrl(AppPath, "sound/record.mp3")
     }
     CvUnLockMediaPlayer {
         id: effect
+        objectName: "effectPlayer"
     }
 
     ExerciseMotion {

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../base"
+import "OutlineRules.js" as Rules
 
 // The trophy that grades every answer: the grade's picture and stars grow in,
 // then the given sounds (such as the child's recording) and the grade's sound
@@ -18,18 +19,18 @@ Item {
     }
     function sound(stars) {
         var names = { 0: "gradeTryAgain.mp3", 1: "gradeNiceTry.mp3", 2: "gradeGoodJob.mp3", 3: "gradeExcellent.mp3" }
-        return AppPath + "sound/" + (names[stars] !== undefined ? names[stars] : "gradeWrong.mp3")
+        return Rules.programFileUrl(AppPath, "sound/" + (names[stars] !== undefined ? names[stars] : "gradeWrong.mp3"))
     }
     function startTrophy(stars, sounds) {
         stopTrophy()
         root.stars = stars
-        player.queue = (sounds || []).concat([sound(stars)])
+        player.sounds = (sounds || []).concat([sound(stars)])
         root.visible = true
         grow.restart()
     }
     function stopTrophy() {
         grow.stop()
-        player.queue = []
+        player.sounds = []
         player.stop()
         root.visible = false
     }
@@ -72,25 +73,19 @@ Item {
         id: grow
         NumberAnimation { target: content; property: "scale"; from: 0; to: 1; duration: 500 }
         NumberAnimation { target: content; property: "opacity"; from: 0; to: 1; duration: 500 }
-        onFinished: player.playNext()
+        onFinished: player.start(player.sounds)
     }
-    CvUnLockMediaPlayer {
+    OutlineSoundQueue {
         id: player
-        property var queue: []
-        function playNext() {
-            if (queue.length === 0) {
-                if (root.visible) {
-                    root.visible = false
-                    root.signalTrophyFinished()
-                }
-                return
+        objectName: "trophyPlayer"
+        logName: "OutlineReviewTrophy_player"
+        property var sounds: []
+        onFinished: {
+            sounds = []
+            if (root.visible) {
+                root.visible = false
+                root.signalTrophyFinished()
             }
-            // A source equal to the last one would not play again from its end.
-            source = ""
-            source = queue.shift()
-            play()
         }
-        onStopped: if (status === 7 /* EndOfMedia */) playNext()
-        onSignalError: playNext()
     }
 }

@@ -372,3 +372,15 @@ function rolePlayScore(answers) {
         sum += answers[i].score
     return Math.floor(sum / answers.length)
 }
+
+// The URL of a file of the program's folder, such as "sound/record.mp3"
+// beside the program (appPath ends with "/"). A bare path would resolve
+// inside the program's resources, where these files are not; each part of
+// the path is encoded, so that a folder name with "#", "?" or "%" stays
+// part of the path.
+function programFileUrl(appPath, relative) {
+    var parts = (appPath + relative).split("/")
+    for (var i = 0; i < parts.length; ++i)
+        parts[i] = encodeURIComponent(parts[i])
+    return "file://" + parts.join("/")
+}

@@ -12,13 +12,12 @@
 #include "COutlineWindow.h"
 #include "GuideVideo/CGuideVideoManager.h"
 #include "GuideVideo/CGuideVideoWindow.h"
-#include "LobbyFixture.h"
+#include "LobbyOutline.h"
 #include "QCefView.h"
 #include "SoundRig.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -39,43 +38,12 @@ class TestLobbyOutline : public QObject
     SoundRig m_rig;
     LobbyFixture m_lobby;
 
-    COutlineWindow *outline() { return m_lobby.window()->outlineWindow(); }
-    CGuideVideoManager *guide() { return m_lobby.window()->guideVideoManager(); }
-    QQuickItem *outlineRoot()
-    {
-        QQuickItem *lobby = m_lobby.item("mainWindow");
-        return lobby ? lobby->findChild<QQuickItem *>("outlineRoot") : nullptr;
-    }
-    QQuickItem *outlinePage()
-    {
-        QQuickItem *root = outlineRoot();
-        return root ? root->property("pageItem").value<QQuickItem *>() : nullptr;
-    }
-    bool waitPage(const QString &name)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                QQuickItem *page = outlinePage();
-                QQuickItem *root = outlineRoot();
-                return page && page->objectName() == name && root && root->isVisible()
-                    && !root->property("switching").toBool();
-            },
-            20000);
-    }
-    QQuickItem *inPage(const QString &name)
-    {
-        QQuickItem *page = outlinePage();
-        return page ? page->findChild<QQuickItem *>(name) : nullptr;
-    }
-    bool clickIn(const QString &name) { return QuickInput::click(m_lobby.window(), inPage(name)); }
+    LobbyOutline m_outline { m_lobby };
 
-    QImage keep(const QString &name)
-    {
-        QTest::qWait(800);
-        const QImage shot = ScreenCheck::grab(m_lobby.window());
-        GrabKeep::keep(shot, name);
-        return shot;
-    }
+    CGuideVideoManager *guide() { return m_lobby.window()->guideVideoManager(); }
+    bool clickIn(const QString &name) { return QuickInput::click(m_lobby.window(), m_outline.inPage(name)); }
+
+    QImage keep(const QString &name) { return m_outline.keep(name, 800); }
 
     // The fields of the events of that name that reached the server.
     QList<QJsonObject> eventsNamed(const QString &name)
@@ -109,34 +77,32 @@ private slots:
     void previewFromTheStageCard()
     {
         QTemporaryDir dir;
-        const QString speech = dir.filePath("red.wav");
-        QProcess espeak;
-        espeak.start("espeak-ng", { "-v", "en-us", "-w", speech, "red, red, red" });
-        QVERIFY(espeak.waitForFinished(20000) && espeak.exitCode() == 0);
+        const QString speech = LobbyOutline::speech(dir.filePath("red.wav"), "red, red, red");
+        QVERIFY(!speech.isEmpty());
         QVERIFY(!m_lobby.server().request("POST", "/__voices/reset").isNull());
 
         QTRY_VERIFY_WITH_TIMEOUT(m_lobby.item("cardOutline"), 15000);
         QCOMPARE(m_lobby.prop("cardTopic", "text").toString(), QString("Colours"));
         QVERIFY(m_lobby.click("cardOutline"));
-        QVERIFY(waitPage("outlineContent"));
+        QVERIFY(m_outline.waitPage("outlineContent"));
         QTest::qWait(1500); // pictures
         QImage shot = keep("lobby-outline-content.png");
         QCOMPARE(m_lobby.unreadText(shot, { "introHeading", "enTitle" }), QString());
 
         QVERIFY(clickIn("previewButton"));
-        QVERIFY(waitPage("outlinePreview"));
-        QQuickItem *item = inPage("previewItem");
+        QVERIFY(m_outline.waitPage("outlinePreview"));
+        QQuickItem *item = m_outline.inPage("previewItem");
         QVERIFY(item);
         // The teacher's voice plays first; then the record button opens.
         QTRY_VERIFY_WITH_TIMEOUT(item->property("heard").toBool(), 20000);
         keep("lobby-outline-preview.png");
-        QSignalSpy started(outline(), &COutlineWindow::signalStartRecord);
-        QSignalSpy stopped(outline(), &COutlineWindow::signalStopRecord);
-        QSignalSpy scored(outline(), &COutlineWindow::responseSubmitPreviewVoice);
+        QSignalSpy started(m_outline.controller(), &COutlineWindow::signalStartRecord);
+        QSignalSpy stopped(m_outline.controller(), &COutlineWindow::signalStopRecord);
+        QSignalSpy scored(m_outline.controller(), &COutlineWindow::responseSubmitPreviewVoice);
         QVERIFY(QuickInput::click(m_lobby.window(), item->findChild<QQuickItem *>("recordButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 5000);
         m_rig.play(speech);
-        QQuickItem *bar = inPage("recordBar");
+        QQuickItem *bar = m_outline.inPage("recordBar");
         QVERIFY(bar);
         QTRY_VERIFY_WITH_TIMEOUT(bar->property("stoppable").toBool(), 5000);
         QTest::qWait(2000);
@@ -161,27 +127,25 @@ private slots:
 
         // Back before the end (once the result box with its sounds is gone):
         // the lobby's confirmation popup, then code 10008.
-        QTRY_VERIFY_WITH_TIMEOUT(inPage("outlineMessage")
-                                     && inPage("outlineMessage")->property("shownType").toString().isEmpty(),
-                                 20000);
+        QVERIFY(m_outline.overlayClear());
         QVERIFY(m_lobby.click("backButton"));
-        QTRY_VERIFY(inPage("leaveConfirm") && inPage("leaveConfirm")->isVisible());
+        QTRY_VERIFY(m_outline.inPage("leaveConfirm") && m_outline.inPage("leaveConfirm")->isVisible());
         keep("lobby-outline-leave.png");
-        QVERIFY(
-            QuickInput::click(m_lobby.window(), inPage("leaveConfirm")->findChild<QQuickItem *>("popupOk")));
+        QVERIFY(QuickInput::click(m_lobby.window(),
+                                  m_outline.inPage("leaveConfirm")->findChild<QQuickItem *>("popupOk")));
         QTRY_VERIFY_WITH_TIMEOUT(!eventsNamed("client_prepare").isEmpty(), 10000);
         const QJsonObject left = eventsNamed("client_prepare").last();
         QCOMPARE(left.value("fail_reason").toString(), QString("10008"));
         QCOMPARE(left.value("fail_reason_type").toString(), QString("local_reason"));
-        QVERIFY(waitPage("outlineContent"));
+        QVERIFY(m_outline.waitPage("outlineContent"));
 
         // Back from the material page closes the outline; the lobby reloads
         // its list.
         QSignalSpy reload(m_lobby.window()->classManager(), &CClassManager::signalGetCourseList);
         keep("lobby-outline-content-again.png");
         QVERIFY2(!m_lobby.item("mainWindow")->property("blocked").toBool(), "the lobby is busy");
-        QVERIFY(QuickInput::click(m_lobby.window(), inPage("backButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!outlineRoot()->isVisible(), 10000);
+        QVERIFY(QuickInput::click(m_lobby.window(), m_outline.inPage("backButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_outline.root()->isVisible(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!reload.isEmpty(), 10000);
         QVERIFY(m_lobby.dismissClassTips());
     }

@@ -12,12 +12,11 @@
 //   grades; the record saved at the server with the stars and mark of these
 //   answers, and the summary read back by OCR.
 #include "COutlineWindow.h"
-#include "LobbyFixture.h"
+#include "LobbyOutline.h"
 #include "QCefView.h"
 #include "SoundRig.h"
 
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <QtTest>
@@ -30,28 +29,8 @@ class TestLobbyOutlineRun : public QObject
     LobbyFixture m_lobby;
     QTemporaryDir m_speech;
 
-    COutlineWindow *outline() { return m_lobby.window()->outlineWindow(); }
-    QQuickItem *outlineRoot()
-    {
-        QQuickItem *lobby = m_lobby.item("mainWindow");
-        return lobby ? lobby->findChild<QQuickItem *>("outlineRoot") : nullptr;
-    }
-    QQuickItem *outlinePage()
-    {
-        QQuickItem *root = outlineRoot();
-        return root ? root->property("pageItem").value<QQuickItem *>() : nullptr;
-    }
-    bool waitPage(const QString &name)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                QQuickItem *page = outlinePage();
-                QQuickItem *root = outlineRoot();
-                return page && page->objectName() == name && root && root->isVisible()
-                    && !root->property("switching").toBool();
-            },
-            20000);
-    }
+    LobbyOutline m_outline { m_lobby };
+
     // The visible item of that name on the outline's page (views that a
     // loader replaced are no longer visible).
     QQuickItem *shown(const QString &name) { return m_lobby.item(name); }
@@ -69,22 +48,11 @@ class TestLobbyOutlineRun : public QObject
         QVERIFY(m_lobby.dismissClassTips());
     }
 
-    QImage keep(const QString &name)
-    {
-        QTest::qWait(600);
-        const QImage shot = ScreenCheck::grab(m_lobby.window());
-        GrabKeep::keep(shot, name);
-        return shot;
-    }
+    QImage keep(const QString &name) { return m_outline.keep(name, 600); }
 
     QString speech(const QString &name, const QString &words)
     {
-        const QString file = m_speech.filePath(name + ".wav");
-        if (QFile::exists(file))
-            return file;
-        QProcess espeak;
-        espeak.start("espeak-ng", { "-v", "en-us", "-w", file, words });
-        return espeak.waitForFinished(20000) && espeak.exitCode() == 0 ? file : QString();
+        return LobbyOutline::speech(m_speech.filePath(name + ".wav"), words);
     }
 
     // The next score request(s) at that path answer with these scores, the
@@ -122,26 +90,13 @@ class TestLobbyOutlineRun : public QObject
         return stopped.last().at(0).toInt() == int(kxAudio::Audio_ErrorCode_UserStop);
     }
 
-    // The message overlay of the page holds nothing (the result box's sounds
-    // are over), so that the page's buttons take clicks again.
-    bool overlayClear()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                QQuickItem *page = outlinePage();
-                QQuickItem *message = page ? page->findChild<QQuickItem *>("outlineMessage") : nullptr;
-                return message && message->property("shownType").toString().isEmpty();
-            },
-            20000);
-    }
-
     // The outline's audio loading overlay is down: while a player loads it
     // takes every click (the model voices load from the server).
     bool audioLoaded()
     {
         return QTest::qWaitFor(
             [this] {
-                QQuickItem *root = outlineRoot();
+                QQuickItem *root = m_outline.root();
                 if (!root)
                     return false;
                 for (QQuickItem *child : root->childItems()) {
@@ -161,7 +116,7 @@ class TestLobbyOutlineRun : public QObject
         return n;
     }
 
-    QQuickItem *review() { return outlinePage(); }
+    QQuickItem *review() { return m_outline.page(); }
     QQuickItem *exercise()
     {
         QQuickItem *page = review();
@@ -197,11 +152,11 @@ private slots:
         QVERIFY(!m_lobby.server().request("POST", "/__voices/reset").isNull());
         QTRY_VERIFY_WITH_TIMEOUT(m_lobby.item("cardOutline"), 15000);
         QVERIFY(m_lobby.click("cardOutline"));
-        QVERIFY(waitPage("outlineContent"));
+        QVERIFY(m_outline.waitPage("outlineContent"));
         QTest::qWait(1500); // its answer and pictures
         closeClassTip();
         QVERIFY(clickShown("previewButton"));
-        QVERIFY(waitPage("outlinePreview"));
+        QVERIFY(m_outline.waitPage("outlinePreview"));
 
         struct Item
         {
@@ -216,11 +171,11 @@ private slots:
                                { "blue", "blue, blue", 43, 20, 1 },
                                { "green", "green, green", 44, 75, 3 },
                                { "The sky is blue.", "The sky is blue.", 45, 5, 0 } };
-        QSignalSpy started(outline(), &COutlineWindow::signalStartRecord);
-        QSignalSpy stopped(outline(), &COutlineWindow::signalStopRecord);
-        QSignalSpy scored(outline(), &COutlineWindow::responseSubmitPreviewVoice);
-        QSignalSpy total(outline(), &COutlineWindow::responseGetPreviewScore);
-        QSignalSpy offline(outline(), &COutlineWindow::signalOffline);
+        QSignalSpy started(m_outline.controller(), &COutlineWindow::signalStartRecord);
+        QSignalSpy stopped(m_outline.controller(), &COutlineWindow::signalStopRecord);
+        QSignalSpy scored(m_outline.controller(), &COutlineWindow::responseSubmitPreviewVoice);
+        QSignalSpy total(m_outline.controller(), &COutlineWindow::responseGetPreviewScore);
+        QSignalSpy offline(m_outline.controller(), &COutlineWindow::signalOffline);
         int index = 0;
         for (const Item &it : items) {
             const QString file = speech(QString("preview%1").arg(index), it.spoken);
@@ -229,7 +184,7 @@ private slots:
                                          && shown("previewItem")->property("enText").toString() == it.text,
                                      10000);
             QQuickItem *item = shown("previewItem");
-            QCOMPARE(outline()->property("currentPreview_prepare_map_id").toInt(), it.mapId);
+            QCOMPARE(m_outline.controller()->property("currentPreview_prepare_map_id").toInt(), it.mapId);
             QTRY_VERIFY_WITH_TIMEOUT(item->property("heard").toBool(), 20000);
             QVERIFY(scoreNext(QString("/previews/v1/score/%1/").arg(it.mapId), { it.score }));
             const int scoredBefore = scored.size();
@@ -245,7 +200,13 @@ private slots:
             QTRY_VERIFY(shown("resultBox"));
             QCOMPARE(images(shown("resultBox")->findChild<QQuickItem *>("resultStars")), it.stars);
             keep(QString("lobby-preview-item%1-scored.png").arg(index));
-            QVERIFY(overlayClear());
+            // It plays the child's recording, then the grade's sound, and
+            // goes when they have played to their ends.
+            const QStringList played = m_outline.resultSounds();
+            QVERIFY2(m_outline.overlayClear(), qPrintable(played.join(' ')));
+            QCOMPARE(
+                played,
+                QStringList({ item->property("recording").toString(), LobbyOutline::gradeSound(it.stars) }));
             QCOMPARE(images(item->findChild<QQuickItem *>("itemStars")), it.stars);
             if (index == 0)
                 keep("lobby-preview-item0-after.png");
@@ -282,7 +243,7 @@ private slots:
 
         // OK closes the outline (unless the lobby closed it already for the
         // lesson about to start).
-        if (outlineRoot()->isVisible()) {
+        if (m_outline.root()->isVisible()) {
             closeClassTip();
             QVERIFY(QuickInput::click(m_lobby.window(),
                                       shown("previewResult")->findChild<QQuickItem *>("okButton")));
@@ -290,7 +251,7 @@ private slots:
             qWarning("the outline closed by itself on the preview result");
         }
         QTRY_VERIFY_WITH_TIMEOUT(!offline.isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!outlineRoot()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_outline.root()->isVisible(), 10000);
         QVERIFY(m_lobby.dismissClassTips());
     }
 
@@ -302,11 +263,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_lobby.item("mainWindow")->property("blocked").toBool(), 10000);
         closeClassTip();
         QVERIFY(m_lobby.click("cardOutline"));
-        QVERIFY(waitPage("outlineContent"));
+        QVERIFY(m_outline.waitPage("outlineContent"));
         QTest::qWait(1500); // its answer and pictures
         closeClassTip();
         QVERIFY(clickShown("reviewButton"));
-        QVERIFY(waitPage("outlineReview"));
+        QVERIFY(m_outline.waitPage("outlineReview"));
         // The first review shows the bar's guide; a click takes it away.
         QTRY_VERIFY(shown("navbarGuide"));
         keep("lobby-review-guide.png");
@@ -315,9 +276,9 @@ private slots:
         QTRY_VERIFY(!shown("navbarGuide"));
 
         QVERIFY(waitExercise("reviewRead"));
-        QSignalSpy started(outline(), &COutlineWindow::signalStartRecord);
-        QSignalSpy stopped(outline(), &COutlineWindow::signalStopRecord);
-        QSignalSpy scored(outline(), &COutlineWindow::responseReviewScore);
+        QSignalSpy started(m_outline.controller(), &COutlineWindow::signalStartRecord);
+        QSignalSpy stopped(m_outline.controller(), &COutlineWindow::signalStopRecord);
+        QSignalSpy scored(m_outline.controller(), &COutlineWindow::responseReviewScore);
         const QString red = speech("red", "red, red, red");
         QVERIFY(!red.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
@@ -334,11 +295,19 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(scored.size() > scoredBefore, 20000);
             if (attempt++ == 0)
                 keep("lobby-review-read-trophy.png");
+            // The trophy plays the recording, then the grade's sound.
+            QQuickItem *read = exercise();
+            const QStringList played = outlineSoundsPlayed(
+                review()->findChild<QObject *>("trophyPlayer"),
+                [read] { return !read->property("awaitingTrophy").toBool(); }, 30000);
+            QVERIFY2(!read->property("awaitingTrophy").toBool(), qPrintable(played.join(' ')));
+            QCOMPARE(played,
+                     QStringList({ read->property("recording").toString(),
+                                   LobbyOutline::gradeSound(score == 90 ? 3 : 1) }));
             QTRY_COMPARE_WITH_TIMEOUT(result(0).value("content").toMap().value("count").toInt(), attempt,
                                       30000);
             QCOMPARE(result(0).value("content").toMap().value("score").toInt(), score);
-            QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("awaitingTrophy").toBool(), 20000);
-            QVERIFY(overlayClear());
+            QVERIFY(m_outline.overlayClear());
         }
         keep("lobby-review-read.png");
         const QJsonArray voices
@@ -406,9 +375,9 @@ private slots:
         keep("lobby-review-roleplay.png");
         const QString line = speech("line", "What colour is it?");
         QVERIFY(!line.isEmpty());
-        QSignalSpy started(outline(), &COutlineWindow::signalStartRecord);
-        QSignalSpy stopped(outline(), &COutlineWindow::signalStopRecord);
-        QSignalSpy scored(outline(), &COutlineWindow::responseReviewScore);
+        QSignalSpy started(m_outline.controller(), &COutlineWindow::signalStartRecord);
+        QSignalSpy stopped(m_outline.controller(), &COutlineWindow::signalStopRecord);
+        QSignalSpy scored(m_outline.controller(), &COutlineWindow::responseReviewScore);
         QVERIFY(!m_lobby.server().request("POST", "/__voices/reset").isNull());
 
         // The left pass: its first line's score waits at the server.
@@ -460,7 +429,15 @@ private slots:
             }
             QTest::qWait(100);
         }
-        QCOMPARE(spoken, 4);
+        {
+            QQuickItem *view = exercise();
+            QString state;
+            for (const char *name :
+                 { "playing", "lineIndex", "roleIndex", "passRunning", "recordPending", "recordingNow",
+                   "scoring", "replaying", "passEnded", "awaitingTrophy", "readyGoRunning", "switching" })
+                state += QString(" %1=%2").arg(name, view->property(name).toString());
+            QVERIFY2(spoken == 4, qPrintable(QString("%1 lines spoken;").arg(spoken) + state));
+        }
         const QVariantMap roleplay = result(3);
         QVERIFY2(!roleplay.isEmpty(), "the role-play did not end");
         const QVariantList grades = roleplay.value("content").toMap().value("answer").toList();

@@ -294,6 +294,31 @@ private slots:
         QCOMPARE(call("timeText", { ms }).toString(), text);
     }
 
+    // The program's own sounds are local files beside it, whatever the
+    // folder is called (a bare path resolved inside the resources).
+    void programFileUrl_data()
+    {
+        QTest::addColumn<QString>("appPath");
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("plain") << "/opt/tovrel/bin/"
+                               << "sound/record.mp3";
+        QTest::newRow("space") << "/home/a b/tovrel/"
+                               << "sound/gradeExcellent.mp3";
+        QTest::newRow("hash, query, percent") << "/srv/#1?x=%20/"
+                                              << "sound/gradeWrong.mp3";
+        QTest::newRow("non-ASCII") << QStringLiteral("/home/学生/程序/") << "sound/gradeNiceTry.mp3";
+    }
+
+    void programFileUrl()
+    {
+        QFETCH(QString, appPath);
+        QFETCH(QString, relative);
+        // As a url property of QML takes it.
+        const QUrl url(call("programFileUrl", { appPath, relative }).toString());
+        QVERIFY2(url.isLocalFile(), qPrintable(url.toString()));
+        QCOMPARE(url.toLocalFile(), appPath + relative);
+    }
+
     void nextItem_data()
     {
         QTest::addColumn<QVariantList>("answered"); // indexes with a result

@@ -10,6 +10,7 @@
 #include "BaseWindow/WindowUrls.h"
 #include "COutlineWindow.h"
 #include "GrabKeep.h"
+#include "OutlineSoundsPlayed.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
@@ -88,6 +89,7 @@ class TestOutlineViews : public QObject
     LogSink m_log;
     QQuickView m_view;
     WindowContext m_context;
+    QTemporaryDir m_files;
 
     QQuickItem *root() const { return m_view.rootObject(); }
     QQuickItem *page() const { return root()->property("pageItem").value<QQuickItem *>(); }
@@ -249,9 +251,12 @@ private slots:
         QTRY_VERIFY(!confirm->isVisible());
         QCOMPARE(m_outline->property("inPreview").toInt(), 1);
 
-        // A score comes back for the item: its stars show.
+        // A score comes back for the child's recording: its stars show.
         QQuickItem *previewItem = page()->findChild<QQuickItem *>("previewItem");
         QVERIFY(previewItem);
+        const QString recording = m_files.filePath("recording.wav");
+        QVERIFY(SoundRig::makeSound(recording, { "synth", "1.5", "sine", "440", "vol", "0.5" }, 16000));
+        previewItem->setProperty("recording", recording);
         emit m_outline->responseSubmitPreviewVoice(0, QString(), "{\"score\":86}");
         QCOMPARE(previewItem->property("grade").toInt(), 3);
         QQuickItem *stars = page()->findChild<QQuickItem *>("resultStars");
@@ -261,8 +266,31 @@ private slots:
         for (QQuickItem *star : stars->childItems())
             shown += star->inherits("QQuickImage") ? 1 : 0;
         QCOMPARE(shown, 3);
+        // The box lies over the picture: the word and its translation stay
+        // in sight.
+        QQuickItem *resultBox = page()->findChild<QQuickItem *>("resultBox");
+        const auto inScene
+            = [](QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+        for (const char *name : { "enText", "zhText" })
+            QVERIFY2(!inScene(resultBox).intersects(inScene(previewItem->findChild<QQuickItem *>(name))),
+                     name);
         grab("outline_preview_stars.png");
         QVERIFY(page()->findChild<QQuickItem *>("nextButton")->isEnabled());
+        // The box plays the recording, then the grade's sound (a file beside
+        // the program), and goes when they have played to their ends.
+        QQuickItem *message = page()->findChild<QQuickItem *>("outlineMessage");
+        QObject *resultPlayer = message->findChild<QObject *>("resultPlayer");
+        QVERIFY(resultPlayer);
+        const QStringList played = outlineSoundsPlayed(
+            resultPlayer, [message] { return message->property("shownType").toString().isEmpty(); }, 20000);
+        QVERIFY2(message->property("shownType").toString().isEmpty(), qPrintable(played.join(' ')));
+        QCOMPARE(played, QStringList({ recording, getAppPath() + "sound/gradeExcellent.mp3" }));
+        // The record cue too.
+        QObject *cue = previewItem->findChild<QObject *>("cuePlayer");
+        QVERIFY(cue);
+        const QUrl cueUrl = cue->property("source").toUrl();
+        QVERIFY2(cueUrl.isLocalFile() && QFileInfo::exists(cueUrl.toLocalFile()),
+                 qPrintable(cueUrl.toString()));
 
         // The last item's next asks for the score; its answer shows the result.
         QSignalSpy score(m_outline.get(), &COutlineWindow::responseGetPreviewScore);
@@ -411,7 +439,14 @@ private slots:
             QTest::qWait(100);
         }
         const QVariantMap roleplay = review->property("results").toList().value(3).toMap();
-        QVERIFY2(!roleplay.isEmpty(), "the role-play did not end");
+        if (roleplay.isEmpty()) {
+            QString state;
+            for (const char *name :
+                 { "playing", "lineIndex", "roleIndex", "passRunning", "recordPending", "recordingNow",
+                   "scoring", "replaying", "passEnded", "awaitingTrophy", "readyGoRunning", "switching" })
+                state += QString(" %1=%2").arg(name, exercise()->property(name).toString());
+            QFAIL(qPrintable("the role-play did not end:" + state + " " + m_log.lines.join(" | ")));
+        }
         QVERIFY(switchSeen);
         QCOMPARE(roleplay.value("content").toMap().value("answer").toList().size(), 2);
         QCOMPARE(roleplay.value("content").toMap().value("score").toInt(), 90);
