@@ -175,6 +175,16 @@ int main(int argc, char **argv)
 
     const int blocks = 10;
     const int perBlock = qMax(1, rounds / blocks);
+    // One block on each side first, not counted: the first round trips of a
+    // run pay for the page compiling its code and the machine waking up, and
+    // the first counted block would always be the bridge's.
+    for (const char *side : { "bridge", "echo" }) {
+        evaluate(view, QStringLiteral("__block('%1', %2); true").arg(QLatin1String(side)).arg(perBlock));
+        if (waitBench(view, 120000) < 0) {
+            std::fprintf(stderr, "the warm-up on the %s side did not finish\n", side);
+            return 1;
+        }
+    }
     double bridgeMs = 0, echoMs = 0;
     QVector<double> bridgeTrips, echoTrips; // each round trip's milliseconds
     for (int b = 0; b < blocks && bridgeMs >= 0 && echoMs >= 0; ++b) {
