@@ -6,6 +6,8 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace ScreenCheck {
 
 QImage grab(QQuickWindow *window)
@@ -26,11 +28,32 @@ QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
     }
     return nullptr;
 }
+
+void collectVisible(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible())
+        return;
+    if (item->objectName() == objectName)
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        collectVisible(child, objectName, out);
+}
 } // namespace
 
 QQuickItem *findItem(QQuickWindow *window, const QString &objectName)
 {
     return window ? findVisible(window->contentItem(), objectName) : nullptr;
+}
+
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName)
+{
+    QList<QQuickItem *> out;
+    if (root)
+        collectVisible(root, objectName, out);
+    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+    });
+    return out;
 }
 
 QRect itemRect(QQuickWindow *window, const QString &objectName)

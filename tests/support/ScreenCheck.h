@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -18,6 +19,10 @@ QImage grab(QQuickWindow *window);
 // The visible item of that object name (the first in item order); null when
 // there is none.
 QQuickItem *findItem(QQuickWindow *window, const QString &objectName);
+
+// The visible items of that object name under root (delegates have no
+// QObject parent, so the visual tree is walked), left to right on screen.
+QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &objectName);
 
 // The item's rectangle in the grab's pixels, cut to the window; empty when
 // the item is missing or hidden.

@@ -90,28 +90,6 @@ QJsonObject test(int id, int type, int state, int current, const QString &name, 
                          { "result", result } };
 }
 
-// Visible items of that name in the visual tree (delegates have no QObject
-// parent), left to right.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    collect(root, name, out);
-    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
-    });
-    return out;
-}
-
 QPoint centreOf(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -161,7 +139,7 @@ class TestCourseViews : public QObject
         m_view->show();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
             return nullptr;
-        return itemsNamed(m_view->rootObject(), rootName).value(0);
+        return ScreenCheck::visibleItems(m_view->rootObject(), rootName).value(0);
     }
 
     void setNickName(const QString &name)
@@ -262,17 +240,17 @@ private slots:
         QCOMPARE(root->property("classIndex").toInt(), 3);
 
         // Back to the start: three steps, the engine in view.
-        QQuickItem *left = itemsNamed(root, "arrowLeft").value(0);
+        QQuickItem *left = ScreenCheck::visibleItems(root, "arrowLeft").value(0);
         QVERIFY(left);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(left));
         QCOMPARE(root->property("classIndex").toInt(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(itemsNamed(root, "testGrade").size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ScreenCheck::visibleItems(root, "testGrade").size(), 2, 5000);
         QTest::qWait(3500); // the move of three steps
-        for (QQuickItem *grade : itemsNamed(root, "testGrade"))
+        for (QQuickItem *grade : ScreenCheck::visibleItems(root, "testGrade"))
             QTRY_COMPARE(grade->property("status").toInt(), 1); // Image.Ready
 
         // The level test taken with "A" shows the grade picture of a.
-        const QList<QQuickItem *> grades = itemsNamed(root, "testGrade");
+        const QList<QQuickItem *> grades = ScreenCheck::visibleItems(root, "testGrade");
         QVERIFY(
             grades.at(1)->property("source").toString().endsWith("NewUi/stageTestListView/level_res_a.png"));
         QVERIFY(
@@ -283,7 +261,7 @@ private slots:
         // The names glow in a pale cyan on a pale card, as designed, which
         // Tesseract does not read; the pictures are what this screen checks.
         checkPictures(shot, grades);
-        checkPictures(shot, itemsNamed(root, "testBackground").mid(0, 2));
+        checkPictures(shot, ScreenCheck::visibleItems(root, "testBackground").mid(0, 2));
         // The grade medal is drawn where its picture lies.
         // (the gold ring above the letter)
         const QPoint medal
@@ -293,24 +271,25 @@ private slots:
         QVERIFY(qRed(shot.pixel(medal)) > 200 && qBlue(shot.pixel(medal)) < 120);
 
         // The button of the second card opens its test page.
-        const QList<QQuickItem *> buttons = itemsNamed(root, "testButton");
+        const QList<QQuickItem *> buttons = ScreenCheck::visibleItems(root, "testButton");
         QVERIFY(buttons.size() >= 2);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(buttons.at(1)));
         QCOMPARE(m_stageTests.urls, QStringList { "http://127.0.0.1/test/2" });
 
         // Forward: three steps, then the stop before the last two.
-        QQuickItem *right = itemsNamed(root, "arrowRight").value(0);
+        QQuickItem *right = ScreenCheck::visibleItems(root, "arrowRight").value(0);
         QVERIFY(right);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(right));
         QCOMPARE(root->property("classIndex").toInt(), 3);
         // One step more, to count - 2, and the arrow goes.
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          centreOf(itemsNamed(root, "arrowRight").value(0)));
+                          centreOf(ScreenCheck::visibleItems(root, "arrowRight").value(0)));
         QCOMPARE(root->property("classIndex").toInt(), 4);
-        QVERIFY(itemsNamed(root, "arrowRight").isEmpty());
+        QVERIFY(ScreenCheck::visibleItems(root, "arrowRight").isEmpty());
         QTest::qWait(1200);
         QVERIFY(GrabKeep::keep(m_view->grabWindow(), "stagetests-end.png"));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "arrowLeft").value(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(ScreenCheck::visibleItems(root, "arrowLeft").value(0)));
         QCOMPARE(root->property("classIndex").toInt(), 1);
     }
 
@@ -357,26 +336,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(root->property("classIndex").toInt(), 0, 3000);
         QTest::qWait(3500);
 
-        const QList<QQuickItem *> titles = itemsNamed(root, "courseTitle");
-        const QList<QQuickItem *> topics = itemsNamed(root, "courseTopic");
+        const QList<QQuickItem *> titles = ScreenCheck::visibleItems(root, "courseTitle");
+        const QList<QQuickItem *> topics = ScreenCheck::visibleItems(root, "courseTopic");
         QCOMPARE(titles.size(), 4); // the locked lesson shows no time
         QCOMPARE(titles.at(1)->property("text").toString(), QString("即将上课"));
-        QVERIFY(itemsNamed(root, "courseTime").at(1)->property("text").toString().startsWith("09:"));
+        QVERIFY(ScreenCheck::visibleItems(root, "courseTime")
+                    .at(1)
+                    ->property("text")
+                    .toString()
+                    .startsWith("09:"));
         QCOMPARE(topics.at(1)->property("text").toString(), QString("Colours"));
         QCOMPARE(topics.size(), 3); // not on the booked lesson without topic
-        const QImage shot = steadyGrab(itemsNamed(root, "courseTime").at(1));
+        const QImage shot = steadyGrab(ScreenCheck::visibleItems(root, "courseTime").at(1));
         QVERIFY(GrabKeep::keep(shot, "lessons.png"));
-        checkTexts(shot, { titles.at(1), itemsNamed(root, "courseTime").at(1), topics.at(0), topics.at(1) },
-                   "lessons");
-        checkPictures(shot, itemsNamed(root, "courseState").mid(0, 2));
+        checkTexts(
+            shot,
+            { titles.at(1), ScreenCheck::visibleItems(root, "courseTime").at(1), topics.at(0), topics.at(1) },
+            "lessons");
+        checkPictures(shot, ScreenCheck::visibleItems(root, "courseState").mid(0, 2));
 
         // Outline and enter of the lesson about to start.
-        const QList<QQuickItem *> outlines = itemsNamed(root, "btnOutline");
+        const QList<QQuickItem *> outlines = ScreenCheck::visibleItems(root, "btnOutline");
         QCOMPARE(outlines.size(), 4);
         QVERIFY(!outlines.at(3)->isEnabled()); // booked, no content
         m_calls.calls.clear();
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(outlines.at(1)));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "btnEnter").at(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(ScreenCheck::visibleItems(root, "btnEnter").at(0)));
         QCOMPARE(m_calls.calls.size(), 2);
         const qint64 start = lessons.at(1).toObject().value("class_start_time").toDouble();
         QCOMPARE(m_calls.calls.at(0),
@@ -386,12 +372,13 @@ private slots:
 
         // The finished lesson: review in preview mode, and its evaluation.
         m_calls.calls.clear();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "btnReview").at(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(ScreenCheck::visibleItems(root, "btnReview").at(0)));
         QCOMPARE(m_calls.calls.size(), 1);
         QCOMPARE(m_calls.calls.at(0).value(0).toString(), QString("JoinCourse"));
         QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("cls-1000"));
         QCOMPARE(m_calls.calls.at(0).value(9).toBool(), true);
-        QQuickItem *evaluate = itemsNamed(root, "evaluateEntry").value(0);
+        QQuickItem *evaluate = ScreenCheck::visibleItems(root, "evaluateEntry").value(0);
         QVERIFY(evaluate);
         QCOMPARE(evaluate->property("text").toString(), QString("去评价"));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(evaluate));
@@ -404,7 +391,7 @@ private slots:
         // Evaluated through the model: the entry turns to the certificate text... and,
         // without a certificate, goes.
         QVERIFY(m_mgr->mainDetailListModel()->SetEvaluated(0, true));
-        QTRY_VERIFY(itemsNamed(root, "evaluateEntry").isEmpty());
+        QTRY_VERIFY(ScreenCheck::visibleItems(root, "evaluateEntry").isEmpty());
 
         // The second opening places the train at once.
         QVERIFY(showScreen("StageTestListView.qml"));
@@ -455,25 +442,33 @@ private slots:
         QQuickItem *root = showInLobby("MainLevelListView.qml", "mainLevelListView");
         QVERIFY(root);
         QTest::qWait(1500);
-        QTRY_COMPARE(itemsNamed(root, "cardText").size(), 1);
+        QTRY_COMPARE(ScreenCheck::visibleItems(root, "cardText").size(), 1);
         QVERIFY2(
-            itemsNamed(root, "cardText").first()->property("text").toString().startsWith("距离上课还有 09:"),
-            qPrintable(itemsNamed(root, "cardText").first()->property("text").toString()));
-        QCOMPARE(itemsNamed(root, "cardTopic").first()->property("text").toString(), QString("Colours"));
+            ScreenCheck::visibleItems(root, "cardText")
+                .first()
+                ->property("text")
+                .toString()
+                .startsWith("距离上课还有 09:"),
+            qPrintable(ScreenCheck::visibleItems(root, "cardText").first()->property("text").toString()));
+        QCOMPARE(ScreenCheck::visibleItems(root, "cardTopic").first()->property("text").toString(),
+                 QString("Colours"));
         QQuickItem *host = m_view->rootObject();
-        QQuickItem *nick = itemsNamed(host, "nickName").value(0);
+        QQuickItem *nick = ScreenCheck::visibleItems(host, "nickName").value(0);
         QVERIFY(nick);
         QCOMPARE(nick->property("text").toString(), QString("Mia"));
-        const QImage shot = steadyGrab(itemsNamed(root, "cardText").first());
+        const QImage shot = steadyGrab(ScreenCheck::visibleItems(root, "cardText").first());
         QVERIFY(GrabKeep::keep(shot, "map.png"));
         checkTexts(shot,
-                   { nick, itemsNamed(root, "cardText").first(), itemsNamed(root, "cardTopic").first() },
+                   { nick, ScreenCheck::visibleItems(root, "cardText").first(),
+                     ScreenCheck::visibleItems(root, "cardTopic").first() },
                    "map");
         checkPictures(shot,
-                      itemsNamed(root, "stagePicture") + itemsNamed(root, "levelBanner")
-                          + itemsNamed(host, "namePlate") + itemsNamed(host, "partnerEntry"));
+                      ScreenCheck::visibleItems(root, "stagePicture")
+                          + ScreenCheck::visibleItems(root, "levelBanner")
+                          + ScreenCheck::visibleItems(host, "namePlate")
+                          + ScreenCheck::visibleItems(host, "partnerEntry"));
 
-        const QList<QQuickItem *> stages = itemsNamed(root, "stagePicture");
+        const QList<QQuickItem *> stages = ScreenCheck::visibleItems(root, "stagePicture");
         QCOMPARE(stages.size(), 3);
         auto localIn = [](QQuickItem *stage, const QPoint &scene) {
             const QPointF p = stage->mapFromScene(QPointF(scene));
@@ -515,7 +510,7 @@ private slots:
 
         // A lock after the current stage shakes and encourages.
         m_calls.calls.clear();
-        QQuickItem *lock = itemsNamed(root, "stageLock").value(0);
+        QQuickItem *lock = ScreenCheck::visibleItems(root, "stageLock").value(0);
         QVERIFY(lock);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(lock));
         // The lobby's own toast shows the text.
@@ -528,7 +523,7 @@ private slots:
         scheduleWith(true);
         QTest::qWait(1200);
         m_calls.calls.clear();
-        lock = itemsNamed(root, "stageLock").value(0);
+        lock = ScreenCheck::visibleItems(root, "stageLock").value(0);
         QVERIFY(lock);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(lock));
         QCOMPARE(m_calls.calls.size(), 1);
@@ -569,28 +564,32 @@ private slots:
                 ai("", 1, "Colour Songs", lastYear, 1, "Ava") });
         QVERIFY(showScreen("AiDetailListView.qml"));
         QQuickItem *root = m_view->rootObject();
-        QTRY_COMPARE(itemsNamed(root, "aiTeacher").size(), 2);
-        for (QQuickItem *teacher : itemsNamed(root, "aiTeacher"))
+        QTRY_COMPARE(ScreenCheck::visibleItems(root, "aiTeacher").size(), 2);
+        for (QQuickItem *teacher : ScreenCheck::visibleItems(root, "aiTeacher"))
             QTRY_COMPARE(teacher->property("status").toInt(), 1); // Image.Ready
-        const QList<QQuickItem *> dates = itemsNamed(root, "aiDate");
+        const QList<QQuickItem *> dates = ScreenCheck::visibleItems(root, "aiDate");
         QCOMPARE(dates.at(0)->property("text").toString(), QDate::currentDate().toString("MM-dd"));
         QCOMPARE(dates.at(1)->property("text").toString(),
                  QDate::currentDate().addYears(-1).toString("yyyy-MM-dd"));
-        const QList<QQuickItem *> badges = itemsNamed(root, "aiBadge");
+        const QList<QQuickItem *> badges = ScreenCheck::visibleItems(root, "aiBadge");
         QCOMPARE(badges.size(), 2);
         QVERIFY(badges.at(0)->property("source").toString().endsWith("courseOpen.png"));
         QVERIFY(badges.at(1)->property("source").toString().endsWith("courseOver.png"));
         const QImage shot = m_view->grabWindow();
         QVERIFY(GrabKeep::keep(shot, "ailist.png"));
-        checkTexts(shot, itemsNamed(root, "aiTopic") + itemsNamed(root, "aiTeacherName") + dates, "ailist");
-        checkPictures(shot, itemsNamed(root, "aiTeacher") + badges);
+        checkTexts(shot,
+                   ScreenCheck::visibleItems(root, "aiTopic")
+                       + ScreenCheck::visibleItems(root, "aiTeacherName") + dates,
+                   "ailist");
+        checkPictures(shot, ScreenCheck::visibleItems(root, "aiTeacher") + badges);
 
         m_calls.calls.clear();
-        const QList<QQuickItem *> reviews = itemsNamed(root, "aiReview");
+        const QList<QQuickItem *> reviews = ScreenCheck::visibleItems(root, "aiReview");
         QVERIFY(!reviews.at(0)->isEnabled());
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(reviews.at(0)));
         QVERIFY(m_calls.calls.isEmpty());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "aiEnter").at(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(ScreenCheck::visibleItems(root, "aiEnter").at(0)));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(reviews.at(1)));
         QCOMPARE(m_calls.calls.size(), 2);
         QCOMPARE(m_calls.calls.at(0),
@@ -601,9 +600,9 @@ private slots:
 
         // Without courses: the empty picture, no arrows.
         setAi({});
-        QTRY_COMPARE(itemsNamed(root, "aiEmpty").size(), 1);
-        QVERIFY(itemsNamed(root, "arrowLeft").isEmpty());
-        QVERIFY(itemsNamed(root, "arrowRight").isEmpty());
+        QTRY_COMPARE(ScreenCheck::visibleItems(root, "aiEmpty").size(), 1);
+        QVERIFY(ScreenCheck::visibleItems(root, "arrowLeft").isEmpty());
+        QVERIFY(ScreenCheck::visibleItems(root, "arrowRight").isEmpty());
     }
 
     void controlBar()
@@ -622,14 +621,16 @@ private slots:
         m_mgr->updateListModel(CClassManager::MAIN_LIST, -1, -1, -1);
         QVERIFY(showScreen("ControlBar.qml"));
         QQuickItem *root = m_view->rootObject();
-        QCOMPARE(itemsNamed(root, "nickName").value(0)->property("text").toString(), QString("Mia"));
-        QCOMPARE(itemsNamed(root, "aiEntry").size(), 1);
-        QVERIFY(itemsNamed(root, "testClassEntry").isEmpty());
+        QCOMPARE(ScreenCheck::visibleItems(root, "nickName").value(0)->property("text").toString(),
+                 QString("Mia"));
+        QCOMPARE(ScreenCheck::visibleItems(root, "aiEntry").size(), 1);
+        QVERIFY(ScreenCheck::visibleItems(root, "testClassEntry").isEmpty());
 
         // The screen switches of the map's entries.
         QSignalSpy request(m_mgr.get(), &CClassManager::signalGetCourseList);
         for (const char *entry : { "intensiveEntry", "aiEntry", "stageTestEntry" })
-            QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, entry).value(0)));
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                              centreOf(ScreenCheck::visibleItems(root, entry).value(0)));
         QCOMPARE(request.size(), 3);
         QCOMPARE(request.at(0).at(1).toInt(), 3);
         QCOMPARE(request.at(1).at(1).toInt(), 5);
@@ -638,7 +639,7 @@ private slots:
         // Booking: the QR picture of the static host.
         m_calls.calls.clear();
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          centreOf(itemsNamed(root, "bookingEntry").value(0)));
+                          centreOf(ScreenCheck::visibleItems(root, "bookingEntry").value(0)));
         QCOMPARE(m_calls.calls.size(), 1);
         QCOMPARE(m_calls.calls.at(0).value(1).toString(), QString("QrcodePopup"));
         const QVariantMap popup = m_calls.calls.at(0).value(2).toMap();
@@ -656,42 +657,44 @@ private slots:
                                    { "class_start_time", 1767686400000.0 },
                                    { "certificate", false } };
         emit m_mgr->signalShowTestTips("距离上课还有 09:59", QVariant(lesson));
-        QTRY_COMPARE(itemsNamed(root, "testClassEntry").size(), 1);
-        QCOMPARE(itemsNamed(root, "tipsText").value(0)->property("text").toString(),
+        QTRY_COMPARE(ScreenCheck::visibleItems(root, "testClassEntry").size(), 1);
+        QCOMPARE(ScreenCheck::visibleItems(root, "tipsText").value(0)->property("text").toString(),
                  QString("距离上课还有 09:59"));
         emit m_mgr->signalUpdateTestTips("距离上课还有 09:58");
-        QCOMPARE(itemsNamed(root, "tipsText").value(0)->property("text").toString(),
+        QCOMPARE(ScreenCheck::visibleItems(root, "tipsText").value(0)->property("text").toString(),
                  QString("距离上课还有 09:58"));
         QVERIFY(GrabKeep::keep(m_view->grabWindow(), "controlbar.png"));
         m_calls.calls.clear();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(itemsNamed(root, "tipsEnter").value(0)));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
+                          centreOf(ScreenCheck::visibleItems(root, "tipsEnter").value(0)));
         QCOMPARE(m_calls.calls.size(), 1);
         QCOMPARE(m_calls.calls.at(0),
                  QVariantList({ "JoinCourse", "cls-3001", 5u, 1u, 9u, 1u, 1767686400000LL, "Story time",
                                 false, false }));
         emit m_mgr->signalHideTestTips();
-        QTRY_VERIFY(itemsNamed(root, "testClassEntry").isEmpty());
+        QTRY_VERIFY(ScreenCheck::visibleItems(root, "testClassEntry").isEmpty());
 
         // The intensive tip hangs below its button.
         emit m_mgr->signalShowIntensiveTips("上课中 00:30", QVariant(lesson));
-        QTRY_COMPARE(itemsNamed(root, "intensiveTipsCard").size(), 1);
-        QCOMPARE(itemsNamed(root, "tipsTopic").value(0)->property("text").toString(), QString("Story time"));
+        QTRY_COMPARE(ScreenCheck::visibleItems(root, "intensiveTipsCard").size(), 1);
+        QCOMPARE(ScreenCheck::visibleItems(root, "tipsTopic").value(0)->property("text").toString(),
+                 QString("Story time"));
         emit m_mgr->signalHideIntensiveTips();
-        QTRY_VERIFY(itemsNamed(root, "intensiveTipsCard").isEmpty());
+        QTRY_VERIFY(ScreenCheck::visibleItems(root, "intensiveTipsCard").isEmpty());
 
         // Away from the map only reload and settings remain; reload asks
         // the screen on show again.
         m_mgr->setShowType(CClassManager::AI_LIST);
-        QVERIFY(itemsNamed(root, "namePlate").isEmpty());
-        QVERIFY(itemsNamed(root, "entries").isEmpty());
+        QVERIFY(ScreenCheck::visibleItems(root, "namePlate").isEmpty());
+        QVERIFY(ScreenCheck::visibleItems(root, "entries").isEmpty());
         request.clear();
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          centreOf(itemsNamed(root, "reloadEntry").value(0)));
+                          centreOf(ScreenCheck::visibleItems(root, "reloadEntry").value(0)));
         QCOMPARE(request.size(), 1);
         QCOMPARE(request.at(0).mid(1), QVariantList({ 5, -1, -1, -1 }));
         m_calls.calls.clear();
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
-                          centreOf(itemsNamed(root, "settingEntry").value(0)));
+                          centreOf(ScreenCheck::visibleItems(root, "settingEntry").value(0)));
         QCOMPARE(m_calls.calls.value(0).value(1).toString(), QString("SettingView"));
         m_mgr->setShowType(CClassManager::MAIN_LIST);
         testApp()->center->SetCourseListLoading(false);
@@ -707,7 +710,7 @@ private slots:
         m_partner.icon.clear();
         m_partner.calls.clear();
         QVERIFY(showScreen("ControlBar.qml"));
-        QVERIFY(itemsNamed(m_view->rootObject(), "partnerEntry").isEmpty());
+        QVERIFY(ScreenCheck::visibleItems(m_view->rootObject(), "partnerEntry").isEmpty());
         QVERIFY(m_partner.calls.contains(QVariantList({ "getArdmoorLink", 1001 })));
 
         m_partner.link = "http://127.0.0.1:9/partner";
@@ -717,7 +720,7 @@ private slots:
         m_view->setSource(QUrl());
         QVERIFY(showScreen("ControlBar.qml"));
         QQuickItem *root = m_view->rootObject();
-        QQuickItem *entry = itemsNamed(root, "partnerEntry").value(0);
+        QQuickItem *entry = ScreenCheck::visibleItems(root, "partnerEntry").value(0);
         QVERIFY(entry);
         QVERIFY(m_partner.calls.contains(QVariantList({ "getArdmoorIcon", 1001 })));
         QCOMPARE(entry->property("source").toString(), m_partner.icon);
@@ -738,14 +741,14 @@ private slots:
         m_view->setSource(QUrl());
         QVERIFY(showScreen("ControlBar.qml"));
         root = m_view->rootObject();
-        entry = itemsNamed(root, "partnerEntry").value(0);
+        entry = ScreenCheck::visibleItems(root, "partnerEntry").value(0);
         QVERIFY(entry);
         QVERIFY(entry->property("source").toString().endsWith("ClassWindow/video/student_offline_en.png"));
         QTRY_COMPARE(entry->property("status").toInt(), 1);
 
         // Away from the map the entry goes.
         m_mgr->setShowType(CClassManager::AI_LIST);
-        QVERIFY(itemsNamed(root, "partnerEntry").isEmpty());
+        QVERIFY(ScreenCheck::visibleItems(root, "partnerEntry").isEmpty());
         m_mgr->setShowType(CClassManager::MAIN_LIST);
         m_partner.link.clear();
     }
@@ -796,28 +799,29 @@ private slots:
         QCOMPARE(m_mgr->intensiveCount(), 2);
         QVERIFY(showScreen("IntensiveLevelListView.qml"));
         QQuickItem *root = m_view->rootObject();
-        const QList<QQuickItem *> stages = itemsNamed(root, "intensiveStagePicture");
+        const QList<QQuickItem *> stages = ScreenCheck::visibleItems(root, "intensiveStagePicture");
         QCOMPARE(stages.size(), 2);
         for (QQuickItem *picture : stages)
             QTRY_COMPARE(picture->property("status").toInt(), 1);
         // Status -1 shows no badge.
-        QCOMPARE(itemsNamed(root, "intensiveBadge").size(), 1);
-        QCOMPARE(itemsNamed(root, "intensiveSchedule").value(0)->property("text").toString(),
+        QCOMPARE(ScreenCheck::visibleItems(root, "intensiveBadge").size(), 1);
+        QCOMPARE(ScreenCheck::visibleItems(root, "intensiveSchedule").value(0)->property("text").toString(),
                  QString("1.Letter A\n2.Letter B"));
-        QTRY_VERIFY(itemsNamed(root, "cardText").value(0)
-                    && itemsNamed(root, "cardText")
+        QTRY_VERIFY(ScreenCheck::visibleItems(root, "cardText").value(0)
+                    && ScreenCheck::visibleItems(root, "cardText")
                            .value(0)
                            ->property("text")
                            .toString()
                            .startsWith("距离上课还有 0"));
         QTest::qWait(600);
-        const QImage shot = steadyGrab(itemsNamed(root, "cardText").value(0));
+        const QImage shot = steadyGrab(ScreenCheck::visibleItems(root, "cardText").value(0));
         QVERIFY(GrabKeep::keep(shot, "intensive.png"));
         checkTexts(shot,
-                   itemsNamed(root, "intensiveTopicZh") + itemsNamed(root, "cardText")
-                       + itemsNamed(root, "intensiveDesc"),
+                   ScreenCheck::visibleItems(root, "intensiveTopicZh")
+                       + ScreenCheck::visibleItems(root, "cardText")
+                       + ScreenCheck::visibleItems(root, "intensiveDesc"),
                    "intensive");
-        checkPictures(shot, stages + itemsNamed(root, "intensiveBadge"));
+        checkPictures(shot, stages + ScreenCheck::visibleItems(root, "intensiveBadge"));
 
         // Status 1: the QR popup, the screen stays.
         QSignalSpy status(m_mgr.get(), &CClassManager::signalGetIntensiveStageStatus);
@@ -845,7 +849,7 @@ private slots:
         testApp()->center->SetCourseListLoading(false);
 
         // The description card folds to its short form.
-        QQuickItem *card = itemsNamed(root, "intensiveDescription").value(0);
+        QQuickItem *card = ScreenCheck::visibleItems(root, "intensiveDescription").value(0);
         QVERIFY(card);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {},
                           card->mapToScene(QPointF(card->width() / 2, card->height() - 10)).toPoint());
@@ -855,9 +859,10 @@ private slots:
         m_mgr->updateListModel(CClassManager::INTENSIVE_DETAIL_LIST, 1, 1, 501);
         QVERIFY(showScreen("IntensiveDetailListView.qml"));
         root = m_view->rootObject();
-        QTRY_COMPARE(itemsNamed(root, "courseTopic").size(), 1);
-        QCOMPARE(itemsNamed(root, "courseTopic").value(0)->property("text").toString(), QString("Letter A"));
-        QVERIFY(itemsNamed(root, "courseState")
+        QTRY_COMPARE(ScreenCheck::visibleItems(root, "courseTopic").size(), 1);
+        QCOMPARE(ScreenCheck::visibleItems(root, "courseTopic").value(0)->property("text").toString(),
+                 QString("Letter A"));
+        QVERIFY(ScreenCheck::visibleItems(root, "courseState")
                     .value(0)
                     ->property("source")
                     .toString()
@@ -871,7 +876,7 @@ private slots:
     {
         QVERIFY(showScreen("StageTestListView.qml"));
         QQuickItem *root = m_view->rootObject();
-        QQuickItem *back = itemsNamed(root, "btnReturn").value(0);
+        QQuickItem *back = ScreenCheck::visibleItems(root, "btnReturn").value(0);
         QVERIFY(back);
         QSignalSpy request(m_mgr.get(), &CClassManager::signalGetCourseList);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(back));

@@ -13,6 +13,7 @@
 #include "LobbyFixture.h"
 #include "LobbyWeb/RankLevelWindow.h"
 #include "LobbyWeb/StageTestWindow.h"
+#include "ScreenCheck.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudent.h"
 
@@ -22,17 +23,6 @@
 #include <QtTest>
 
 namespace {
-// Visible items of that name in the visual tree, left to right.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
 // Takes the addresses the client hands to the system browser.
 class BrowserStandIn : public QObject
 {
@@ -42,17 +32,6 @@ public:
 public slots:
     void open(const QUrl &url) { opened << url; }
 };
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (root)
-        collect(root, name, out);
-    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
-    });
-    return out;
-}
 } // namespace
 
 class TestLobbyCourses : public QObject
@@ -214,7 +193,7 @@ private slots:
             // The title banner keeps clear of the ribbons of the stage cards.
             QCOMPARE(m_lobby.flatPicture(shot, { "intensiveTitle", "intensiveStagePicture" }), QString());
             const QRect title = ScreenCheck::itemRect(m_lobby.window(), "intensiveTitle");
-            for (QQuickItem *card : itemsNamed(lobbyView(), "intensiveStageCard")) {
+            for (QQuickItem *card : ScreenCheck::visibleItems(lobbyView(), "intensiveStageCard")) {
                 const QRectF r = card->mapRectToScene(QRectF(0, -42, card->width(), card->height() + 42));
                 QVERIFY2(!title.intersects(r.toRect()), "the title covers a stage card's ribbon");
             }
@@ -232,7 +211,7 @@ private slots:
         QVERIFY(m_lobby.click("intensiveEntry"));
         QVERIFY(waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
         QTest::qWait(1500);
-        QList<QQuickItem *> stages = itemsNamed(lobbyView(), "intensiveStagePicture");
+        QList<QQuickItem *> stages = ScreenCheck::visibleItems(lobbyView(), "intensiveStagePicture");
         QVERIFY(stages.size() >= 2);
         QVERIFY(QuickInput::click(m_lobby.window(), stages.at(1)));
         QVERIFY(waitScreen(CClassManager::INTENSIVE_DETAIL_LIST, "intensiveDetailListView"));
@@ -247,7 +226,7 @@ private slots:
         QVERIFY(waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
         QTest::qWait(1500);
 
-        stages = itemsNamed(lobbyView(), "intensiveStagePicture");
+        stages = ScreenCheck::visibleItems(lobbyView(), "intensiveStagePicture");
         QVERIFY(QuickInput::click(m_lobby.window(), stages.at(0)));
         QQuickItem *container = m_lobby.item("viewContainer");
         QVERIFY(container);
@@ -266,7 +245,7 @@ private slots:
     void lessonList()
     {
         QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
-        const QList<QQuickItem *> stages = itemsNamed(lobbyView(), "stagePicture");
+        const QList<QQuickItem *> stages = ScreenCheck::visibleItems(lobbyView(), "stagePicture");
         QCOMPARE(stages.size(), 3);
         QQuickItem *stage = stages.at(1);
         const QPoint sand = stage->mapToScene(QPointF(stage->width() / 2, stage->height() * 0.72)).toPoint();
@@ -275,8 +254,8 @@ private slots:
         QCOMPARE(classMgr()->showStageId(), 102);
         QTest::qWait(3500); // the train drives in
         QQuickItem *list = m_lobby.item("mainDetailListView");
-        const QList<QQuickItem *> titles = itemsNamed(list, "courseTitle");
-        const QList<QQuickItem *> topics = itemsNamed(list, "courseTopic");
+        const QList<QQuickItem *> titles = ScreenCheck::visibleItems(list, "courseTitle");
+        const QList<QQuickItem *> topics = ScreenCheck::visibleItems(list, "courseTopic");
         QVERIFY(!titles.isEmpty());
         QCOMPARE(titles.first()->property("text").toString(), QString("即将上课"));
         QCOMPARE(topics.first()->property("text").toString(), QString("Colours"));
@@ -303,7 +282,7 @@ private slots:
     void lockToast()
     {
         QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
-        QQuickItem *lock = itemsNamed(lobbyView(), "stageLock").value(0);
+        QQuickItem *lock = ScreenCheck::visibleItems(lobbyView(), "stageLock").value(0);
         QVERIFY(lock);
         QVERIFY(QuickInput::click(m_lobby.window(), lock));
         QTRY_VERIFY(m_lobby.item("toastText"));

@@ -13,6 +13,7 @@
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "LobbyFixture.h"
 #include "QCefView.h"
+#include "ScreenCheck.h"
 #include "TestEnv.h"
 #include "XLogFiles.h"
 
@@ -20,28 +21,6 @@
 #include <QtTest>
 
 namespace {
-// Visible items of that name in the visual tree, left to right.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> out;
-    if (root)
-        collect(root, name, out);
-    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
-    });
-    return out;
-}
-
 // The whole screen area of a window, its child windows (page, tiles)
 // included.
 QImage grabArea(QWindow *window)
@@ -125,14 +104,15 @@ private slots:
     void enterFromCardAndLeave()
     {
         QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
-        const QList<QQuickItem *> stages = itemsNamed(lobbyView(), "stagePicture");
+        const QList<QQuickItem *> stages = ScreenCheck::visibleItems(lobbyView(), "stagePicture");
         QCOMPARE(stages.size(), 3);
         QQuickItem *stage = stages.at(1);
         const QPoint sand = stage->mapToScene(QPointF(stage->width() / 2, stage->height() * 0.72)).toPoint();
         QTest::mouseClick(m_lobby.window(), Qt::LeftButton, Qt::NoModifier, sand);
         QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QTest::qWait(3500); // the train drives in
-        const QList<QQuickItem *> enter = itemsNamed(m_lobby.item("mainDetailListView"), "btnEnter");
+        const QList<QQuickItem *> enter
+            = ScreenCheck::visibleItems(m_lobby.item("mainDetailListView"), "btnEnter");
         QVERIFY(!enter.isEmpty());
 
         ClassroomDoorKeeper *keeper = ClassroomDoorKeeper::GetInstance();
@@ -250,7 +230,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return classMgr()->showStageId() == 102; }, 15000));
         QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QTest::qWait(3500); // the train drives in
-        const QList<QQuickItem *> enter = itemsNamed(m_lobby.item("mainDetailListView"), "btnEnter");
+        const QList<QQuickItem *> enter
+            = ScreenCheck::visibleItems(m_lobby.item("mainDetailListView"), "btnEnter");
         QVERIFY(!enter.isEmpty());
         QVERIFY(QuickInput::click(m_lobby.window(), enter.first()));
         QTRY_VERIFY_WITH_TIMEOUT(classWindow()->isVisible() && classWindow()->inClassRoom(), 60000);
