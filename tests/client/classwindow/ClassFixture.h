@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +55,30 @@ public:
         c->topic = QStringLiteral("Colours");
         c->startTime = 1798000000000;
         return c;
+    }
+
+    // A teacher or student of a class state as the server sends it, online
+    // with sound and picture, the pen off, at that place with those trophies.
+    static QJsonObject participant(const char *idKey, const char *nameKey, int uid, const QString &name,
+                                   int index, const QRect &pos, int trophy)
+    {
+        auto on = [](bool b) { return QJsonObject { { "value", b } }; };
+        return QJsonObject {
+            { idKey, uid },
+            { nameKey, name },
+            { "index", index },
+            { "online", true },
+            { "audioEnable", on(true) },
+            { "videoEnable", on(true) },
+            { "penEnable", on(false) },
+            { "trophy", QJsonObject { { "value", trophy } } },
+            { "videoPos",
+              QJsonObject { { "value",
+                              QJsonObject { { "x", pos.x() },
+                                            { "y", pos.y() },
+                                            { "width", pos.width() },
+                                            { "height", pos.height() } } } } },
+        };
     }
 
     // Before any class window: the window connects to the worker it finds.

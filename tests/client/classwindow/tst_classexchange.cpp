@@ -27,24 +27,8 @@ namespace {
 const char *const kStatusPath = "/client/classroom/status/v2";
 const char *const kIssuePath = "/corvale-web/un/client/issue/list";
 const char *const kTagPath = "/corvale-web/uc/client/evaluation/student/evaluation";
-
-QJsonObject participant(const char *idKey, const char *nameKey, int uid, const QString &name, int index)
-{
-    auto on = [](bool b) { return QJsonObject { { "value", b } }; };
-    return QJsonObject {
-        { idKey, uid },
-        { nameKey, name },
-        { "index", index },
-        { "online", true },
-        { "audioEnable", on(true) },
-        { "videoEnable", on(true) },
-        { "penEnable", on(false) },
-        { "trophy", QJsonObject { { "value", 2 } } },
-        { "videoPos",
-          QJsonObject {
-              { "value", QJsonObject { { "x", 20 }, { "y", 30 }, { "width", 260 }, { "height", 180 } } } } },
-    };
-}
+// Where every participant of these class states stands.
+const QRect kSeat(20, 30, 260, 180);
 
 // A class state: the teacher (uid 0: none), the students by uid, the stage
 // and the word-correction text.
@@ -57,11 +41,11 @@ QString stateText(int teacher, const QList<int> &students, bool stageOpen = fals
               { "stageState", QJsonObject { { "value", QJsonObject { { "open", stageOpen } } } } } } }
     };
     if (teacher)
-        state["teacher"] = participant("teacherId", "teacherName", teacher, "Ava", 0);
+        state["teacher"] = ClassFixture::participant("teacherId", "teacherName", teacher, "Ava", 0, kSeat, 2);
     QJsonArray list;
     for (int i = 0; i < students.size(); ++i)
-        list.append(participant("studentId", "studentName", students.at(i),
-                                QStringLiteral("S%1").arg(students.at(i)), i + 1));
+        list.append(ClassFixture::participant("studentId", "studentName", students.at(i),
+                                              QStringLiteral("S%1").arg(students.at(i)), i + 1, kSeat, 2));
     state["students"] = list;
     if (!words.isNull())
         state["wordCorrection"] = words;

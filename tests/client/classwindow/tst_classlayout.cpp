@@ -21,37 +21,16 @@
 namespace {
 const QRect kAvailable(0, 0, 1920, 1040);
 
-QJsonObject person(const char *idKey, const char *nameKey, int uid, const QString &name, int index, QRect pos,
-                   int trophy = 0)
-{
-    auto on = [](bool b) { return QJsonObject { { "value", b } }; };
-    return QJsonObject {
-        { idKey, uid },
-        { nameKey, name },
-        { "index", index },
-        { "online", true },
-        { "audioEnable", on(true) },
-        { "videoEnable", on(true) },
-        { "penEnable", on(false) },
-        { "trophy", QJsonObject { { "value", trophy } } },
-        { "videoPos",
-          QJsonObject { { "value",
-                          QJsonObject { { "x", pos.x() },
-                                        { "y", pos.y() },
-                                        { "width", pos.width() },
-                                        { "height", pos.height() } } } } },
-    };
-}
-
 // The teacher at home on the right, Mia in her seat, Leo up on the stage.
 QString classState(int leoTrophies = 0, const QString &leoName = "Leo")
 {
     QJsonObject state { { "teacher",
-                          person("teacherId", "teacherName", 3001, "Ava", 0, QRect(1140, 80, 280, 258)) } };
-    state["students"]
-        = QJsonArray { person("studentId", "studentName", 20001, "Mia", 1, QRect(20, 610, 260, 180)),
-                       person("studentId", "studentName", 20002, leoName, 2, QRect(600, 300, 260, 180),
-                              leoTrophies) };
+                          ClassFixture::participant("teacherId", "teacherName", 3001, "Ava", 0,
+                                                    QRect(1140, 80, 280, 258), 0) } };
+    state["students"] = QJsonArray { ClassFixture::participant("studentId", "studentName", 20001, "Mia", 1,
+                                                               QRect(20, 610, 260, 180), 0),
+                                     ClassFixture::participant("studentId", "studentName", 20002, leoName, 2,
+                                                               QRect(600, 300, 260, 180), leoTrophies) };
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 
