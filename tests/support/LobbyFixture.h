@@ -2,6 +2,7 @@
 
 #include "Agora/AgoraEngine.h"
 #include "CAccountManager.h"
+#include "CClassManager.h"
 #include "CCorvaleApp.h"
 #include "CCourvaleMainWindow.h"
 #include "GrabKeep.h"
@@ -171,6 +172,44 @@ public:
     {
         QQuickItem *i = item(name);
         return i ? i->property(property) : QVariant();
+    }
+
+    // The lobby view of the signed-in child.
+    QQuickItem *lobbyView() const { return item(QStringLiteral("mainWindow")); }
+    // Nothing above the lobby swallows clicks: start animation, loading
+    // views, popups and toast are over.
+    bool settled(int ms = 15000)
+    {
+        return QTest::qWaitFor([this] { return lobbyView() && !lobbyView()->property("blocked").toBool(); },
+                               ms);
+    }
+    // The screen of that root name shown for that list type, settled. Every
+    // new timetable within the preparation time brings the class tip again;
+    // it is closed as a child closes it.
+    bool waitScreen(int type, const QString &rootName)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       return window() && int(window()->classManager()->showType()) == type
+                           && item(rootName) != nullptr;
+                   },
+                   15000)
+            && settled() && dismissClassTips() && settled();
+    }
+    // From the map, the lesson list of the stage at that place (left to
+    // right): a click on an opaque pixel of its picture, the sand below it.
+    bool openStage(int index)
+    {
+        if (!waitScreen(CClassManager::MAIN_LIST, QStringLiteral("mainLevelListView")))
+            return false;
+        const QList<QQuickItem *> stages
+            = ScreenCheck::visibleItems(lobbyView(), QStringLiteral("stagePicture"));
+        if (index >= stages.size())
+            return false;
+        QQuickItem *stage = stages.at(index);
+        const QPoint sand = stage->mapToScene(QPointF(stage->width() / 2, stage->height() * 0.72)).toPoint();
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, sand);
+        return waitScreen(CClassManager::MAIN_DETAIL_LIST, QStringLiteral("mainDetailListView"));
     }
 
     bool click(const QString &name) { return QuickInput::click(window(), item(name)); }

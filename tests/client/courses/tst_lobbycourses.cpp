@@ -41,25 +41,7 @@ class TestLobbyCourses : public QObject
     LobbyFixture m_lobby;
 
     CClassManager *classMgr() { return m_lobby.window()->classManager(); }
-    QQuickItem *lobbyView() { return m_lobby.item("mainWindow"); }
     int showType() { return int(classMgr()->showType()); }
-
-    // Nothing above the lobby swallows clicks: start animation, loading
-    // views, popups and toast are over.
-    bool settled(int ms = 15000)
-    {
-        return QTest::qWaitFor([this] { return lobbyView() && !lobbyView()->property("blocked").toBool(); },
-                               ms);
-    }
-
-    // The screen of that root name shown for that list type, settled.
-    bool waitScreen(int type, const QString &rootName)
-    {
-        // Every new timetable within the preparation time brings the class
-        // tip again; it is closed as a child closes it.
-        return QTest::qWaitFor([&] { return showType() == type && m_lobby.item(rootName) != nullptr; }, 15000)
-            && settled() && m_lobby.dismissClassTips() && settled();
-    }
 
     // A grab during which the ticking text stayed as it was.
     QImage steadyGrab(const QString &ticking)
@@ -87,11 +69,11 @@ class TestLobbyCourses : public QObject
     {
         for (int step = 0; step < 3 && showType() != CClassManager::MAIN_LIST; ++step) {
             const int from = showType();
-            if (!settled() || !m_lobby.click("btnReturn")
+            if (!m_lobby.settled() || !m_lobby.click("btnReturn")
                 || !QTest::qWaitFor([&] { return showType() != from; }, 15000))
                 return false;
         }
-        return waitScreen(CClassManager::MAIN_LIST, "mainLevelListView");
+        return m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView");
     }
 
 private slots:
@@ -100,7 +82,7 @@ private slots:
         QVERIFY(!qEnvironmentVariableIsEmpty("DISPLAY"));
         QVERIFY(m_lobby.start());
         QVERIFY(m_lobby.signIn());
-        QVERIFY(settled(30000));
+        QVERIFY(m_lobby.settled(30000));
     }
 
     void cleanup() { QVERIFY(backToMap()); }
@@ -142,7 +124,7 @@ private slots:
     // the lesson about to start with its countdown.
     void mapScreen()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
         QCOMPARE(m_lobby.prop("nickName", "text").toString(), QString("Mia"));
         QTRY_VERIFY_WITH_TIMEOUT(m_lobby.item("cardText"), 10000);
         const QString countdown = m_lobby.prop("cardText", "text").toString();
@@ -182,9 +164,9 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, screen);
         QFETCH(QStringList, texts);
-        QVERIFY(settled());
+        QVERIFY(m_lobby.settled());
         QVERIFY(m_lobby.click(entry));
-        QVERIFY(waitScreen(type, screen));
+        QVERIFY(m_lobby.waitScreen(type, screen));
         QTest::qWait(2500); // the screen's own entry movement
         const QImage shot = keep("lobby-" + screen + ".png");
         QCOMPARE(m_lobby.unreadText(shot, texts), QString());
@@ -193,7 +175,7 @@ private slots:
             // The title banner keeps clear of the ribbons of the stage cards.
             QCOMPARE(m_lobby.flatPicture(shot, { "intensiveTitle", "intensiveStagePicture" }), QString());
             const QRect title = ScreenCheck::itemRect(m_lobby.window(), "intensiveTitle");
-            for (QQuickItem *card : ScreenCheck::visibleItems(lobbyView(), "intensiveStageCard")) {
+            for (QQuickItem *card : ScreenCheck::visibleItems(m_lobby.lobbyView(), "intensiveStageCard")) {
                 const QRectF r = card->mapRectToScene(QRectF(0, -42, card->width(), card->height() + 42));
                 QVERIFY2(!title.intersects(r.toRect()), "the title covers a stage card's ribbon");
             }
@@ -201,7 +183,7 @@ private slots:
         // The control bar stays over the screen.
         QVERIFY(m_lobby.item("settingEntry"));
         QVERIFY(m_lobby.click("btnReturn"));
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
     }
 
     // The intensive stages ask for their status first: the answer 0 opens
@@ -209,24 +191,24 @@ private slots:
     void intensiveStages()
     {
         QVERIFY(m_lobby.click("intensiveEntry"));
-        QVERIFY(waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
         QTest::qWait(1500);
-        QList<QQuickItem *> stages = ScreenCheck::visibleItems(lobbyView(), "intensiveStagePicture");
+        QList<QQuickItem *> stages = ScreenCheck::visibleItems(m_lobby.lobbyView(), "intensiveStagePicture");
         QVERIFY(stages.size() >= 2);
         QVERIFY(QuickInput::click(m_lobby.window(), stages.at(1)));
-        QVERIFY(waitScreen(CClassManager::INTENSIVE_DETAIL_LIST, "intensiveDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::INTENSIVE_DETAIL_LIST, "intensiveDetailListView"));
         QCOMPARE(classMgr()->intensiveShowStageId(), 502);
         QTest::qWait(3500); // the train drives in
         const QImage shot = keep("lobby-intensive-lessons.png");
         QCOMPARE(m_lobby.unreadText(shot, { "courseTopic" }), QString());
         // Its return button goes back to the map.
         QVERIFY(m_lobby.click("btnReturn"));
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
         QVERIFY(m_lobby.click("intensiveEntry"));
-        QVERIFY(waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::INTENSIVE_LIST, "intensiveLevelListView"));
         QTest::qWait(1500);
 
-        stages = ScreenCheck::visibleItems(lobbyView(), "intensiveStagePicture");
+        stages = ScreenCheck::visibleItems(m_lobby.lobbyView(), "intensiveStagePicture");
         QVERIFY(QuickInput::click(m_lobby.window(), stages.at(0)));
         QQuickItem *container = m_lobby.item("viewContainer");
         QVERIFY(container);
@@ -244,13 +226,9 @@ private slots:
     // about to start, its countdown and topic.
     void lessonList()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
-        const QList<QQuickItem *> stages = ScreenCheck::visibleItems(lobbyView(), "stagePicture");
-        QCOMPARE(stages.size(), 3);
-        QQuickItem *stage = stages.at(1);
-        const QPoint sand = stage->mapToScene(QPointF(stage->width() / 2, stage->height() * 0.72)).toPoint();
-        QTest::mouseClick(m_lobby.window(), Qt::LeftButton, Qt::NoModifier, sand);
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QCOMPARE(ScreenCheck::visibleItems(m_lobby.lobbyView(), "stagePicture").size(), 3);
+        QVERIFY(m_lobby.openStage(1));
         QCOMPARE(classMgr()->showStageId(), 102);
         QTest::qWait(3500); // the train drives in
         QQuickItem *list = m_lobby.item("mainDetailListView");
@@ -268,7 +246,7 @@ private slots:
     // The booking entry shows the school's booking QR picture.
     void bookingQr()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
         QVERIFY(m_lobby.click("bookingEntry"));
         QQuickItem *container = m_lobby.item("viewContainer");
         QTRY_COMPARE(container->property("currentName").toString(), QString("QrcodePopup"));
@@ -281,8 +259,8 @@ private slots:
     // A lock after the current stage shows its toast.
     void lockToast()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
-        QQuickItem *lock = ScreenCheck::visibleItems(lobbyView(), "stageLock").value(0);
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QQuickItem *lock = ScreenCheck::visibleItems(m_lobby.lobbyView(), "stageLock").value(0);
         QVERIFY(lock);
         QVERIFY(QuickInput::click(m_lobby.window(), lock));
         QTRY_VERIFY(m_lobby.item("toastText"));
@@ -299,10 +277,10 @@ private slots:
     // lesson list, which its close button takes away again.
     void ratingScreen()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
         QVERIFY(QMetaObject::invokeMethod(classMgr(), "GetCourseList", Q_ARG(int, 2), Q_ARG(int, 1),
                                           Q_ARG(int, 1), Q_ARG(int, 101)));
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QTest::qWait(3500);
         QTRY_VERIFY(m_lobby.item("evaluateEntry"));
         QVERIFY(m_lobby.click("evaluateEntry"));
@@ -323,7 +301,7 @@ private slots:
     // join closes them without a reload.
     void webWindowConnections()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
         RankLevelWindow *rank = m_lobby.window()->rankLevelWindow();
         StageTestWindow *stage = m_lobby.window()->stageTestWindow();
         QSignalSpy lists(classMgr(), &CClassManager::signalGetCourseList);
@@ -331,7 +309,7 @@ private slots:
         emit stage->signalRefreshCourses();
         QCOMPARE(lists.size(), 2);
         QCOMPARE(lists.at(0).at(1).toInt(), int(CClassManager::MAIN_LIST));
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
 
         BrowserStandIn browser;
         QDesktopServices::setUrlHandler("https", &browser, "open");

@@ -6,6 +6,7 @@
 // and the lobby comes back. Both windows are grabbed for a look.
 #include "Agora/AgoraEngine.h"
 #include "CClassManager.h"
+#include "ClassPageScript.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CClassTokenInvalidView.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
@@ -39,35 +40,7 @@ class TestLobbyClass : public QObject
 
     CClassManager *classMgr() { return m_lobby.window()->classManager(); }
     CCourvaleClassWindow *classWindow() { return m_lobby.window()->classWindow(); }
-    QQuickItem *lobbyView() { return m_lobby.item("mainWindow"); }
-
-    bool settled(int ms = 15000)
-    {
-        return QTest::qWaitFor([this] { return lobbyView() && !lobbyView()->property("blocked").toBool(); },
-                               ms);
-    }
-    bool waitScreen(int type, const QString &rootName)
-    {
-        return QTest::qWaitFor(
-                   [&] { return int(classMgr()->showType()) == type && m_lobby.item(rootName) != nullptr; },
-                   15000)
-            && settled() && m_lobby.dismissClassTips() && settled();
-    }
-
-    QVariant js(const QString &script)
-    {
-        QCefWindow *page = classWindow()->cefWindow();
-        if (!page)
-            return QVariant();
-        auto result = QSharedPointer<QPair<bool, QVariant>>::create(false, QVariant());
-        page->runJavaScript(script, [result](const QVariant &value) {
-            result->second = value;
-            result->first = true;
-        });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
-            qWarning("the script gave no result: %s", qPrintable(script));
-        return result->second;
-    }
+    QVariant js(const QString &script) { return PageScript::js(*classWindow(), script); }
 
 private slots:
     void initTestCase()
@@ -87,7 +60,7 @@ private slots:
         // a display without compositor) would cover the class in the grab.
         CConfigManager::GetInstance()->SetShowMuteGuide(1);
         QVERIFY(m_lobby.signIn());
-        if (!settled(30000)) {
+        if (!m_lobby.settled(30000)) {
             GrabKeep::keep(ScreenCheck::grab(m_lobby.window()), "lobbyclass-blocked.png");
             for (const char *name : { "viewContainer", "equipContainer", "tokenInvalidContainer" })
                 qWarning("%s depth %d current %s", name, m_lobby.prop(name, "depth").toInt(),
@@ -103,13 +76,9 @@ private slots:
     // brings the lobby back with the lesson list.
     void enterFromCardAndLeave()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
-        const QList<QQuickItem *> stages = ScreenCheck::visibleItems(lobbyView(), "stagePicture");
-        QCOMPARE(stages.size(), 3);
-        QQuickItem *stage = stages.at(1);
-        const QPoint sand = stage->mapToScene(QPointF(stage->width() / 2, stage->height() * 0.72)).toPoint();
-        QTest::mouseClick(m_lobby.window(), Qt::LeftButton, Qt::NoModifier, sand);
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QCOMPARE(ScreenCheck::visibleItems(m_lobby.lobbyView(), "stagePicture").size(), 3);
+        QVERIFY(m_lobby.openStage(1));
         QTest::qWait(3500); // the train drives in
         const QList<QQuickItem *> enter
             = ScreenCheck::visibleItems(m_lobby.item("mainDetailListView"), "btnEnter");
@@ -183,7 +152,7 @@ private slots:
         QCOMPARE(shown.last().at(0).toBool(), false);
         QVERIFY(!classWindow()->inClassRoom());
         QTRY_VERIFY(lists.count() >= 1);
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QTRY_COMPARE_WITH_TIMEOUT(classWindow()->channelState(), 0, 10000);
         QTest::qWait(3500); // the train drives in again
         const QImage lobbyShot = ScreenCheck::grab(m_lobby.window());
@@ -196,11 +165,11 @@ private slots:
     // the class window's own rating view stays hidden.
     void evaluateFromLobby()
     {
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QVERIFY(QMetaObject::invokeMethod(classMgr(), "GetCourseList", Q_ARG(int, 2), Q_ARG(int, 1),
                                           Q_ARG(int, 1), Q_ARG(int, 101)));
         QVERIFY(QTest::qWaitFor([this] { return classMgr()->showStageId() == 101; }, 15000));
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QTest::qWait(3500); // the train drives in
         QTRY_VERIFY(m_lobby.item("evaluateEntry"));
         QVERIFY(m_lobby.click("evaluateEntry"));
@@ -228,7 +197,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(classMgr(), "GetCourseList", Q_ARG(int, 2), Q_ARG(int, 1),
                                           Q_ARG(int, 2), Q_ARG(int, 102)));
         QVERIFY(QTest::qWaitFor([this] { return classMgr()->showStageId() == 102; }, 15000));
-        QVERIFY(waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, "mainDetailListView"));
         QTest::qWait(3500); // the train drives in
         const QList<QQuickItem *> enter
             = ScreenCheck::visibleItems(m_lobby.item("mainDetailListView"), "btnEnter");
