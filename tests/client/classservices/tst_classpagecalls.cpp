@@ -7,6 +7,7 @@
 //
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini is its own.
+#include "AnalyticsEvents.h"
 #include "CClassManager.h"
 #include "ClassPageFixture.h"
 #include "ClassTestMain.h"
@@ -15,7 +16,6 @@
 #include "ClassWindow/CIssueView.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "ClassWindowTestAccess.h"
-#include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
 #include "TestApp.h"
@@ -24,26 +24,10 @@
 #include "kxHttps.h"
 #include "services/ZorvanDataCenter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickView>
 
 using namespace ClassPage;
-
-namespace {
-QList<QPair<QString, QJsonObject>> storedEvents(SchoolServer &server)
-{
-    const PlainHttp::Reply reply
-        = PlainHttp::request("127.0.0.1", server.port(), "GET", "/__analytics/events");
-    QList<QPair<QString, QJsonObject>> out;
-    for (const QJsonValue &v : QJsonDocument::fromJson(reply.body).array()) {
-        const QJsonObject event = v.toObject().value("event").toObject();
-        out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
-    }
-    return out;
-}
-} // namespace
 
 class TestClassPageCalls : public QObject
 {
@@ -399,7 +383,7 @@ private slots:
 
     void actionRecordReachesTheServer()
     {
-        PlainHttp::request("127.0.0.1", m_server.port(), "POST", "/__analytics/clear");
+        AnalyticsEvents::clear(m_server);
         CCourvaleClassWindow window(nullptr, nullptr);
         QVERIFY(join(window));
         call(window, "WebActionRecord", "JSON.stringify({page: 3, action: 'tap'})");
@@ -408,7 +392,7 @@ private slots:
         // Only the page's events: the leaves of earlier windows may still come.
         auto pageEvents = [this] {
             QList<QPair<QString, QJsonObject>> out;
-            for (const auto &event : storedEvents(m_server))
+            for (const auto &event : AnalyticsEvents::all(m_server))
                 if (event.first == "courseware_internal")
                     out << event;
             return out;

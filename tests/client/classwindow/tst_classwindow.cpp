@@ -6,9 +6,9 @@
 //
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini is its own.
+#include "AnalyticsEvents.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
-#include "PlainHttpClient.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
 #include "TestApp.h"
@@ -19,38 +19,18 @@
 #include "services/ZorvanUser.h"
 
 #include <QCloseEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-// The events the school server stored, as (name, data) in arrival order.
-QList<QPair<QString, QJsonObject>> storedEvents(SchoolServer &server)
-{
-    const PlainHttp::Reply reply
-        = PlainHttp::request("127.0.0.1", server.port(), "GET", "/__analytics/events");
-    QList<QPair<QString, QJsonObject>> out;
-    for (const QJsonValue &v : QJsonDocument::fromJson(reply.body).array()) {
-        const QJsonObject event = v.toObject().value("event").toObject();
-        out << qMakePair(event.value("eventName").toString(), event.value("data").toObject());
-    }
-    return out;
-}
-
 QStringList names(const QList<QPair<QString, QJsonObject>> &events)
 {
     QStringList list;
     for (const auto &e : events)
         list << e.first;
     return list;
-}
-
-void clearEvents(SchoolServer &server)
-{
-    PlainHttp::request("127.0.0.1", server.port(), "POST", "/__analytics/clear");
 }
 } // namespace
 
@@ -65,9 +45,9 @@ class TestClassWindow : public QObject
     {
         QElapsedTimer timer;
         timer.start();
-        while (storedEvents(m_server).size() < count && timer.elapsed() < timeoutMs)
+        while (AnalyticsEvents::all(m_server).size() < count && timer.elapsed() < timeoutMs)
             QTest::qWait(50);
-        return storedEvents(m_server);
+        return AnalyticsEvents::all(m_server);
     }
 
     static void writeIni(const QByteArray &extra)
@@ -95,7 +75,7 @@ private slots:
 
     void init()
     {
-        clearEvents(m_server);
+        AnalyticsEvents::clear(m_server);
         LastErrorTag::instance().take();
     }
 
@@ -234,7 +214,7 @@ private slots:
             QVERIFY(window.audioRecorder());
         }
         QTest::qWait(800);
-        QCOMPARE(names(storedEvents(m_server)), QStringList());
+        QCOMPARE(AnalyticsEvents::names(m_server), QStringList());
     }
 
     void failReasonType_data()
@@ -297,13 +277,13 @@ private slots:
         course->startTime = 1767255000000LL;
         window.DoorKeerperJoinStarted(course, false);
         QCOMPARE(waitEvents(1).size(), 1);
-        clearEvents(m_server);
+        AnalyticsEvents::clear(m_server);
         if (reason == -4)
             LastErrorTag::instance().set("11000_CefLoadFailed");
         window.OfflineClass(reason);
         const auto stored = waitEvents(events.size());
         QTest::qWait(300);
-        QCOMPARE(names(storedEvents(m_server)), events);
+        QCOMPARE(AnalyticsEvents::names(m_server), events);
         const QJsonObject offline = stored.last().second;
         QCOMPARE(offline.value("offline_reason").toInt(), reason);
         QCOMPARE(offline.value("mode").toString(), QString("normal"));
@@ -316,10 +296,10 @@ private slots:
             QCOMPARE(stored.first().second.value("fail_reason_type").toString(), QString("COR_60s"));
         }
         // The exit's leave after it reports nothing more.
-        clearEvents(m_server);
+        AnalyticsEvents::clear(m_server);
         window.OfflineClass(0);
         QTest::qWait(500);
-        QVERIFY(storedEvents(m_server).isEmpty());
+        QVERIFY(AnalyticsEvents::all(m_server).isEmpty());
     }
 
     void enterClassRecord()
@@ -338,7 +318,7 @@ private slots:
         window.stopEnterClassRecord("0"); // the second close is ignored
         const auto stored = waitEvents(2);
         QTest::qWait(300);
-        QCOMPARE(names(storedEvents(m_server)), (QStringList { "start_enter_class", "enter_class" }));
+        QCOMPARE(AnalyticsEvents::names(m_server), (QStringList { "start_enter_class", "enter_class" }));
         QCOMPARE(stored.first().second.value("mode").toString(), QString("preview"));
         QCOMPARE(stored.first().second.value("room_id").toString(), QString("cls-1001"));
         const QJsonObject enter = stored.at(1).second;
