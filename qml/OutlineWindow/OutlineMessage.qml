@@ -17,8 +17,7 @@ Item {
              : grade === 1 ? "result_nice.png" : "result_tryagain.png"
     }
     function gradeSound(grade) {
-        var names = { 3: "gradeExcellent.mp3", 2: "gradeGoodJob.mp3", 1: "gradeNiceTry.mp3", 0: "gradeTryAgain.mp3" }
-        return Rules.programFileUrl(AppPath, "sound/" + (names[grade] !== undefined ? names[grade] : "gradeWrong.mp3"))
+        return Rules.programFileUrl(AppPath, Rules.gradeSoundFile(grade))
     }
 
     function showMessageBox(show, type, data) {

@@ -18,8 +18,7 @@ Item {
              : stars === 2 ? "result_goodjob.png" : stars === 3 ? "result_excellent.png" : "result_wrong.png"
     }
     function sound(stars) {
-        var names = { 0: "gradeTryAgain.mp3", 1: "gradeNiceTry.mp3", 2: "gradeGoodJob.mp3", 3: "gradeExcellent.mp3" }
-        return Rules.programFileUrl(AppPath, "sound/" + (names[stars] !== undefined ? names[stars] : "gradeWrong.mp3"))
+        return Rules.programFileUrl(AppPath, Rules.gradeSoundFile(stars))
     }
     function startTrophy(stars, sounds) {
         stopTrophy()

@@ -132,6 +132,13 @@ function buildReviewRecord(recordId, duration, results, count) {
     return JSON.stringify(record)
 }
 
+// The sound of a grade of 0 to 3 stars, in the program's sound folder;
+// any other grade is the wrong answer's.
+function gradeSoundFile(stars) {
+    var names = { 0: "gradeTryAgain.mp3", 1: "gradeNiceTry.mp3", 2: "gradeGoodJob.mp3", 3: "gradeExcellent.mp3" }
+    return "sound/" + (names[stars] !== undefined ? names[stars] : "gradeWrong.mp3")
+}
+
 // The summary's trophy by the share of the stars earned.
 function summaryGrade(stars, exerciseCount) {
     var ratio = exerciseCount > 0 ? stars / (3 * exerciseCount) : 0
