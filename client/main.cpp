@@ -1,4 +1,4 @@
-#include "ClientEntry.h"
+#include "app/ClientEntry.h"
 
 int main(int argc, char **argv)
 {

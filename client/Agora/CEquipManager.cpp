@@ -1,10 +1,10 @@
 #include "Agora/CEquipManager.h"
 
 #include "Agora/AgoraEngine.h"
-#include "AsyncTask.h"
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 #include "common/SystemHelper.h"
+#include "server/AsyncTask.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

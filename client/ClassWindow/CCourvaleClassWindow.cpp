@@ -14,10 +14,10 @@
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "ClassWindow/CTrophyWidget.h"
-#include "ShadowWindow.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "common/SystemHelper.h"
+#include "lobby/ShadowWindow.h"
 #include "services/WsDataAVQuality.h"
 #include "services/WsDataNetworkMachine.h"
 

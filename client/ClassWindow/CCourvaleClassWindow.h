@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Agora/video_faceunity/BundleInfo.h"
-#include "AsyncTask.h"
 #include "BaseWindow/BaseCefWindow.h"
 #include "BaseWindow/ZoomInfo.h"
 #include "ClassWindow/CClassStateThread.h"
@@ -11,6 +10,7 @@
 #include "ClassWindow/NoticePlayer.h"
 #include "ClassWindow/RoleViewHost.h"
 #include "IKXAudioInterface.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanCourse.h"
 #include "services/ZorvanServerTriggers.h"
 #include <rtc/RtcEngine.h>

@@ -1,7 +1,7 @@
 #include "ClassWindow/CCourvaleClassWindow.h"
 
 #include "ClassWindow/CCorrectWords.h"
-#include "ShadowWindow.h"
+#include "lobby/ShadowWindow.h"
 
 #include <QEvent>
 #include <QExposeEvent>

@@ -4,11 +4,11 @@
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "ClassWindow/VideoWindow.h"
-#include "ShadowWindow.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
 #include "common/CorvaleAppBase.h"
+#include "lobby/ShadowWindow.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,7 +5,6 @@
 
 #include "Agora/AgoraEngine.h"
 #include "BaseWindow/CCommonPopup.h"
-#include "CClassManager.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CClassLoadingView.h"
 #include "ClassWindow/CClassMuteGuideView.h"
@@ -17,9 +16,10 @@
 #include "ClassWindow/CIssueView.h"
 #include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindow/CTrophyWidget.h"
-#include "ShadowWindow.h"
 #include "common/ClientLog.h"
 #include "common/SystemHelper.h"
+#include "lobby/CClassManager.h"
+#include "lobby/ShadowWindow.h"
 
 #include <json/json.h>
 

@@ -1,12 +1,12 @@
 #include "ClassWindow/ClassroomDoorKeeper.h"
 
-#include "AsyncTask.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "DownloadManager/DownloadTask.h"
 #include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
 #include "common/CorvaleAppBase.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordDownloadCourseware.h"
 #include "services/analytics/KXActionRecordExtractCourseware.h"

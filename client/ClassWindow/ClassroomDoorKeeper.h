@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AsyncTask.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanCourse.h"
 
 #include <QObject>

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "Agora/AgoraEngine.h"
-#include "CAccountManager.h"
-#include "CClassManager.h"
-#include "CCorvaleApp.h"
-#include "CCourvaleMainWindow.h"
 #include "GrabKeep.h"
-#include "JQmlTableModel.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "QuickInput.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
+#include "app/CCorvaleApp.h"
 #include "common/CConfigManager.h"
 #include "common/SystemHelper.h"
+#include "lobby/CAccountManager.h"
+#include "lobby/CClassManager.h"
+#include "lobby/CCourvaleMainWindow.h"
+#include "lobby/JQmlTableModel.h"
 
 #include <QCoreApplication>
 #include <QDir>

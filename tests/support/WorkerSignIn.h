@@ -2,7 +2,7 @@
 
 // Starts a worker as the student client and signs the demo student in with
 // the password, as the lobby does, waiting for the answer on this thread.
-#include "AsyncTask.h"
+#include "server/AsyncTask.h"
 
 #include <QList>
 #include <QObject>

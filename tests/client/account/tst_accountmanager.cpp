@@ -8,8 +8,6 @@
 // each run in a child of their own: the funnel's once-flags and the
 // first-install state belong to the process.
 #include "AnalyticsEvents.h"
-#include "AsyncTask.h"
-#include "CAccountManager.h"
 #include "SchoolServer.h"
 #include "SuiteLauncher.h"
 #include "TestApp.h"
@@ -20,6 +18,8 @@
 #include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
 #include "common/ClientSystemInfo.h"
+#include "lobby/CAccountManager.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 

@@ -10,11 +10,8 @@
 // popups). Like the controller suite it runs a copy of itself from a
 // temporary program folder.
 #include "AnalyticsEvents.h"
-#include "AsyncTask.h"
 #include "BaseWindow/CBaseWindow.h"
-#include "CAccountManager.h"
 #include "GrabKeep.h"
-#include "JQmlTableModel.h"
 #include "QuickInput.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
@@ -23,6 +20,9 @@
 #include "TestEnv.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
+#include "lobby/CAccountManager.h"
+#include "lobby/JQmlTableModel.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // The dialling-code models of the account controller: the rows that the
 // server's list gives, the roles a QML table reads, and the search.
-#include "CAccountManager.h"
-#include "JQmlTableModel.h"
+#include "lobby/CAccountManager.h"
+#include "lobby/JQmlTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -2,8 +2,8 @@
 // system's authorities and those of the file CURL_CA_BUNDLE names, with
 // certificate errors still failing the request. Against two school servers,
 // each with a test authority of its own.
-#include "QmlNetworkFactory.h"
 #include "SchoolServer.h"
+#include "app/QmlNetworkFactory.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

@@ -4,9 +4,9 @@
 //                                         after the start sequence
 //   LOBBY title=<title> splash=<0|1>      once the lobby window is shown
 // and calls the lobby's Exit() once the file "exit-now" appears beside it.
-#include "CCorvaleApp.h"
-#include "CCourvaleMainWindow.h"
-#include "ClientEntry.h"
+#include "app/CCorvaleApp.h"
+#include "app/ClientEntry.h"
+#include "lobby/CCourvaleMainWindow.h"
 
 #include <QApplication>
 #include <QFile>

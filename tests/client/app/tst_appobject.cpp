@@ -2,8 +2,8 @@
 // updater receives it, the runtime folders on PATH, the [ANS] readers of
 // config/interface.ini, the API host of the probe and the ping delay. Runs
 // from a temporary program folder (ProgramCopy), with its own settings.
-#include "CCorvaleApp.h"
 #include "ProgramCopy.h"
+#include "app/CCorvaleApp.h"
 #include "common/CLogWarpper.h"
 #include "common/ClientSystemInfo.h"
 #include "services/ZorvanDataCenter.h"

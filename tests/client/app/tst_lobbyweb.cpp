@@ -3,11 +3,11 @@
 // the page's log lines, and the partner window's links and events. The
 // analytics pipeline is stopped, so every event lands in the queue file.
 #include "BaseWindow/WebPageToken.h"
-#include "LobbyWeb/ArdmoorAccess.h"
-#include "LobbyWeb/RankLevelWindow.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "XLogFiles.h"
+#include "lobby/web/ArdmoorAccess.h"
+#include "lobby/web/RankLevelWindow.h"
 #include "services/analytics/KXActionRecordManager.h"
 #include "services/analytics/KXActionRecordWorker.h"
 

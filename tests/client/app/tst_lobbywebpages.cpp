@@ -4,16 +4,16 @@
 // close, and the token kept out of the log. The engine trusts the server's
 // test authority through a temporary HOME whose NSS database holds it.
 #include "BaseWindow/CCommonPopup.h"
-#include "CCorvaleApp.h"
-#include "CCourvaleMainWindow.h"
 #include "GrabKeep.h"
-#include "LobbyWeb/ArdmoorAccess.h"
-#include "LobbyWeb/RankLevelWindow.h"
-#include "LobbyWeb/StageTestWindow.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
 #include "XLogFiles.h"
+#include "app/CCorvaleApp.h"
+#include "lobby/CCourvaleMainWindow.h"
+#include "lobby/web/ArdmoorAccess.h"
+#include "lobby/web/RankLevelWindow.h"
+#include "lobby/web/StageTestWindow.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 

@@ -4,11 +4,11 @@
 // temporary program folder (ProgramCopy) whose `updater` is a compiled
 // stand-in, so nothing can install over the build tree; every process it
 // ends is one this suite started.
-#include "CCorvaleApp.h"
-#include "CUpdateManager.h"
 #include "ProgramCopy.h"
+#include "app/CCorvaleApp.h"
 #include "common/CommonAPI.h"
 #include "common/CommonFunc.h"
+#include "lobby/CUpdateManager.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QDir>

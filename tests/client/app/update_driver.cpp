@@ -6,10 +6,10 @@
 // output
 //   TIP <x> <y>      the screen point of the tip's OK button
 // The click itself comes from the test, on the display.
-#include "AsyncTask.h"
-#include "CCorvaleApp.h"
-#include "CCourvaleMainWindow.h"
-#include "ClientEntry.h"
+#include "app/CCorvaleApp.h"
+#include "app/ClientEntry.h"
+#include "lobby/CCourvaleMainWindow.h"
+#include "server/AsyncTask.h"
 
 #include <QQuickItem>
 #include <QTimer>

@@ -8,7 +8,6 @@
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini is its own.
 #include "AnalyticsEvents.h"
-#include "CClassManager.h"
 #include "ClassPageFixture.h"
 #include "ClassTestMain.h"
 #include "ClassWindow/CClassEvaluateView.h"
@@ -22,6 +21,7 @@
 #include "TovrelQmlResources.h"
 #include "common/CConfigManager.h"
 #include "kxHttps.h"
+#include "lobby/CClassManager.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QJsonObject>

@@ -4,7 +4,6 @@
 // school server's scoring route, and the page gets "RecordScore". Also the
 // private recording folder: unique files, deleted after the answer,
 // leftovers removed when the window is made.
-#include "AsyncTask.h"
 #include "ClassPageFixture.h"
 #include "ClassTestMain.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
@@ -16,6 +15,7 @@
 #include "TovrelQmlResources.h"
 #include "WorkerSignIn.h"
 #include "common/CGlobalLanguage.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QAudioDeviceInfo>

@@ -17,10 +17,8 @@
 // [classroom] intervals) is its own.
 #include "Agora/AgoraEngine.h"
 #include "AnalyticsEvents.h"
-#include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "CCefWindow.h"
-#include "CClassManager.h"
 #include "ClassPageScript.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CCorrectWords.h"
@@ -42,6 +40,8 @@
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
+#include "lobby/CClassManager.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanUser.h"
 

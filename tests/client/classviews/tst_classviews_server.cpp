@@ -7,7 +7,6 @@
 // The suite runs a copy of itself from a temporary program folder, so that
 // config/interface.ini (naming the school server and a short analytics
 // interval) is its own; XDG_CONFIG_HOME is a temporary folder.
-#include "AsyncTask.h"
 #include "ClassViewStandIns.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CIssueView.h"
@@ -18,6 +17,7 @@
 #include "TovrelQmlResources.h"
 #include "ViewTestSupport.h"
 #include "common/CGlobalLanguage.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 

@@ -6,7 +6,6 @@
 // folder, the client's log, and scripts run in the page. The suite runs from
 // a temporary copy of its program (settings and config/interface.ini of its
 // own) in one process with the real browser engine.
-#include "AsyncTask.h"
 #include "ClassPageScript.h"
 #include "ClassTestMain.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
@@ -20,6 +19,7 @@
 #include "WorkerSignIn.h"
 #include "XLogFiles.h"
 #include "kxHttps.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QDir>

@@ -11,7 +11,6 @@
 // intervals) is its own.
 #include "Agora/AgoraEngine.h"
 #include "AnalyticsEvents.h"
-#include "AsyncTask.h"
 #include "BaseWindow/CCommonPopup.h"
 #include "ClassPageScript.h"
 #include "ClassTestMain.h"
@@ -30,6 +29,7 @@
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
+#include "server/AsyncTask.h"
 #include "services/LastErrorTag.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanUser.h"

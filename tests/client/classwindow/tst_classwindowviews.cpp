@@ -23,7 +23,7 @@
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "ClassWindowSuite.h"
 #include "GrabKeep.h"
-#include "ShadowWindow.h"
+#include "lobby/ShadowWindow.h"
 
 #include <QGuiApplication>
 #include <QJsonDocument>

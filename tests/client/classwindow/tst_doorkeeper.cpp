@@ -7,7 +7,6 @@
 // The suite runs a copy of itself from a temporary program folder, so that
 // config/interface.ini (naming the school server) and the courses folder are
 // its own.
-#include "AsyncTask.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
@@ -17,6 +16,7 @@
 #include "TestEnv.h"
 #include "WorkerSignIn.h"
 #include "common/CGlobalLanguage.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QDir>

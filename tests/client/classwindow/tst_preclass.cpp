@@ -7,7 +7,6 @@
 // No browser engine runs here: the window's page events are read through
 // its probe. The suite runs from a temporary copy of its program, so that
 // config/interface.ini is its own.
-#include "AsyncTask.h"
 #include "ClassWindow/CCourvaleClassWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -19,6 +18,7 @@
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
 #include "WorkerSignIn.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 

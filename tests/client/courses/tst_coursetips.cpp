@@ -3,11 +3,11 @@
 // pass: the main tip texts before and during a class, ended lessons, the
 // intensive and test durations, the hidden lobby, the review tip, equal
 // starts, and stop.
-#include "CClassManager.h"
-#include "CCourseTips.h"
 #include "LobbyHost.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "lobby/CClassManager.h"
+#include "lobby/CCourseTips.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QDateTime>

@@ -4,9 +4,6 @@
 // button, the grade picture), grabbed and checked; the named texts of each
 // screen read back with Tesseract, its named pictures showing artwork.
 #include "BaseWindow/WindowContext.h"
-#include "CClassManager.h"
-#include "CCourseListModel.h"
-#include "CStageTestListModel.h"
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
 #include "ScreenCheck.h"
@@ -14,6 +11,9 @@
 #include "TestEnv.h"
 #include "TovrelQmlResources.h"
 #include "common/CConfigManager.h"
+#include "lobby/CClassManager.h"
+#include "lobby/CCourseListModel.h"
+#include "lobby/CStageTestListModel.h"
 #include "services/ZorvanDataCenter.h"
 
 #include <QJsonArray>

@@ -4,16 +4,16 @@
 // about to start, the control bar to the intensive, AI and stage-test
 // screens and back, a stage's lesson list, the lock toast and the lesson
 // rating screen. Every screen is grabbed and its named texts read back.
-#include "CClassManager.h"
-#include "CLevelListModel.h"
-#include "COutlineWindow.h"
 #include "ClassWindow/ClassroomDoorKeeper.h"
-#include "GuideVideo/CGuideVideoManager.h"
-#include "GuideVideo/CGuideVideoWindow.h"
 #include "LobbyFixture.h"
-#include "LobbyWeb/RankLevelWindow.h"
-#include "LobbyWeb/StageTestWindow.h"
 #include "ScreenCheck.h"
+#include "lobby/CClassManager.h"
+#include "lobby/CLevelListModel.h"
+#include "lobby/COutlineWindow.h"
+#include "lobby/guide/CGuideVideoManager.h"
+#include "lobby/guide/CGuideVideoWindow.h"
+#include "lobby/web/RankLevelWindow.h"
+#include "lobby/web/StageTestWindow.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudent.h"
 

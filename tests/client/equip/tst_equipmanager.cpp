@@ -6,13 +6,13 @@
 
 #include "Agora/AgoraEngine.h"
 #include "Agora/CEquipManager.h"
-#include "AsyncTask.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
 #include "SoundRig.h"
 #include "TestApp.h"
 #include "common/CConfigManager.h"
 #include "common/SystemHelper.h"
+#include "server/AsyncTask.h"
 
 #include <rtc/RtcEngine.h>
 

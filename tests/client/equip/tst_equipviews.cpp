@@ -5,7 +5,6 @@
 
 #include "Agora/AgoraEngine.h"
 #include "Agora/CEquipManager.h"
-#include "AsyncTask.h"
 #include "BaseWindow/WindowContext.h"
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
@@ -16,6 +15,7 @@
 #include "TovrelQmlResources.h"
 #include "common/CConfigManager.h"
 #include "common/SystemHelper.h"
+#include "server/AsyncTask.h"
 
 #include <rtc/RtcEngine.h>
 

@@ -10,8 +10,6 @@
 #include "BaseWindow/WindowContext.h"
 #include "BaseWindow/WindowUrls.h"
 #include "GrabKeep.h"
-#include "GuideVideo/CGuideVideoManager.h"
-#include "GuideVideo/CGuideVideoWindow.h"
 #include "ProgramCopy.h"
 #include "QCefView.h"
 #include "SchoolServer.h"
@@ -19,6 +17,8 @@
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "common/CConfigManager.h"
+#include "lobby/guide/CGuideVideoManager.h"
+#include "lobby/guide/CGuideVideoWindow.h"
 #include "services/ZorvanServerTriggers.h"
 
 #include <QGuiApplication>

@@ -5,7 +5,6 @@
 // the channel (the RTC scenario of the demo data), the page leaves the class
 // and the lobby comes back. Both windows are grabbed for a look.
 #include "Agora/AgoraEngine.h"
-#include "CClassManager.h"
 #include "ClassPageScript.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CClassTokenInvalidView.h"
@@ -17,6 +16,7 @@
 #include "ScreenCheck.h"
 #include "TestEnv.h"
 #include "XLogFiles.h"
+#include "lobby/CClassManager.h"
 
 #include <QScreen>
 #include <QtTest>

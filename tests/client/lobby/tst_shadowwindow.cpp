@@ -3,9 +3,9 @@
 // it, a real click through the film, and the watched-window list.
 #include "../basewindow/ProgramDirRun.h"
 #include "GrabKeep.h"
-#include "ShadowWindow.h"
 #include "TovrelQmlResources.h"
 #include "common/CConfigManager.h"
+#include "lobby/ShadowWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "COutlineWindow.h"
 #include "LobbyFixture.h"
 #include "OutlineSoundsPlayed.h"
+#include "lobby/COutlineWindow.h"
 
 #include <QFile>
 #include <QImage>

@@ -8,13 +8,13 @@
 // with the guide video not yet watched: its automatic start with the SMPTE
 // bars on the screen, its end closing it and marking it watched, and the
 // settings menu playing it again.
-#include "CClassManager.h"
-#include "COutlineWindow.h"
-#include "GuideVideo/CGuideVideoManager.h"
-#include "GuideVideo/CGuideVideoWindow.h"
 #include "LobbyOutline.h"
 #include "QCefView.h"
 #include "SoundRig.h"
+#include "lobby/CClassManager.h"
+#include "lobby/COutlineWindow.h"
+#include "lobby/guide/CGuideVideoManager.h"
+#include "lobby/guide/CGuideVideoWindow.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

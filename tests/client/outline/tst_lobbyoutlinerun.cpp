@@ -11,10 +11,10 @@
 //   score is still delayed at the server: the passes after it keep their own
 //   grades; the record saved at the server with the stars and mark of these
 //   answers, and the summary read back by OCR.
-#include "COutlineWindow.h"
 #include "LobbyOutline.h"
 #include "QCefView.h"
 #include "SoundRig.h"
+#include "lobby/COutlineWindow.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

@@ -5,10 +5,8 @@
 //
 // The suite runs from a copy of its program (config/interface.ini names the
 // server; the sounds are linked beside it), with a private sound server.
-#include "AsyncTask.h"
 #include "BaseWindow/WindowContext.h"
 #include "BaseWindow/WindowUrls.h"
-#include "COutlineWindow.h"
 #include "GrabKeep.h"
 #include "OutlineSoundsPlayed.h"
 #include "ProgramCopy.h"
@@ -19,6 +17,8 @@
 #include "TestEnv.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
+#include "lobby/COutlineWindow.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanServerTriggers.h"
 

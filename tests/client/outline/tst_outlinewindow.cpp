@@ -7,14 +7,14 @@
 //
 // The suite runs from a copy of its program, so that config/interface.ini
 // (naming the server, short analytics intervals) is its own.
-#include "AsyncTask.h"
-#include "COutlineWindow.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
 #include "SoundRig.h"
 #include "TestApp.h"
 #include "TestEnv.h"
 #include "common/CGlobalLanguage.h"
+#include "lobby/COutlineWindow.h"
+#include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
 

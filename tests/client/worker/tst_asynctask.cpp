@@ -5,7 +5,6 @@
 // The suite runs a copy of itself from a temporary program folder, so that
 // config/interface.ini (naming the school server), the settings file,
 // update.no and the log are its own; XDG_CONFIG_HOME is a temporary folder.
-#include "AsyncTask.h"
 #include "DownloadManager/DownloadManager.h"
 #include "SchoolServer.h"
 #include "SuiteLauncher.h"
@@ -16,6 +15,7 @@
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
+#include "server/AsyncTask.h"
 #include "services/LastErrorTag.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudentClassSchedule.h"
