@@ -142,6 +142,7 @@ void CCorvaleApp::onInitTask(QString baseConfig, QString deviceConfig, QString i
     logWarpper()->prepareCrashCourier();
 
     m_updateManager.reset(new CUpdateManager);
+    connectUpdateManager(m_updateManager.data());
     if (!m_updateManager->CheckUpdater()) {
         // An updater is at work (or was just started to restore): no lobby.
         LOG_INFO("[CLIENT] the update check says quit");
@@ -151,6 +152,9 @@ void CCorvaleApp::onInitTask(QString baseConfig, QString deviceConfig, QString i
 
     CConfigManager::GetInstance()->IsFirstLogin();
     m_mainWindow = new CCourvaleMainWindow;
+    connect(m_mainWindow, &CCourvaleMainWindow::signalUserId, this, &CCorvaleApp::setUserId);
+    connect(m_mainWindow, &CCourvaleMainWindow::signalUpdateAccepted, m_updateManager.data(),
+            [this] { m_updateManager->StartUpdater(QStringLiteral("all")); });
     m_mainWindow->Init();
     connectTray();
     connect(m_updateManager.data(), &CUpdateManager::signalShowUpdateTip, m_mainWindow,
@@ -253,6 +257,19 @@ QStringList CCorvaleApp::updaterArguments(const QString &url, const QString &sum
               << QStringLiteral("-dns=%1").arg(hosts.dnsServers)
               << QStringLiteral("-pid=%1").arg(QCoreApplication::applicationPid());
     return arguments;
+}
+
+void CCorvaleApp::connectUpdateManager(CUpdateManager *manager)
+{
+    if (m_asyncTask)
+        connect(m_asyncTask.data(), &AsyncTask::responseGetClientVersionInfo, manager,
+                &CUpdateManager::onGetClientVersionInfo);
+    connect(manager, &CUpdateManager::signalStartBackgroundUpdate, this,
+            [this, manager](const QString &url, const QString &md5, const QString &type,
+                            const QString &signature, bool fullPackage) {
+                if (!runBackgroundUpdate(url, md5, type, signature, fullPackage))
+                    manager->updaterStartFailed();
+            });
 }
 
 bool CCorvaleApp::runBackgroundUpdate(const QString &url, const QString &sum, const QString &type,

@@ -53,6 +53,9 @@ public:
     void recordCrash(QString reportName, QString appName, QString userId) override;
     QSharedPointer<ZorvanDataCenter> dataCenter() override;
 
+    // Wires an update manager to this application: the worker's version
+    // answer in, the updater's start out.
+    void connectUpdateManager(CUpdateManager *manager);
     // Starts <AppConfigLocation>/updaterTemp/updater detached from the program
     // folder and quits the event loop; true when the updater started. The
     // package kind is the update manager's (the zip package without one).

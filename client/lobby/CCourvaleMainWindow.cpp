@@ -111,9 +111,8 @@ void CCourvaleMainWindow::Init()
             &CCourvaleMainWindow::LoginLoadingStart);
     connect(m_accountManager.data(), &CAccountManager::signalServerTriggers, this,
             &CCourvaleMainWindow::SetServerTriggers);
-    connect(m_accountManager.data(), &CAccountManager::signalUserId, this, [app](QString id) {
-        if (app)
-            app->setUserId(id);
+    connect(m_accountManager.data(), &CAccountManager::signalUserId, this, [this](QString id) {
+        emit signalUserId(id);
         // The crash note names the signed-in student.
         CrashHandlerSetUserId(id.toInt());
     });
@@ -143,6 +142,20 @@ void CCourvaleMainWindow::Init()
     m_rankLevelWindow.reset(new RankLevelWindow(this));
     m_stageTestWindow.reset(new StageTestWindow(this));
     m_ardmoorAccess.reset(new ArdmoorAccess(this));
+    for (LobbyWebWindow *web : { static_cast<LobbyWebWindow *>(m_rankLevelWindow.data()),
+                                 static_cast<LobbyWebWindow *>(m_stageTestWindow.data()),
+                                 static_cast<LobbyWebWindow *>(m_ardmoorAccess.data()) }) {
+        connect(web, &LobbyWebWindow::signalAskReturn, this, &CCourvaleMainWindow::ShowReturnMessageBox);
+        connect(web, &LobbyWebWindow::signalTokenInvalid, this, &CCourvaleMainWindow::onTokenInvalid);
+    }
+    // The return box answers for whichever web window is visible: its No
+    // closes each of them.
+    connect(m_returnMessageBox.data(), &CCommonPopup::signalClickNo, m_rankLevelWindow.data(),
+            &RankLevelWindow::stopRank);
+    connect(m_returnMessageBox.data(), &CCommonPopup::signalClickNo, m_stageTestWindow.data(),
+            &StageTestWindow::stopStageTest);
+    connect(m_returnMessageBox.data(), &CCommonPopup::signalClickNo, m_ardmoorAccess.data(),
+            &ArdmoorAccess::stopStageTest);
 
     // 8. The native quit question, for when a web window covers the lobby.
     m_quitPopup.reset(new CCommonPopup(2, 0, 1, 3));
@@ -366,9 +379,8 @@ void CCourvaleMainWindow::RecordShowUpdateTip(QString version, QString updateTyp
 
 void CCourvaleMainWindow::onUpdateClickResult(bool result, QString version)
 {
-    CCorvaleApp *app = CCorvaleApp::instance();
-    if (result && app && app->updateManager())
-        app->updateManager()->StartUpdater(QStringLiteral("all"));
+    if (result)
+        emit signalUpdateAccepted();
     KXActionRecordUpdateChoice record;
     record.update_choice = result;
     record.remote_client_version = version;

@@ -86,6 +86,10 @@ signals:
     void signalTokenInvalid(QString error);
     void signalShowUpdateTip(QString version, QString logs, QString updateType);
     void signalShowAdTip(int adId, QString adUrl);
+    // To the application object: the signed-in user's id ("0" at sign-out),
+    // and the user's yes to the update tip.
+    void signalUserId(QString id);
+    void signalUpdateAccepted();
 
 public slots:
     Q_INVOKABLE void Exit();

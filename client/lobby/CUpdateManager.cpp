@@ -1,11 +1,10 @@
 #include "lobby/CUpdateManager.h"
 
 #include "ProcessScan.h"
-#include "app/CCorvaleApp.h"
 #include "common/ClientLog.h"
 #include "common/CommonAPI.h"
 #include "common/CommonFunc.h"
-#include "server/AsyncTask.h"
+#include "common/CorvaleAppBase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,6 +15,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLockFile>
+#include <QMetaMethod>
 #include <QStandardPaths>
 
 namespace {
@@ -40,10 +40,6 @@ long long versionPart(const QStringList &parts, int index)
 CUpdateManager::CUpdateManager(QObject *parent)
     : QObject(parent)
 {
-    CCorvaleApp *app = CCorvaleApp::instance();
-    if (app && app->asyncTask())
-        connect(app->asyncTask(), &AsyncTask::responseGetClientVersionInfo, this,
-                &CUpdateManager::onGetClientVersionInfo);
 }
 
 QString CUpdateManager::tempUpdaterDir()
@@ -158,13 +154,15 @@ bool CUpdateManager::StartUpdater(const QString &type)
     const QString url = recover ? QString() : packageUrl();
     const QString md5 = recover ? QString() : packageMd5();
     const QString signature = recover ? QString() : packageSignature();
-    CCorvaleApp *app = CCorvaleApp::instance();
-    // The application object quits also when the start fails; the logs of
-    // this run are then uploaded at exit like any other.
-    if (!app || !app->runBackgroundUpdate(url, md5, type, signature, IsFullPackage()))
+    const bool handedOn
+        = isSignalConnected(QMetaMethod::fromSignal(&CUpdateManager::signalStartBackgroundUpdate));
+    if (!handedOn)
         m_updaterStarted = false;
+    // The owner quits also when the start fails; the logs of this run are
+    // then uploaded at exit like any other.
+    emit signalStartBackgroundUpdate(url, md5, type, signature, IsFullPackage());
     LOG_INFO("[CLIENT] start update app end");
-    return app != nullptr;
+    return handedOn;
 }
 
 bool CUpdateManager::CopyTempUpdater()

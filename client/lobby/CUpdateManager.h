@@ -22,14 +22,15 @@ class CUpdateManager : public QObject
 {
     Q_OBJECT
 public:
-    // Connects the running application's worker (responseGetClientVersionInfo)
-    // when there is one.
+    // The owner connects the worker's version answer to onGetClientVersionInfo
+    // and starts the updater on signalStartBackgroundUpdate.
     explicit CUpdateManager(QObject *parent = nullptr);
 
     // The start-up check: false when the client must quit now.
     bool CheckUpdater();
-    // Copies the updater and hands its start to the application object, which
-    // quits; type "all" or "onlyRecover". True when the start was handed on.
+    // Copies the updater and hands its start to the owner (which quits) through
+    // signalStartBackgroundUpdate; type "all" or "onlyRecover". True when the
+    // start was handed on.
     bool StartUpdater(const QString &type);
     bool IsFullPackage() const { return m_forceUpdate && !m_incForceUpdate; }
     bool IsUpdaterStarted() const { return m_updaterStarted; }
@@ -60,9 +61,14 @@ public:
 
 signals:
     void signalShowUpdateTip(QString version, QString logs, QString updateType);
+    // Asks the owner to start the copied updater; a failed start is answered
+    // at once through updaterStartFailed().
+    void signalStartBackgroundUpdate(QString url, QString md5, QString type, QString signature,
+                                     bool fullPackage);
 
 public slots:
     void onGetClientVersionInfo(int code, QString result);
+    void updaterStartFailed() { m_updaterStarted = false; }
 
 private:
     // True when a live process holds the temporary updater's lock and runs

@@ -1,10 +1,8 @@
 #include "lobby/web/ArdmoorAccess.h"
 
-#include "BaseWindow/CCommonPopup.h"
 #include "BaseWindow/WebPageToken.h"
 #include "common/ClientLog.h"
 #include "common/CorvaleAppBase.h"
-#include "lobby/CCourvaleMainWindow.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudent.h"
 #include "services/analytics/KXActionRecordArdmoorLink.h"
@@ -23,14 +21,9 @@ const ZorvanStudent *student(const QSharedPointer<ZorvanUser> &user)
 }
 } // namespace
 
-ArdmoorAccess::ArdmoorAccess(CCourvaleMainWindow *lobby)
+ArdmoorAccess::ArdmoorAccess(QWindow *lobby)
     : LobbyWebWindow(lobby)
 {
-    // The lobby's return box answers for whichever web window is visible:
-    // its No closes the partner page too.
-    if (lobby && lobby->GetReturnMessageBox())
-        connect(lobby->GetReturnMessageBox(), &CCommonPopup::signalClickNo, this,
-                &ArdmoorAccess::stopStageTest);
 }
 
 QString ArdmoorAccess::getArdmoorIcon(ArdmoorAccess::ArdmoorSorce sorce_type)

@@ -21,7 +21,7 @@ public:
     };
     Q_ENUM(ArdmoorAction)
 
-    explicit ArdmoorAccess(CCourvaleMainWindow *lobby);
+    explicit ArdmoorAccess(QWindow *lobby);
 
 signals:
     // Stored on the server for the signed-in user (AsyncTask, queued).

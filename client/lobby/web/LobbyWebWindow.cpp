@@ -3,12 +3,11 @@
 #include "BaseWindow/WebPageToken.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
-#include "lobby/CCourvaleMainWindow.h"
 #include "lobby/web/ReturnButton.h"
 
 #include <QJsonObject>
 
-LobbyWebWindow::LobbyWebWindow(CCourvaleMainWindow *lobby)
+LobbyWebWindow::LobbyWebWindow(QWindow *lobby)
     : BaseCefWindow(lobby, QStringLiteral("about:blank"))
     , m_pLobbyWindow(lobby)
     , m_pReturnButton(new ReturnButton(lobby))
@@ -67,8 +66,8 @@ void LobbyWebWindow::returnClicked()
 {
     if (m_bRankFinished)
         stopPage();
-    else if (m_pLobbyWindow)
-        m_pLobbyWindow->ShowReturnMessageBox();
+    else
+        emit signalAskReturn();
 }
 
 bool LobbyWebWindow::oneText(const QVariantList &arguments, QJsonObject &object)
@@ -88,8 +87,7 @@ void LobbyWebWindow::onPageTokenInvalid(const QVariantList &arguments)
         ? object.value(QStringLiteral("prompt")).toString()
         : QStringLiteral("登陆信息已过期，请重新登陆");
     stopPage();
-    if (m_pLobbyWindow)
-        m_pLobbyWindow->onTokenInvalid(prompt);
+    emit signalTokenInvalid(prompt);
 }
 
 void LobbyWebWindow::onSetRankState(const QVariantList &arguments)

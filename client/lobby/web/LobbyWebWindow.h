@@ -4,24 +4,31 @@
 
 #include <QUrl>
 
-class CCourvaleMainWindow;
 class ReturnButton;
 
 // What the lobby's web windows (level ranking, stage test, partner page)
 // share: a web page over the whole lobby with the back button in its corner,
 // and the page's three calls "TokenInvalid", "SetRankState" and "Log".
 // A page opens only at an https URL; the token in it never reaches the log.
+// The lobby that owns the window answers its two requests (the return
+// question, an invalid token) and connects its return box's No.
 // GUI thread only.
 class LobbyWebWindow : public BaseCefWindow
 {
     Q_OBJECT
 public:
-    explicit LobbyWebWindow(CCourvaleMainWindow *lobby);
+    explicit LobbyWebWindow(QWindow *lobby);
     ~LobbyWebWindow() override;
 
     ReturnButton *returnButton() const { return m_pReturnButton; }
     bool rankFinished() const { return m_bRankFinished; }
     QString defaultUrl() const { return m_sDefaultUrl; }
+
+signals:
+    // The page is not finished: the lobby asks before closing it.
+    void signalAskReturn();
+    // The page found the sign-in expired; the window has closed.
+    void signalTokenInvalid(QString prompt);
 
 public slots:
     // The back button: closes at once when the page allows it, otherwise the
@@ -38,7 +45,7 @@ protected:
     // The window's close with refresh rule (stopRank / stopStageTest).
     virtual void stopPage() = 0;
 
-    CCourvaleMainWindow *m_pLobbyWindow; // not owned
+    QWindow *m_pLobbyWindow; // not owned
     ReturnButton *m_pReturnButton; // owned
     bool m_bRankFinished = true;
 

@@ -1,18 +1,14 @@
 #include "lobby/web/RankLevelWindow.h"
 
-#include "BaseWindow/CCommonPopup.h"
 #include "BaseWindow/WebPageToken.h"
 #include "common/ClientLog.h"
 #include "common/CorvaleAppBase.h"
-#include "lobby/CCourvaleMainWindow.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudent.h"
 
-RankLevelWindow::RankLevelWindow(CCourvaleMainWindow *lobby)
+RankLevelWindow::RankLevelWindow(QWindow *lobby)
     : LobbyWebWindow(lobby)
 {
-    if (lobby && lobby->GetReturnMessageBox())
-        connect(lobby->GetReturnMessageBox(), &CCommonPopup::signalClickNo, this, &RankLevelWindow::stopRank);
 }
 
 QUrl RankLevelWindow::rankUrl(const QString &rankLevelUrl, const QString &localOverride, const QString &token)

@@ -9,7 +9,7 @@ class RankLevelWindow : public LobbyWebWindow
 {
     Q_OBJECT
 public:
-    explicit RankLevelWindow(CCourvaleMainWindow *lobby);
+    explicit RankLevelWindow(QWindow *lobby);
 
     // The page URL for a rank URL, the local override and a token; invalid
     // when the chosen URL is no https URL.

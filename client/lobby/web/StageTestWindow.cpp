@@ -1,18 +1,13 @@
 #include "lobby/web/StageTestWindow.h"
 
-#include "BaseWindow/CCommonPopup.h"
 #include "BaseWindow/WebPageToken.h"
 #include "common/CorvaleAppBase.h"
-#include "lobby/CCourvaleMainWindow.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanUser.h"
 
-StageTestWindow::StageTestWindow(CCourvaleMainWindow *lobby)
+StageTestWindow::StageTestWindow(QWindow *lobby)
     : LobbyWebWindow(lobby)
 {
-    if (lobby && lobby->GetReturnMessageBox())
-        connect(lobby->GetReturnMessageBox(), &CCommonPopup::signalClickNo, this,
-                &StageTestWindow::stopStageTest);
 }
 
 void StageTestWindow::startStageTest(QString url)

@@ -8,7 +8,7 @@ class StageTestWindow : public LobbyWebWindow
 {
     Q_OBJECT
 public:
-    explicit StageTestWindow(CCourvaleMainWindow *lobby);
+    explicit StageTestWindow(QWindow *lobby);
 
 signals:
     // The page closed: the lobby's course list is refreshed.

@@ -376,6 +376,7 @@ void TestUpdateManager::updaterCommandLine()
     QFETCH(QStringList, head);
     QFETCH(QString, package);
     CUpdateManager manager;
+    app()->connectUpdateManager(&manager);
     QVERIFY(manager.parseClientResult(answer));
     QVERIFY(manager.StartUpdater(type));
     QVERIFY(manager.IsUpdaterStarted());
@@ -397,6 +398,7 @@ void TestUpdateManager::failedStartClearsTheFlag()
     // will be uploaded.
     QVERIFY(QFile::setPermissions(programDir() + "/updater", QFile::ReadOwner | QFile::WriteOwner));
     CUpdateManager manager;
+    app()->connectUpdateManager(&manager);
     QVERIFY(manager.parseClientResult(kSignedAnswer));
     manager.StartUpdater("all");
     QVERIFY(!manager.IsUpdaterStarted());
@@ -478,6 +480,7 @@ void TestUpdateManager::backupStartsTheRestore()
 {
     QVERIFY(writeFile(programDir() + "/backup/TovrelStudent", "old"));
     CUpdateManager manager;
+    app()->connectUpdateManager(&manager);
     QVERIFY(manager.parseClientResult(kSignedAnswer));
     QVERIFY(!manager.CheckUpdater());
     QVERIFY(manager.IsUpdaterStarted());
