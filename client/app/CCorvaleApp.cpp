@@ -91,7 +91,9 @@ void CCorvaleApp::init()
     }
     connect(m_networkMgr, &kxNetworkMgr::networkStateChanged, this, &CCorvaleApp::onlineStateChanged);
     connect(m_networkMgr, &kxNetworkMgr::outputLogging, this, &CCorvaleApp::onOutputLogging);
-    const QString probeHost = kxNetworkMgr::defaultProbeHost();
+    // The school's host is what the client must reach; the discovered API
+    // host replaces the configured one at the init answer.
+    const QString probeHost = kxNetworkMgr::schoolProbeHost();
     m_networkMgr->setProbeHost(probeHost);
     m_networkMgr->checkNetworkState(probeHost);
 }
@@ -133,10 +135,11 @@ void CCorvaleApp::onInitTask(QString baseConfig, QString deviceConfig, QString i
                              QString staticHost, bool autoLogin)
 {
     Q_UNUSED(deviceConfig)
-    Q_UNUSED(interfaceDomain)
     Q_UNUSED(staticHost)
     Q_UNUSED(autoLogin)
     LOG_INFO("[CLIENT] init apphost info,\nhost:%s", baseConfig.toUtf8().constData());
+    if (m_networkMgr)
+        m_networkMgr->setSchoolDomain(interfaceDomain);
     // The worker stored the host data: the crash handler's report sender can
     // now name the API host.
     logWarpper()->prepareCrashCourier();

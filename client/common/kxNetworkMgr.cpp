@@ -2,8 +2,12 @@
 
 #include "common/kxNetworkMonitorTask.h"
 
+#include "ModulePath.h"
+#include "PrivateProfile.h"
+
 #include <QNetworkConfigurationManager>
 #include <QThread>
+#include <QUrl>
 
 #ifndef TOVREL_PROBE_HOST
 #define TOVREL_PROBE_HOST ""
@@ -50,6 +54,24 @@ kxNetworkMgr::~kxNetworkMgr()
 QString kxNetworkMgr::defaultProbeHost()
 {
     return QStringLiteral(TOVREL_PROBE_HOST);
+}
+
+QString kxNetworkMgr::schoolProbeHost(const QString &interfaceDomain)
+{
+    QString host = QUrl(interfaceDomain).host();
+    if (host.isEmpty()) {
+        const QString configured = QString::fromStdString(
+            winapi::GetPrivateProfileString("region", "domain", "", winapi::GetInterfaceIniPath()));
+        host = QUrl(configured).host();
+    }
+    return host.isEmpty() ? defaultProbeHost() : host;
+}
+
+void kxNetworkMgr::setSchoolDomain(QString interfaceDomain)
+{
+    m_probeHost = schoolProbeHost(interfaceDomain);
+    if (!m_online)
+        checkNetworkRealState();
 }
 
 void kxNetworkMgr::setProbeHost(QString host)

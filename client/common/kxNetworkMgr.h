@@ -36,6 +36,10 @@ public:
     bool isOnline() const { return m_online; }
     // A build setting (TOVREL_PROBE_HOST).
     static QString defaultProbeHost();
+    // The school's API host as the probe host: the host of `interfaceDomain`
+    // (the discovered API address), else of the configured school address
+    // ([region] domain of config/interface.ini), else the default probe host.
+    static QString schoolProbeHost(const QString &interfaceDomain = QString());
 
 signals:
     void doTaskSignal(QString host);
@@ -50,6 +54,9 @@ public slots:
     void OnTaskResult_Slot(QHostInfo info);
     // Resolves the probe host, storing the default one first when none is set.
     void checkNetworkRealState();
+    // The school's API address is known: it becomes the probe host
+    // (schoolProbeHost); while offline it is resolved at once.
+    void setSchoolDomain(QString interfaceDomain);
 
 private:
     QNetworkConfigurationManager *m_configManager = nullptr;

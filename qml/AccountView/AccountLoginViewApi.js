@@ -6,6 +6,12 @@ var kWrongPhone = "请输入正确的手机号"
 var kEmptyLogin = "手机号或密码不能为空!"
 var kCodeSent = "发送验证码成功"
 
+// The notice line's colour: the red of an error, but green for the one
+// notice that reports a success.
+function noticeColor(notice) {
+    return notice === kCodeSent ? "#2E9B4E" : "#F04B3C"
+}
+
 // Whether `phone` with its dialling code matches the code's pattern (a
 // JavaScript regular expression over "<code>-<phone>").
 function checkPhoneNumber(regex, code, phone) {

@@ -269,7 +269,7 @@ FocusScope {
         elide: Text.ElideRight
         font.family: "Microsoft YaHei"
         font.pixelSize: 22 * zm
-        color: "#F04B3C"
+        color: Api.noticeColor(page.notice)
     }
 
     VdButton {

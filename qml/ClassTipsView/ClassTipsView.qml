@@ -65,18 +65,19 @@ Rectangle {
             text: root.tipsText
             fontIndex: "NewUi_7e482520#" + Zoom
         }
+        // On the card, in its top right corner.
         Image {
             objectName: "closeButton"
             width: 38 * Zoom
             height: 38 * Zoom
-            x: parent.width + 21 * Zoom
-            y: 44 * Zoom
+            x: parent.width - width - 28 * Zoom
+            y: 28 * Zoom
             source: ResourceUrl + "NewUi/common/close.png"
             MouseArea { anchors.fill: parent; onClicked: Api.hideTips(root, false) }
         }
         Image {
             objectName: "enterButton"
-            x: 218 * Zoom
+            anchors.horizontalCenter: parent.horizontalCenter
             y: parent.height + 39 * Zoom - height
             width: 400 * Zoom
             height: 80 * Zoom

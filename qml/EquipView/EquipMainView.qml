@@ -57,8 +57,8 @@ Item {
         speakerState = (detect_data & 2) ? 0 : 1
         microphoneState = (detect_data & 4) ? 0 : 1
         systemInfo = "{}"
-        if (!nextPage() && selectedIndex < 0)
-            selectPage(0)
+        // With no device left to check nothing is selected, and no test starts.
+        nextPage()
         EquipMgr.GetSystemInfo()
     }
 

@@ -36,15 +36,26 @@ Item {
         onWheel: wheel.accepted = true
     }
 
-    CvRemoteImage {
-        id: picture
+    // The picture keeps its aspect inside its 678 x 720 box; the close
+    // button and "不再提示" keep to the part it paints.
+    Image {
+        id: box
         objectName: "adPicture"
         width: 678 * Zoom
         height: 720 * Zoom
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -30 * Zoom
-        placeholder: ""
+        asynchronous: true
+        fillMode: Image.PreserveAspectFit
+        visible: status === Image.Ready
         source: root.adUrl
+    }
+    Item {
+        id: picture
+        objectName: "adPainted"
+        anchors.centerIn: box
+        width: box.status === Image.Ready ? box.paintedWidth : box.width
+        height: box.status === Image.Ready ? box.paintedHeight : box.height
     }
 
     Image {

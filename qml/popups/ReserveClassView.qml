@@ -1,9 +1,8 @@
 import QtQuick 2.12
 import "../base"
-import "LobbySettings.js" as Settings
 
-// The new student's booking card with the booking QR code. Closing it goes on
-// with the start chain.
+// The new student's booking card with the booking QR code (the same picture
+// as the control bar's booking popup). Closing it goes on with the start chain.
 Item {
     id: root
     anchors.fill: parent
@@ -33,7 +32,7 @@ Item {
             x: 780 * Zoom
             y: 300 * Zoom
             placeholder: ""
-            source: Settings.reserveQrUrl
+            source: ClassMgr.GetBookingQrUrl()
         }
 
         Image {

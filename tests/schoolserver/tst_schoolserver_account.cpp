@@ -6,6 +6,7 @@
 #include "SchoolServer.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -43,6 +45,13 @@ class TestSchoolServerAccount : public QObject
     Reply fetch(const QString &url, const QByteArray &method = "GET", const QUrlQuery &form = QUrlQuery(),
                 const QByteArray &cookie = QByteArray())
     {
+        return send(url, method, "application/x-www-form-urlencoded",
+                    form.toString(QUrl::FullyEncoded).toUtf8(), cookie);
+    }
+
+    Reply send(const QString &url, const QByteArray &method, const QByteArray &contentType,
+               const QByteArray &body, const QByteArray &cookie)
+    {
         QNetworkRequest request { QUrl(url) };
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setCaCertificates(QSslCertificate::fromPath(m_server.caFile()));
@@ -51,8 +60,8 @@ class TestSchoolServerAccount : public QObject
             request.setRawHeader("Cookie", cookie);
         QNetworkReply *reply = nullptr;
         if (method == "POST") {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-            reply = m_net.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+            request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+            reply = m_net.post(request, body);
         } else {
             reply = m_net.get(request);
         }
@@ -68,13 +77,32 @@ class TestSchoolServerAccount : public QObject
     }
 
     // Signs in with a password; the login cookie of the answer.
-    QByteArray signIn(const QString &base)
+    QByteArray signIn(const QString &base, const QString &password = kPassword)
     {
         const Reply r = fetch(base + "/corvale-web/un/client/login/v2", "POST",
-                              QUrlQuery({ { "phone", kPhone }, { "password", kPassword } }));
-        const QJsonObject result = r.result();
-        return "userId=" + QByteArray::number(result.value("userId").toInt())
-            + ";passToken=" + result.value("passToken").toString().toUtf8() + ";";
+                              QUrlQuery({ { "phone", kPhone }, { "password", password } }));
+        return cookieOf(r.result());
+    }
+
+    static QByteArray cookieOf(const QJsonObject &signInResult)
+    {
+        return "userId=" + QByteArray::number(signInResult.value("userId").toInt())
+            + ";passToken=" + signInResult.value("passToken").toString().toUtf8() + ";";
+    }
+
+    // The answer code of the profile request with `cookie`.
+    int profileCode(const QString &base, const QByteArray &cookie, QString *nickName = nullptr)
+    {
+        const QJsonObject json
+            = fetch(base + "/corvale-web/uc/client/user/student/info", "GET", QUrlQuery(), cookie).json();
+        if (nickName)
+            *nickName = json.value("result")
+                            .toObject()
+                            .value("studentInfo")
+                            .toObject()
+                            .value("nickName")
+                            .toString();
+        return json.value("code").toInt(-1);
     }
 
 private slots:
@@ -228,6 +256,107 @@ private slots:
         const QJsonObject info
             = fetch(base + "/corvale-web/uc/client/user/student/info", "GET", QUrlQuery(), cookie).result();
         QVERIFY(info.value("selfTestUrl").toString().startsWith(base + "/"));
+    }
+
+    // With a state file, what one run issued and changed holds in the next:
+    // the sign-ins (but not one signed out), a registration, a new password
+    // and a new name. Without it a restart forgets them all.
+    void stateFileOutlivesARestart()
+    {
+        QTemporaryDir dir;
+        const QString stateFile = dir.filePath("state.json");
+        QByteArray kept;
+        QByteArray signedOut;
+        {
+            SchoolServer first;
+            first.setStateFile(stateFile);
+            QVERIFY(first.start(false));
+            kept = signIn(first.url());
+            QCOMPARE(send(first.url() + "/corvale-web/uc/client/user/student/info/update", "POST",
+                          "application/json", R"({"name":"Leo"})", kept)
+                         .json()
+                         .value("code")
+                         .toInt(-1),
+                     0);
+            signedOut = cookieOf(fetch(first.url() + "/corvale-web/un/client/loginOrRegister/v2", "POST",
+                                       QUrlQuery({ { "phone", "13900000555" }, { "code", kSmsCode } }))
+                                     .result());
+            QCOMPARE(fetch(first.url() + "/id/logout", "GET", QUrlQuery(), signedOut)
+                         .json()
+                         .value("code")
+                         .toInt(-1),
+                     0);
+            QCOMPARE(
+                fetch(first.url() + "/corvale-web/un/client/reset/pwd", "POST",
+                      QUrlQuery({ { "phone", kPhone }, { "password", "newpass99" }, { "code", kSmsCode } }))
+                    .json()
+                    .value("code")
+                    .toInt(-1),
+                0);
+            // Tokens and passwords: for the owner's eyes only.
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                | QFileDevice::ExeOther;
+            QVERIFY(QFile::permissions(stateFile) & QFileDevice::ReadOwner);
+            QCOMPARE(QFile::permissions(stateFile) & others, QFileDevice::Permissions());
+        }
+        SchoolServer second;
+        second.setStateFile(stateFile);
+        QVERIFY(second.start(false));
+        QString nickName;
+        QCOMPARE(profileCode(second.url(), kept, &nickName), 0);
+        QCOMPARE(nickName, QString("Leo"));
+        const QList<QByteArray> words = kept.split(';');
+        QCOMPARE(fetch(second.url() + "/id/login/check", "POST",
+                       QUrlQuery({ { "userId", words[0].mid(7) }, { "passToken", words[1].mid(10) } }))
+                     .json()
+                     .value("code")
+                     .toInt(-1),
+                 0);
+        QCOMPARE(profileCode(second.url(), signedOut), 400010010);
+        QVERIFY(
+            fetch(second.url() + "/id/phone/check?phone=13900000555").result().value("registered").toBool());
+        QCOMPARE(profileCode(second.url(), signIn(second.url(), "newpass99")), 0);
+        QCOMPARE(profileCode(second.url(), signIn(second.url())), 400010010);
+
+        SchoolServer forgetful;
+        QVERIFY(forgetful.start(false));
+        QCOMPARE(profileCode(forgetful.url(), kept), 400010010);
+    }
+
+    // A state file the server cannot use leaves it on the seed data, and
+    // the next change writes a good one in its place.
+    void unusableStateFileFallsBackToTheSeed_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("{\"students\": [");
+        QTest::newRow("another shape") << QByteArray(R"([{"userId": 20001, "token": "abc"}])");
+        QTest::newRow("foreign ids") << QByteArray(
+            R"({"students": [{"userId": "x"}], "signIns": [{"userId": 777, "token": "abc"}]})");
+    }
+
+    void unusableStateFileFallsBackToTheSeed()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString stateFile = dir.filePath("state.json");
+        QFile file(stateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        SchoolServer server;
+        server.setStateFile(stateFile);
+        QVERIFY(server.start(false));
+        QCOMPARE(profileCode(server.url(), "userId=777;passToken=abc;"), 400010010);
+        const QByteArray cookie = signIn(server.url());
+        QCOMPARE(profileCode(server.url(), cookie), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(kept.value("students").toArray().size(), 1);
+        QCOMPARE(kept.value("signIns").toArray().size(), 1);
+        QVERIFY(cookie.contains(
+            kept.value("signIns").toArray().first().toObject().value("token").toString().toUtf8()));
     }
 };
 

@@ -24,6 +24,8 @@ bool SchoolServer::start(bool https)
         args << "--files" << m_filesDir;
     if (!m_pagesDir.isEmpty())
         args << "--pages" << m_pagesDir;
+    if (!m_stateFile.isEmpty())
+        args << "--state" << m_stateFile;
     args << "--host" << m_host;
     if (https)
         args << "--ca-out" << caFile();

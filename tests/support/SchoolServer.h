@@ -23,6 +23,8 @@ public:
     void setPagesDir(const QString &dir) { m_pagesDir = dir; }
     // Loopback address to listen on (default 127.0.0.1), for a second host. Before start().
     void setHost(const QString &host) { m_host = host; }
+    // File that keeps the students and sign-ins across starts (--state). Before start().
+    void setStateFile(const QString &file) { m_stateFile = file; }
     bool start(bool https = true);
     void stop();
 
@@ -51,6 +53,7 @@ private:
     QString m_dataDir;
     QString m_filesDir;
     QString m_pagesDir;
+    QString m_stateFile;
     QString m_host = QStringLiteral("127.0.0.1");
     QTemporaryDir m_tmp;
     QProcess m_process;

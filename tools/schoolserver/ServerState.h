@@ -48,6 +48,10 @@ public:
     // Folder served under /pages/ (default: <data>/pages).
     const std::string &pagesDir() const { return m_pagesDir; }
     void setPagesDir(const std::string &dir) { m_pagesDir = dir; }
+    // File in which the sign-ins and the changed students are kept across
+    // runs (empty: kept in memory only). Before the route groups register.
+    const std::string &stateFile() const { return m_stateFile; }
+    void setStateFile(const std::string &file) { m_stateFile = file; }
 
     // Options of the scenario that matched the request being handled on this
     // thread; null when none did.
@@ -101,6 +105,7 @@ private:
     std::string m_dataDir;
     std::string m_filesDir;
     std::string m_pagesDir;
+    std::string m_stateFile;
     std::vector<httplib::Server *> m_servers;
     mutable std::mutex m_mutex;
     std::vector<Scenario> m_scenarios;

@@ -2,9 +2,17 @@
 
 #include "ServerState.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 constexpr int kInvalidLogin = 400010010;
@@ -29,6 +37,64 @@ std::string randomToken()
         token.push_back(hex[engine() & 0x0F]);
     return token;
 }
+
+Json::Value studentToJson(const StudentAccounts::Student &student)
+{
+    Json::Value v(Json::objectValue);
+    v["userId"] = student.userId;
+    v["phone"] = student.phone;
+    v["areaCode"] = student.areaCode;
+    v["areaName"] = student.areaName;
+    v["password"] = student.password;
+    v["nickName"] = student.nickName;
+    return v;
+}
+
+bool studentFromJson(const Json::Value &v, StudentAccounts::Student &out)
+{
+    if (!v.isObject() || !v["userId"].isInt() || v["userId"].asInt() <= 0)
+        return false;
+    out.userId = v["userId"].asInt();
+    out.phone = v.get("phone", "").asString();
+    out.areaCode = v.get("areaCode", "").asString();
+    out.areaName = v.get("areaName", "").asString();
+    out.password = v.get("password", "").asString();
+    out.nickName = v.get("nickName", "").asString();
+    return true;
+}
+
+bool writeAll(int fd, const std::string &data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces `path` by `data` in one step: a temporary file beside it (only the
+// owner may read it: it holds tokens and passwords), flushed, then renamed.
+bool replaceFile(const std::string &path, const std::string &data)
+{
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(name.data(), path.c_str()) != 0) {
+        ::unlink(name.data());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 StudentAccounts &StudentAccounts::instance(const ServerState &state)
@@ -38,24 +104,73 @@ StudentAccounts &StudentAccounts::instance(const ServerState &state)
 }
 
 StudentAccounts::StudentAccounts(const ServerState &state)
+    : m_stateFile(state.stateFile())
 {
     Json::Value seed;
     Json::CharReaderBuilder builder;
     std::string errors;
     std::istringstream in(state.readData("students.json"));
-    if (!Json::parseFromStream(builder, in, &seed, &errors) || !seed.isObject())
-        return;
-    m_smsCode = seed["smsCode"].asString();
-    for (const Json::Value &s : seed["students"]) {
-        Student student;
-        student.userId = s["userId"].asInt();
-        student.phone = s["phone"].asString();
-        student.areaCode = s["areaCode"].asString();
-        student.areaName = s["areaName"].asString();
-        student.password = s["password"].asString();
-        student.nickName = s["nickName"].asString();
-        m_students[student.userId] = student;
+    if (Json::parseFromStream(builder, in, &seed, &errors) && seed.isObject()) {
+        m_smsCode = seed["smsCode"].asString();
+        for (const Json::Value &s : seed["students"]) {
+            Student student;
+            if (studentFromJson(s, student))
+                m_students[student.userId] = student;
+        }
     }
+    loadKept();
+}
+
+// The kept students replace the seed's of the same id (seed students added
+// since stay); the kept sign-ins hold again. A missing file is a first run;
+// an unreadable one is said and the seed alone is used (and overwritten at
+// the next change).
+void StudentAccounts::loadKept()
+{
+    if (m_stateFile.empty())
+        return;
+    std::ifstream file(m_stateFile, std::ios::binary);
+    if (!file)
+        return;
+    Json::Value kept;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    if (!Json::parseFromStream(builder, file, &kept, &errors) || !kept.isObject()
+        || !kept["students"].isArray() || !kept["signIns"].isArray()) {
+        std::cerr << "schoolserver: the state file " << m_stateFile
+                  << " is not a state this server wrote; starting from the seed data\n";
+        return;
+    }
+    for (const Json::Value &s : kept["students"]) {
+        Student student;
+        if (studentFromJson(s, student))
+            m_students[student.userId] = student;
+    }
+    for (const Json::Value &s : kept["signIns"]) {
+        if (s.isObject() && s["userId"].isInt() && s["token"].isString() && !s["token"].asString().empty()
+            && m_students.count(s["userId"].asInt()))
+            m_tokens.emplace(s["userId"].asInt(), s["token"].asString());
+    }
+}
+
+void StudentAccounts::keepLocked() const
+{
+    if (m_stateFile.empty())
+        return;
+    Json::Value kept(Json::objectValue);
+    kept["students"] = Json::Value(Json::arrayValue);
+    for (const auto &entry : m_students)
+        kept["students"].append(studentToJson(entry.second));
+    kept["signIns"] = Json::Value(Json::arrayValue);
+    for (const auto &entry : m_tokens) {
+        Json::Value signIn(Json::objectValue);
+        signIn["userId"] = entry.first;
+        signIn["token"] = entry.second;
+        kept["signIns"].append(signIn);
+    }
+    if (!replaceFile(m_stateFile, ServerState::toJson(kept)))
+        std::cerr << "schoolserver: cannot write the state file " << m_stateFile << ": "
+                  << std::strerror(errno) << "\n";
 }
 
 std::string StudentAccounts::smsCode() const
@@ -97,6 +212,7 @@ StudentAccounts::Student StudentAccounts::add(const std::string &phone, const st
     student.areaCode = areaCode;
     student.areaName = areaName;
     m_students[student.userId] = student;
+    keepLocked();
     return student;
 }
 
@@ -106,6 +222,7 @@ bool StudentAccounts::setPassword(const std::string &phone, const std::string &p
     for (auto &entry : m_students) {
         if (entry.second.phone == phone) {
             entry.second.password = password;
+            keepLocked();
             return true;
         }
     }
@@ -119,6 +236,7 @@ bool StudentAccounts::setNickName(int userId, const std::string &name)
     if (it == m_students.end())
         return false;
     it->second.nickName = name;
+    keepLocked();
     return true;
 }
 
@@ -127,6 +245,7 @@ std::string StudentAccounts::signIn(int userId)
     const std::string token = randomToken();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tokens.emplace(userId, token);
+    keepLocked();
     return token;
 }
 
@@ -150,6 +269,7 @@ void StudentAccounts::signOut(int userId, const std::string &token)
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second == token) {
             m_tokens.erase(it);
+            keepLocked();
             return;
         }
     }

@@ -12,6 +12,8 @@ class ServerState;
 
 // The students the server knows and their sign-ins, in memory: seeded from
 // students.json, changed by registration, password reset and profile updates.
+// With the server's state file the students and the sign-ins are read from it
+// over the seed at start and written to it whole after every change.
 // A sign-in issues a random token; operations that need the login present it
 // as the cookie "userId=<id>;<token key>=<token>;". Thread-safe.
 class StudentAccounts
@@ -60,8 +62,12 @@ public:
 
 private:
     explicit StudentAccounts(const ServerState &state);
+    void loadKept();
+    // Writes the students and the sign-ins to the state file; m_mutex held.
+    void keepLocked() const;
 
     mutable std::mutex m_mutex;
+    std::string m_stateFile;
     std::string m_smsCode;
     std::map<int, Student> m_students;
     std::multimap<int, std::string> m_tokens;

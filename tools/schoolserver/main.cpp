@@ -1,10 +1,12 @@
 // The local school server. Usage:
 //   schoolserver [--data DIR] [--files DIR] [--pages DIR] [--host 127.x.y.z] [--port N] [--https-port N]
-//                [--ca-out FILE] [--no-https]
+//                [--ca-out FILE] [--no-https] [--state FILE]
 // Listens on one loopback address only (127.0.0.1 unless --host names another
 // address of 127.0.0.0/8, for tests that need a second host) and prints one
 // line "PORT <http> HTTPS <https>" once both servers accept connections
-// (HTTPS is 0 with --no-https).
+// (HTTPS is 0 with --no-https). With --state FILE the students and the
+// sign-ins it issued are read from FILE at start and written to it whole on
+// each change, so that a stored sign-in still holds after a restart.
 #include "Routes.h"
 #include "SeedData.h"
 #include "ServerState.h"
@@ -88,6 +90,7 @@ int main(int argc, char **argv)
     std::string caOut;
     std::string filesDir;
     std::string pagesDir;
+    std::string stateFile;
     std::string host = "127.0.0.1";
     int port = 0;
     int httpsPort = 0;
@@ -113,6 +116,8 @@ int main(int argc, char **argv)
             httpsPort = std::atoi(next().c_str());
         else if (a == "--ca-out")
             caOut = next();
+        else if (a == "--state")
+            stateFile = next();
         else if (a == "--no-https")
             https = false;
         else if (a == "--watch-stdin") // the test that started it holds the other end
@@ -134,6 +139,7 @@ int main(int argc, char **argv)
         state.setFilesDir(filesDir);
     if (!pagesDir.empty())
         state.setPagesDir(pagesDir);
+    state.setStateFile(stateFile);
     httplib::Server plain;
     configure(plain);
     state.addServer(&plain);

@@ -25,7 +25,9 @@
 #include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 
+#include <QColor>
 #include <QDesktopServices>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,6 +42,22 @@ namespace {
 const char *const kPhone = "13800000001";
 const char *const kPassword = "demo1234";
 const char *const kChildVariable = "TST_ACCOUNTVIEWS_CHILD";
+
+// Pixels of the crop in which red (or green) clearly leads the other two
+// channels: the text's own colour, whatever its anti-aliasing.
+int leadingPixels(const QImage &crop, bool red)
+{
+    int count = 0;
+    for (int y = 0; y < crop.height(); ++y) {
+        for (int x = 0; x < crop.width(); ++x) {
+            const QColor c = crop.pixelColor(x, y);
+            const int lead = red ? c.red() : c.green();
+            const int other = red ? qMax(c.green(), c.blue()) : qMax(c.red(), c.blue());
+            count += lead - other > 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
 } // namespace
 
 // "MainView" as the sign-in views use it.
@@ -261,6 +279,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(prop("notice", "text").toString(), QString("发送验证码成功"), 15000);
         QCOMPARE(prop("sendCodeButton", "enabled").toBool(), false);
         QTRY_COMPARE_WITH_TIMEOUT(prop("sendCodeText", "text").toString(), QString("获取验证码(59)"), 2500);
+        // A success is not told in the red of an error.
+        const QImage sent = ScreenCheck::crop(ScreenCheck::grab(m_window.get()), m_window.get(), "notice");
+        keep(sent, "account-code-sent.png");
+        QCOMPARE(leadingPixels(sent, true), 0);
+        QVERIFY(leadingPixels(sent, false) > 20);
         const QString code = smsCode(kPhone);
         QCOMPARE(code, QString("246810"));
         QVERIFY(typeInto("codeEdit", code));
@@ -269,6 +292,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(signedIn(), 30000);
         QTRY_VERIFY(item("lobbyStandIn") != nullptr);
         QTRY_COMPARE(prop("namePlate", "text").toString(), QString("Mia"));
+    }
+
+    // A sign-in kept from an earlier run: a live one opens the lobby with no
+    // touch; one the server refuses leaves the SMS page with the server's
+    // text, the phone field empty as at every start (the record holds no
+    // number), and the record removed.
+    void storedSignIn_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("refused") << false;
+        QTest::newRow("live") << true;
+    }
+
+    void storedSignIn()
+    {
+        QFETCH(bool, live);
+        waitSmsPage();
+        QJsonObject record { { "userId", 20001 }, { "passToken", "0123456789abcdef0123456789abcdef" } };
+        if (live) {
+            record = QJsonDocument::fromJson(
+                         m_server.request("POST",
+                                          QString("/corvale-web/un/client/login/v2?phone=%1&password=%2")
+                                              .arg(kPhone, kPassword)))
+                         .object()
+                         .value("result")
+                         .toObject();
+            QVERIFY(!record.value("passToken").toString().isEmpty());
+        }
+        CConfigManager::GetInstance()->SetAccountInfo(QJsonDocument(record).toJson(QJsonDocument::Compact));
+        QSignalSpy answer(m_manager.get(), &CAccountManager::responseAutoLogIn);
+        m_manager->AutoLogIn();
+        QVERIFY(answer.wait(30000));
+        QString kept;
+        if (live) {
+            QCOMPARE(answer.first().at(0).toInt(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(signedIn(), 30000);
+            QVERIFY(CConfigManager::GetInstance()->GetAccountInfo(kept));
+            return;
+        }
+        QCOMPARE(answer.first().at(0).toInt(), 400010010);
+        QCOMPARE(answer.first().at(1).toString(), QString("登录已失效，请重新登录"));
+        QTRY_COMPARE(prop("notice", "text").toString(), QString("登录已失效，请重新登录"));
+        QCOMPARE(prop("phoneEdit", "text").toString(), QString());
+        QVERIFY(!signedIn());
+        QVERIFY(!CConfigManager::GetInstance()->GetAccountInfo(kept));
+        QImage grab = ScreenCheck::grab(m_window.get());
+        keep(grab, "account-stored-refused.png");
+        checkTexts(grab, { "notice" });
+        QVERIFY(leadingPixels(ScreenCheck::crop(grab, m_window.get(), "notice"), true) > 20);
     }
 
     void passwordSignIn()
@@ -291,6 +363,7 @@ private slots:
         QImage grab = ScreenCheck::grab(m_window.get());
         keep(grab, "account-password-page.png");
         checkTexts(grab, { "title", "notice", "loginText", "smsLink", "forgotLink" });
+        QVERIFY(leadingPixels(ScreenCheck::crop(grab, m_window.get(), "notice"), true) > 20);
         checkPictures(grab, { "passwordEdit", "showPasswordButton" });
 
         QVERIFY(typeInto("passwordEdit", kPassword));

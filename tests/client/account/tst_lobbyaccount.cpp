@@ -250,6 +250,17 @@ private slots:
         grab = ScreenCheck::grab(m_lobby.window());
         keep(grab, "lobby-new-user.png");
         QCOMPARE(m_lobby.flatPicture(grab, { "reserveCard" }), QString());
+        // The card's QR code is the control bar's booking picture.
+        QString bookingQr;
+        QVERIFY(QMetaObject::invokeMethod(
+            m_lobby.window()->rootContext()->contextProperty("ClassMgr").value<QObject *>(),
+            "GetBookingQrUrl", Q_RETURN_ARG(QString, bookingQr)));
+        QVERIFY(!bookingQr.isEmpty());
+        QCOMPARE(m_lobby.item("reserveQrcode")->property("source").toUrl(), QUrl(bookingQr));
+        QTRY_COMPARE_WITH_TIMEOUT(m_lobby.item("reserveQrcode")->property("status").toInt(), 1, 10000);
+        grab = ScreenCheck::grab(m_lobby.window());
+        keep(grab, "lobby-new-user-qr.png");
+        QCOMPARE(m_lobby.flatPicture(grab, { "reserveQrcode" }), QString());
         QVERIFY(m_lobby.signOut());
 
         // The forgotten password, from the password page.

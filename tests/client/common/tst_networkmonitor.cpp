@@ -1,12 +1,18 @@
 // The network monitor. In-process with the look-up replaced by a table of
 // answers; for real in a private network namespace (unshare --net), where a
 // veth pair goes down and up under Qt's generic bearer plugin.
+#include "ProgramCopy.h"
 #include "TestEnv.h"
 
 #include "common/kxNetworkMgr.h"
 #include "common/kxNetworkMonitorTask.h"
 
+#include "ModulePath.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
@@ -110,6 +116,8 @@ private slots:
     void sequence();
     void invalidConfigurationOnlyLogs();
     void secondMonitorsLookupIsDropped();
+    void schoolHostIsProbed_data();
+    void schoolHostIsProbed();
     void followsARealLink();
 };
 
@@ -236,6 +244,76 @@ void TestNetworkMonitor::secondMonitorsLookupIsDropped()
     QVERIFY(waitForResults(secondLogs, 1));
 }
 
+void TestNetworkMonitor::schoolHostIsProbed_data()
+{
+    QTest::addColumn<QString>("configured"); // [region] domain of interface.ini
+    QTest::addColumn<QString>("discovered"); // the API address of the init answer
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("afterInit");
+    QTest::newRow("discovered") << "https://cfg.school.test"
+                                << "https://api.school.test:8443/corvale"
+                                << "cfg.school.test"
+                                << "api.school.test";
+    QTest::newRow("nothing discovered") << "https://cfg.school.test:9000"
+                                        << ""
+                                        << "cfg.school.test"
+                                        << "cfg.school.test";
+    QTest::newRow("no address") << "http://127.0.0.1:8080"
+                                << "not an address"
+                                << "127.0.0.1"
+                                << "127.0.0.1";
+    QTest::newRow("nothing configured")
+        << ""
+        << "" << kxNetworkMgr::defaultProbeHost() << kxNetworkMgr::defaultProbeHost();
+}
+
+// The monitor probes the school's host, as the application gives it: the
+// configured one at start, the discovered one from the init answer on; an
+// offline monitor tries the new host at once.
+void TestNetworkMonitor::schoolHostIsProbed()
+{
+    QFETCH(QString, configured);
+    QFETCH(QString, discovered);
+    QFETCH(QString, atStart);
+    QFETCH(QString, afterInit);
+    QFile ini(QString::fromStdString(winapi::GetInterfaceIniPath()));
+    QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[region]\ndomain=" + configured.toUtf8() + "\n");
+    ini.close();
+    {
+        QMutexLocker lock(&g_mutex);
+        g_answers.insert(atStart, false);
+        if (afterInit != atStart)
+            g_answers.insert(afterInit, true);
+    }
+    kxNetworkMgr monitor;
+    QSignalSpy logs(&monitor, &kxNetworkMgr::outputLogging);
+    QSignalSpy states(&monitor, &kxNetworkMgr::networkStateChanged);
+    monitor.setProbeHost(kxNetworkMgr::schoolProbeHost());
+    monitor.checkNetworkRealState();
+    QVERIFY(waitForResults(logs, 1));
+    // (The bearer's own first scan may add a check of the same host.)
+    for (const QString &host : asked())
+        QCOMPARE(host, atStart);
+    QVERIFY(!monitor.isOnline());
+    monitor.setSchoolDomain(discovered);
+    QCOMPARE(monitor.probeHost(), afterInit);
+    QVERIFY(waitForResults(logs, 2));
+    QCOMPARE(asked().last(), afterInit);
+    QCOMPARE(monitor.isOnline(), afterInit != atStart);
+    // Online, a new address is only stored.
+    if (monitor.isOnline()) {
+        const int before = asked().size();
+        monitor.setSchoolDomain("https://next.school.test");
+        QCOMPARE(monitor.probeHost(), QString("next.school.test"));
+        QTest::qWait(200);
+        QCOMPARE(asked().size(), before);
+        QCOMPARE(states.size(), 2);
+    }
+    QFile::remove(ini.fileName());
+}
+
 void TestNetworkMonitor::followsARealLink()
 {
     if (QStandardPaths::findExecutable("unshare").isEmpty()
@@ -277,5 +355,13 @@ void TestNetworkMonitor::followsARealLink()
     TestEnv::stopProcess(driver.process);
 }
 
-QTEST_GUILESS_MAIN(TestNetworkMonitor)
+int main(int argc, char **argv)
+{
+    // interface.ini lies beside the program: a temporary copy of it.
+    if (int rc; ProgramCopy::relaunch(argc, argv, &rc))
+        return rc;
+    QCoreApplication app(argc, argv);
+    TestNetworkMonitor test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_networkmonitor.moc"

@@ -336,6 +336,7 @@ void TestEquipViews::maskOpensOnItsFirstPage_data()
     QTest::newRow("new microphone") << 4 << 2 << "equipMicroView" << QList<int> { 1, 1, 0 };
     QTest::newRow("speaker and microphone") << 6 << 1 << "equipSpeakView" << QList<int> { 1, 0, 0 };
     QTest::newRow("all from the menu") << 7 << 0 << "equipCameraView" << QList<int> { 0, 0, 0 };
+    QTest::newRow("nothing flagged") << 0 << -1 << "" << QList<int> { 1, 1, 1 };
 }
 
 void TestEquipViews::maskOpensOnItsFirstPage()
@@ -344,13 +345,22 @@ void TestEquipViews::maskOpensOnItsFirstPage()
     QFETCH(int, selected);
     QFETCH(QString, page);
     QFETCH(QList<int>, states);
+    m_main.shown.clear();
     QObject *main = open(true, mask);
     QVERIFY(main);
     QCOMPARE(main->property("selectedIndex").toInt(), selected);
     QCOMPARE(main->property("cameraState").toInt(), states[0]);
     QCOMPARE(main->property("speakerState").toInt(), states[1]);
     QCOMPARE(main->property("microphoneState").toInt(), states[2]);
-    QCOMPARE(main->property("page").value<QObject *>()->objectName(), page);
+    const QObject *shown = main->property("page").value<QObject *>();
+    QCOMPARE(shown ? shown->objectName() : QString(), page);
+    // The camera runs only on its own page.
+    if (selected == 0) {
+        QTRY_VERIFY(m_main.shown.contains(true));
+    } else {
+        QTest::qWait(300);
+        QVERIFY(!m_main.shown.contains(true));
+    }
     // The kept system facts came at set-up.
     QVERIFY(main->property("systemInfo").toString().contains("\"cpu\""));
     // Pushed once only.

@@ -151,6 +151,7 @@ public:
         m_showType = type;
         emit showTypeChanged();
     }
+    Q_INVOKABLE QString GetBookingQrUrl() { return QString(); }
     Q_INVOKABLE void startDetect() { rec("startDetect"); }
     Q_INVOKABLE void stopDetect() { rec("stopDetect"); }
     Q_INVOKABLE void GetCourseList(int type, int level, int stage, int stageId)

@@ -77,6 +77,15 @@ Item {
             var shot = grabImage(top)
             shot.save(ShotFolder + "/lobby_classtips_overlay.png")
             var enter = child(overlay, "enterButton")
+            var box = child(overlay, "tipBox")
+            // The button sits on the card's middle, the close button on the card.
+            compare(enter.mapToItem(box, enter.width / 2, 0).x, box.width / 2)
+            var close = child(overlay, "closeButton")
+            var corner = close.mapToItem(box, 0, 0)
+            verify(corner.x >= 0 && corner.y >= 0, "close button on the card")
+            verify(corner.x + close.width <= box.width && corner.y + close.height <= box.height,
+                   "close button on the card")
+            verify(corner.x > box.width * 0.8 && corner.y < box.height * 0.2, "close button in the top right")
             mouseClick(enter, enter.width / 2, enter.height / 2)
             compare(keeperStub.callNames().length, 1)
             verify(!overlay.visible)

@@ -30,6 +30,30 @@ LobbyFixture {
         compare(Journal.count("MainView.Exit"), 1)
     }
 
+    // A picture of another shape than the advert's box keeps its aspect, and
+    // the close button sits at the top right of what it paints.
+    function test_advertKeepsItsAspect() {
+        makeFrame(1920, 1080)
+        signIn()
+        MainView.signalShowAdTip(9, ResourceUrl + "NewUi/dialogs/logo.png")
+        lobby().checkpopups()
+        var ad = named("adTipView")
+        verify(ad.visible)
+        var box = named("adPicture", ad)
+        tryCompare(box, "status", Image.Ready)
+        var painted = named("adPainted", ad)
+        fuzzyCompare(painted.width / painted.height, 3, 0.02)
+        fuzzyCompare(painted.width, box.width, 1)
+        var close = named("adClose", ad)
+        var corner = close.mapToItem(painted, 0, close.height)
+        fuzzyCompare(corner.x, painted.width, 1)
+        fuzzyCompare(corner.y, 0, 1)
+        var below = named("adDisable", ad).mapToItem(painted, 0, 0)
+        verify(below.y > painted.height && below.y < painted.height + 40 * Zoom)
+        clickNamed("adClose")
+        verify(!ad.visible)
+    }
+
     function test_tokenPopup() {
         makeFrame(1920, 1080)
         signIn()

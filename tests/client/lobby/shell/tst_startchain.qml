@@ -54,12 +54,19 @@ LobbyFixture {
         compare(Journal.argsOf("EquipView.created")[0], [true, 3])
         compare(Journal.argsOf("MainView.onQmlLogInfo")[0], ["DeviceCheck appear"])
         equip.pop()
+        // The current lesson card's course-material button, where the map puts it.
+        createTemporaryQmlObject("import QtQuick 2.12; Item { objectName: 'cardOutline'; x: 600; y: 360; "
+                                 + "width: 176; height: 45 }", lobbyView)
         lobbyView.checkpopups()
 
-        // 5. The feature guide, both pictures new; a click finishes it.
+        // 5. The feature guide, both pictures new; a click finishes it. The
+        // course-material tip points at the lesson card's button.
         var guide = named("featureGuideView", lobbyView)
         verify(guide.visible)
         compare(guide.shown.length, 2)
+        var pointer = named("guidePointer", guide)
+        verify(pointer.visible)
+        compare(pointer.target.objectName, "cardOutline")
         verify(ConfigMgr.GetStageAnimation("guide_book(2, 0, 25, 1)"))
         verify(ConfigMgr.GetStageAnimation("guide_reload(2, 0, 25, 1)"))
         mouseClick(guide)
