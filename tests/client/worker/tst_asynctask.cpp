@@ -311,14 +311,18 @@ private slots:
     void signIn_data()
     {
         QTest::addColumn<int>("way"); // 0: the stored login text
-        QTest::newRow("password") << 101;
-        QTest::newRow("sms code") << 102;
-        QTest::newRow("stored token") << 0;
+        QTest::addColumn<QString>("issued"); // the token the school issues; empty: a random one
+        QTest::newRow("password") << 101 << "";
+        QTest::newRow("sms code") << 102 << "";
+        QTest::newRow("stored token") << 0 << "";
+        // "=" is a cookie character: the padded token goes into every signed-in call.
+        QTest::newRow("password, padded Base64 token") << 101 << "YWJjZA==";
     }
 
     void signIn()
     {
         QFETCH(int, way);
+        QFETCH(QString, issued);
         QString stored;
         if (way == 0) {
             Worker first;
@@ -329,6 +333,10 @@ private slots:
         Worker w;
         QVERIFY(init(w));
         QVERIFY(m_server.reset());
+        if (!issued.isEmpty())
+            QVERIFY(addScenario({ { "path", "/corvale-web/un/client/login/v2" },
+                                  { "times", 1 },
+                                  { "options", QJsonObject { { "passToken", issued } } } }));
         w.recorder.names.clear();
         QSignalSpy login(w.task.get(), way ? &AsyncTask::responseLogIn : &AsyncTask::responseAutoLogIn);
         QSignalSpy lists(w.task.get(), &AsyncTask::responseNewCourseLists);
@@ -353,6 +361,8 @@ private slots:
         QCOMPARE(login.first().at(2).toInt(), kStudentId);
         const QString token = login.first().at(3).toString();
         QVERIFY(!token.isEmpty());
+        if (!issued.isEmpty())
+            QCOMPARE(token, issued);
         m_tokens << token;
         const QJsonObject info = QJsonDocument::fromJson(login.first().at(4).toString().toUtf8()).object();
         QCOMPARE(info.value("passToken").toString(), token);
