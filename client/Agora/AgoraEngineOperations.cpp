@@ -56,7 +56,7 @@ int fromSdkVolume(int volume)
 
 } // namespace
 
-int AgoraEngine::setUserVolume(uint uid, int volume)
+int AgoraEngine::setUserVolume(int uid, int volume)
 {
     return setParameters(
         QString("{\"che.audio.playout.uid.volume\": {\"uid\": %1, \"volume\": %2}}").arg(uid).arg(volume));
