@@ -154,9 +154,19 @@ bool Faultcourier::packAndUpload()
     std::vector<std::wstring> itemList;
     for (const QString &item : items)
         itemList.push_back(wide(item));
+    // The packer warns of what it passes over (links, FIFOs, sockets,
+    // unreadable folders); the snapshot has none of it, and the check below
+    // proves that every file it has is in the archive.
     const int packed = compressFiles(itemList, wide(archive), nullptr);
+    if (packed == ArchiveTool::Warning && !snapshot.skipped.empty()) {
+        QStringList skipped;
+        for (const std::string &entry : snapshot.skipped)
+            skipped << QString::fromStdString(entry);
+        qDebug().noquote() << "not packed (not a regular file, or unreadable):" << skipped.join(", ");
+    }
     std::vector<size_t> confirmed;
-    if (packed != ArchiveTool::Success || !ReportFiles::archiveHoldsSnapshot(archive, snapshot, confirmed)) {
+    const bool packedAll = packed == ArchiveTool::Success || packed == ArchiveTool::Warning;
+    if (!packedAll || !ReportFiles::archiveHoldsSnapshot(archive, snapshot, confirmed)) {
         // Nothing is removed: the files go with the next run.
         qDebug() << "packing failed with code" << packed << ": the folders stay";
         if (!existedBefore)

@@ -48,12 +48,16 @@ void walk(const std::string &path, const std::string &entry, Snapshot &snapshot)
         snapshot.files.push_back({ path, entry, int64_t(st.st_size), mtimeOf(st) });
         return;
     }
-    if (!S_ISDIR(st.st_mode))
+    if (!S_ISDIR(st.st_mode)) {
+        snapshot.skipped.push_back(entry);
         return;
+    }
     snapshot.folders.push_back(path);
     std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
-    if (!dir)
+    if (!dir) {
+        snapshot.skipped.push_back(entry + '/');
         return;
+    }
     std::set<std::string> children;
     while (struct dirent *d = ::readdir(dir.get())) {
         const std::string child = d->d_name;

@@ -45,6 +45,9 @@ struct Snapshot
 {
     std::vector<PackedFile> files;
     std::vector<std::string> folders; // every folder below and including the items, parents first
+    // Entry names of what is not packed: links, FIFOs, sockets, devices and
+    // folders that cannot be read.
+    std::vector<std::string> skipped;
 };
 
 // Walks the items (folders stored under their own name) without following links.

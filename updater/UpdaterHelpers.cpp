@@ -1,5 +1,6 @@
 #include "UpdaterHelpers.h"
 
+#include "DownloadManager/JsonRead.h"
 #include "ExtractNotifer.h"
 #include "UpdaterLog.h"
 
@@ -474,8 +475,9 @@ int readClientUserId(const QString &clientFolder, const QString &role)
         return cache;
     const QJsonValue id
         = QJsonDocument::fromJson(info.toString().toUtf8()).object().value(QStringLiteral("userId"));
-    if (id.isDouble() && id.toDouble() == double(qint64(id.toDouble())))
-        cache = int(id.toDouble());
+    int userId = 0;
+    if (id.isDouble() && JsonRead::exactInteger(id.toDouble(), &userId))
+        cache = userId;
     return cache;
 }
 

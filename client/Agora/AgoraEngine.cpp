@@ -270,27 +270,27 @@ int AgoraEngine::leaveChannel()
 }
 
 // Unregistering waits for the frame callbacks in flight, so the processors
-// are destroyed only once the engine's threads are out of them.
+// are destroyed only once the engine's threads are out of them. A processor
+// the engine may still hold (unregistering refused, or no media interface to
+// unregister it with) is destroyed only after the engine was released with
+// its threads ended.
 void AgoraEngine::release()
 {
-    if (m_videoProcessor) {
-        if (m_videoProcessorAttached) {
-            m_videoProcessor->detach(m_engine);
-            m_videoProcessorAttached = false;
-        }
-        delete m_videoProcessor;
-        m_videoProcessor = nullptr;
+    bool stillHeld = false;
+    if (m_videoProcessor && m_videoProcessorAttached) {
+        stillHeld = !m_videoProcessor->detach(m_engine);
+        m_videoProcessorAttached = false;
     }
     if (m_audioProcessor.handler) {
         void *p = nullptr;
+        bool unregistered = false;
         if (m_engine && m_engine->queryInterface(AGORA_IID_MEDIA_ENGINE, &p) == 0 && p) {
             auto *media = static_cast<media::IMediaEngine *>(p);
-            media->registerAudioFrameObserver(nullptr);
+            unregistered = media->registerAudioFrameObserver(nullptr) == 0;
             media->release();
         }
+        stillHeld = stillHeld || !unregistered;
         m_audioProcessor.handler->stop();
-        delete m_audioProcessor.handler;
-        m_audioProcessor = {};
     }
     m_speakerTest.reset();
     // The lock only covers the hand-over: the engine's release waits for the
@@ -302,5 +302,9 @@ void AgoraEngine::release()
         m_engine = nullptr;
     }
     if (engine)
-        engine->release(false);
+        engine->release(stillHeld);
+    delete m_videoProcessor;
+    m_videoProcessor = nullptr;
+    delete m_audioProcessor.handler;
+    m_audioProcessor = {};
 }

@@ -53,7 +53,7 @@ public:
     // The local time the per-channel log names use; tests set a fixed one.
     static std::function<QDateTime()> &clock();
 
-    Q_INVOKABLE int setUserVolume(uint uid, int volume);
+    Q_INVOKABLE int setUserVolume(int uid, int volume);
     Q_INVOKABLE int setVideoRenderType(int nType = 9);
     Q_INVOKABLE int setCaptureType(int nType = 3);
     Q_INVOKABLE int setChannelProfile(agora::rtc::CHANNEL_PROFILE_TYPE profile);

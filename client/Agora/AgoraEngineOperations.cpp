@@ -56,7 +56,7 @@ int fromSdkVolume(int volume)
 
 } // namespace
 
-int AgoraEngine::setUserVolume(uint uid, int volume)
+int AgoraEngine::setUserVolume(int uid, int volume)
 {
     return setParameters(
         QString("{\"che.audio.playout.uid.volume\": {\"uid\": %1, \"volume\": %2}}").arg(uid).arg(volume));
@@ -412,14 +412,19 @@ void AgoraEngine::disableVideoOberver()
         LOG_INFO("[CLIENT] no need to disable video observer again");
         return;
     }
-    if (m_videoProcessor)
-        m_videoProcessor->detach(m_engine);
+    // Refused, the engine still calls the processor: it counts as attached,
+    // so that release waits for the engine before destroying it.
+    if (m_videoProcessor && !m_videoProcessor->detach(m_engine)) {
+        LOG_ERROR("[CLIENT] video observer disable failed");
+        return;
+    }
     m_videoProcessorAttached = false;
     LOG_INFO("[CLIENT] video observer disabled");
 }
 
 // A replaced processor is stopped and destroyed once the new one is
-// registered: registering waits until no callback of the old one runs.
+// registered: registering waits until no callback of the old one runs. When
+// the engine refuses the new one it goes on calling the old one, which stays.
 void AgoraEngine::enbleAudioOberver(AudioFrameObserverType audioObserverType)
 {
     LOG_INFO("[CLIENT] enbleAudioOberver vendor：%d", static_cast<int>(audioObserverType));
@@ -432,9 +437,14 @@ void AgoraEngine::enbleAudioOberver(AudioFrameObserverType audioObserverType)
     const AgoraProcessors::AudioProcessor created = AgoraProcessors::audioFactory()(audioObserverType);
     if (!created.handler)
         return;
+    const int registered = media->registerAudioFrameObserver(created.observer);
+    if (registered != 0) {
+        LOG_ERROR("[CLIENT] registerAudioFrameObserver failed: %d", registered);
+        delete created.handler;
+        return;
+    }
     const AgoraProcessors::AudioProcessor old = m_audioProcessor;
     m_audioProcessor = created;
-    media->registerAudioFrameObserver(created.observer);
     if (old.handler) {
         old.handler->stop();
         delete old.handler;

@@ -29,10 +29,11 @@ ZoomInfo calcZoomInfo(const QRect &available)
     const int W = available.width();
     const int H = available.height();
     ZoomInfo info;
-    // Sized by the height only where that fits: an area narrower than 16:9
-    // sized so would give a window wider than the screen.
-    if (H > 0 && double(W) / H >= 16.0 / 9.0) {
-        const double height = 0.8 * H;
+    // A landscape area is sized by its height; where the 16:9 window that
+    // gives would be wider than the area (narrower than about 1.42:1), by its
+    // width, so that the window stays on screen.
+    const double height = 0.8 * H;
+    if (W >= H && height * 16 / 9 <= W) {
         info.height = static_cast<int>(height);
         info.width = static_cast<int>(height * 16 / 9);
     } else {

@@ -4,6 +4,7 @@
 #include "ClassWindow/CCourvaleClassWindow.h"
 
 #include "Agora/StreamTypePolicy.h"
+#include "DownloadManager/JsonRead.h"
 #include "ModulePath.h"
 #include "PrivateProfile.h"
 #include "common/CConfigManager.h"
@@ -86,7 +87,8 @@ int intOf(const QJsonObject &object, const char *key)
 
 bool isInteger(const QJsonValue &value)
 {
-    return value.isDouble() && value.toDouble() == double(qint64(value.toDouble()));
+    qint64 whole = 0;
+    return value.isDouble() && JsonRead::exactInteger(value.toDouble(), &whole);
 }
 } // namespace
 

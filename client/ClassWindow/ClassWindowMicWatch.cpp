@@ -5,6 +5,7 @@
 
 #include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindow/CRoleView.h"
+#include "DownloadManager/JsonRead.h"
 #include "common/ClientLog.h"
 #include "common/ClientSystemInfo.h"
 #include "common/CommonFunc.h"
@@ -66,9 +67,10 @@ void CCourvaleClassWindow::startDataCollectionTimers()
 {
     const ClassDataCollectionConfig &c = m_dataCollectionConfig;
     if (c.netMachine && c.netMachineInterval > 0)
-        CommonFunc::restartTimer(&m_netMachineTimer, int(c.netMachineInterval * 1000));
+        CommonFunc::restartTimer(&m_netMachineTimer, JsonRead::toInteger<int>(c.netMachineInterval * 1000));
     if (c.videoQuality && c.videoQualityInterval > 0)
-        CommonFunc::restartTimer(&m_videoQualityTimer, int(c.videoQualityInterval * 1000));
+        CommonFunc::restartTimer(&m_videoQualityTimer,
+                                 JsonRead::toInteger<int>(c.videoQualityInterval * 1000));
 }
 
 // ---- the microphone watch --------------------------------------------------

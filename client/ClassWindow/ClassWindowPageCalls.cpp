@@ -10,6 +10,7 @@
 #include "ClassWindow/CIssueView.h"
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
+#include "DownloadManager/JsonRead.h"
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
@@ -247,7 +248,7 @@ void CCourvaleClassWindow::onDataCollectConfig(const QVariantList &arguments)
         return;
     }
     if (on && seconds > 0)
-        CommonFunc::restartTimer(timer, int(seconds * 1000));
+        CommonFunc::restartTimer(timer, JsonRead::toInteger<int>(seconds * 1000));
     else
         CommonFunc::stopTimer(timer);
 }

@@ -15,15 +15,18 @@ bool isContentKeepTheRules(const QString &dirPath, const QJsonArray &rules)
     QElapsedTimer timer;
     timer.start();
     LOG_INFO("[Download] start check dirpath:%s", dirPath.toUtf8().constData());
-    // A rule may name only files below the folder: its path is normalised
-    // and must still start with the folder's own.
-    const QString root = QDir::cleanPath(dirPath) + QLatin1Char('/');
+    // A rule may name only the folder or files below it: its path is
+    // normalised and must still be the folder's own or start with it. A
+    // placeholder element (not an object, no "file_path") names the folder,
+    // whose MD5 reads empty, as that of a missing file does.
+    const QString folder = QDir::cleanPath(dirPath);
+    const QString root = folder + QLatin1Char('/');
     bool result = true;
     for (const QJsonValue &value : rules) {
         const QJsonObject rule = value.toObject();
         const QString file = QDir::cleanPath(dirPath + rule.value(QLatin1String("file_path")).toString());
         const QString expected = rule.value(QLatin1String("md5")).toString().toLower();
-        if (!file.startsWith(root)) {
+        if (file != folder && !file.startsWith(root)) {
             LOG_INFO("[Download] courseware content check failed,  file:%s leaves the folder",
                      file.toUtf8().constData());
             result = false;

@@ -4,6 +4,7 @@
 #include "DownloadManager/CoursewareChecks.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadTask.h"
+#include "KXLogMask.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "kxHttps.h"
@@ -155,9 +156,12 @@ int DownloadWorker::downloadFile(const DownloadResource &resource, int index)
         }
         if (resource.needRecord)
             m_downloadTimer.restart();
+        // A signed address carries its token in the query: masked as the
+        // HTTP library masks it in its own lines.
+        const QString shownAddress = QString::fromStdString(kxHttp::MaskSecrets(address.url.toStdString()));
         LOG_INFO("%s",
                  utf8(QStringLiteral("[Download] Start Download (%1 + %2) + %3")
-                          .arg(info.source.md5, target.fileName(), address.url))
+                          .arg(info.source.md5, target.fileName(), shownAddress))
                      .constData());
         result = m_http->Download(address.url.toStdString(), folder, fileName, md5, address.minSpeed * 1024.0,
                                   address.frequency);

@@ -7,23 +7,16 @@ namespace JsonRead {
 
 int toInt(const QJsonValue &value, int fallback)
 {
-    if (!value.isDouble())
-        return fallback;
-    const double number = std::trunc(value.toDouble());
-    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
-        return fallback;
-    return static_cast<int>(number);
+    bool fits = false;
+    const int number = value.isDouble() ? toInteger<int>(value.toDouble(), &fits) : 0;
+    return fits ? number : fallback;
 }
 
 qint64 toInt64(const QJsonValue &value, qint64 fallback)
 {
-    if (!value.isDouble())
-        return fallback;
-    const double number = std::trunc(value.toDouble());
-    // 2^63 itself is not representable; the bound excludes it.
-    if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
-        return fallback;
-    return static_cast<qint64>(number);
+    bool fits = false;
+    const qint64 number = value.isDouble() ? toInteger<qint64>(value.toDouble(), &fits) : 0;
+    return fits ? number : fallback;
 }
 
 float toFloat(const QJsonValue &value, float fallback)

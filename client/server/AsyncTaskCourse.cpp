@@ -2,6 +2,7 @@
 #include "server/AsyncTask.h"
 
 #include "DownloadManager/CoursewarePackage.h"
+#include "DownloadManager/JsonRead.h"
 #include "KXLogMask.h"
 #include "common/ClientLog.h"
 #include "common/ClientSystemInfo.h"
@@ -83,7 +84,7 @@ QSharedPointer<ZorvanClassSchedule> AsyncTask::getCourseListPrivate(int type, in
     QJsonObject courseList = CommonFunc::jsonObjectFromString(text(courseReply));
     applyServerClock(courseList);
     center->SetPrepareTime(
-        static_cast<qint64>(courseList.value(QLatin1String("prepare_time_before_class_start")).toDouble()));
+        JsonRead::toInt64(courseList.value(QLatin1String("prepare_time_before_class_start"))));
 
     QJsonObject intensive;
     intensive.insert(QStringLiteral("level"), 0);
@@ -102,8 +103,7 @@ QSharedPointer<ZorvanClassSchedule> AsyncTask::getCourseListPrivate(int type, in
 void AsyncTask::applyServerClock(const QJsonObject &courseList)
 {
     const QSharedPointer<ZorvanDataCenter> center = dataCenter();
-    const qint64 server
-        = static_cast<qint64>(courseList.value(QLatin1String("current_timestamp")).toDouble());
+    const qint64 server = JsonRead::toInt64(courseList.value(QLatin1String("current_timestamp")));
     const qint64 client = QDateTime::currentMSecsSinceEpoch();
     // Without a server time there is nothing to compare: the difference
     // stored before stays, and the clock is never set from a missing value.

@@ -12,10 +12,13 @@ constexpr int kNotJson = -5001;
 constexpr int kNoLogin = -5002;
 constexpr int kMissingKey = -5003;
 
-// A value that would end its cookie pair or the header itself.
+// A value that would end its cookie pair or the header itself. "=" may stand
+// in a value (it ends every padded Base64 token): the server splits a pair at
+// its first "=".
 bool breaksCookie(const std::string &value)
 {
-    return value.find_first_of(";=\r\n") != std::string::npos;
+    static const std::string stops(";\r\n\0", 4);
+    return value.find_first_of(stops) != std::string::npos;
 }
 
 // The reply's `code`: missing reads 0; a value that is not a 32-bit integer

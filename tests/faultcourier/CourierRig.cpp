@@ -74,17 +74,20 @@ std::unique_ptr<QProcess> CourierRig::start(const QStringList &args) const
     return process;
 }
 
-int CourierRig::run(const QStringList &args, const QStringList &prefix) const
+int CourierRig::run(const QStringList &args, const QStringList &prefix, QString *errors) const
 {
     QProcess process;
     process.setProcessEnvironment(environment());
     process.setWorkingDirectory(appDir());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     if (prefix.isEmpty())
         process.start(m_program.program(), args);
     else
         process.start(prefix.first(), prefix.mid(1) + QStringList { m_program.program() } + args);
-    if (!process.waitForFinished(120000)) {
+    const bool ended = process.waitForFinished(120000);
+    if (errors)
+        *errors = QString::fromUtf8(process.readAllStandardError());
+    if (!ended) {
         TestEnv::stopProcess(process);
         return -1;
     }

@@ -39,8 +39,9 @@ public:
     static QString defaultName() { return QStringLiteral("QUJDRA==_2026_12_27_02_00_00_000_Student"); }
 
     // Runs the program with `prefix` in front (e.g. a prlimit line); the exit
-    // code, or -1 when it did not end normally within 120 s.
-    int run(const QStringList &args, const QStringList &prefix = {}) const;
+    // code, or -1 when it did not end normally within 120 s. With `errors` its
+    // error output is kept there instead of passed on.
+    int run(const QStringList &args, const QStringList &prefix = {}, QString *errors = nullptr) const;
     // Starts the program and returns the running process.
     std::unique_ptr<QProcess> start(const QStringList &args) const;
 

@@ -54,6 +54,7 @@ private slots:
     void init();
     void packingFailsKeepsEverything();
     void onlyCrashDump();
+    void linkAndFifoAreLeftOut();
     void nothingToSend();
     void twoCopiesMakeOneUpload();
     void killedHolderDoesNotBlock();
@@ -115,6 +116,31 @@ void TestFaultcourierRuns::onlyCrashDump()
     const QStringList entries = zipEntries(Uploads::fileBytes(m_server, 0));
     QCOMPARE(entries, QStringList({ "crash_dump/", "crash_dump/crash.dmp" }));
     QVERIFY(!QFileInfo::exists(rig->appDir() + "/logs"));
+}
+
+// Entries that are no regular files stay where they are and hold nothing
+// up: the logs beside them go out on every run.
+void TestFaultcourierRuns::linkAndFifoAreLeftOut()
+{
+    auto rig = newRig();
+    QVERIFY(rig->isValid());
+    const QString logs = rig->appDir() + "/logs";
+    QVERIFY(rig->writeFile("logs/first.log", "first\n"));
+    QVERIFY(QFile::link(logs + "/first.log", logs + "/link.log"));
+    QCOMPARE(::mkfifo(QFile::encodeName(logs + "/pipe").constData(), 0600), 0);
+    const QStringList names { "first.log", "second.log" };
+    for (int run = 0; run < names.size(); ++run) {
+        QVERIFY(rig->writeFile("logs/" + names[run], names[run].toUtf8()));
+        QString errors;
+        QCOMPARE(rig->run(CourierRig::arguments(m_server.httpsUrl()), {}, &errors), 0);
+        QCOMPARE(Uploads::all(m_server).size(), run + 1);
+        QCOMPARE(zipEntries(Uploads::fileBytes(m_server, run)),
+                 QStringList({ "logs/", "logs/" + names[run] }));
+        QCOMPARE(everything(logs), QStringList({ "link.log", "pipe" }));
+        QCOMPARE(rig->waitingArchives(), QStringList());
+        QCOMPARE(errors.count("not packed"), 1);
+        QVERIFY2(errors.contains("logs/link.log, logs/pipe"), qPrintable(errors));
+    }
 }
 
 void TestFaultcourierRuns::nothingToSend()

@@ -331,7 +331,9 @@ void TestKxHttpsRequests::loginInformation_data()
     QTest::newRow("token missing") << 0 << R"({"userId":5})" << -5002 << "";
     QTest::newRow("another role's token key") << 1 << R"({"userId":5,"passToken":"x"})" << -5002 << "";
     QTest::newRow("semicolon in the token") << 0 << R"({"userId":5,"passToken":"a;admin=1"})" << -5002 << "";
-    QTest::newRow("equals sign in the user id") << 0 << R"({"userId":"5=6","passToken":"a"})" << -5002 << "";
+    QTest::newRow("equals signs in the values")
+        << 0 << R"({"userId":"5=6","passToken":"YWJjZA=="})" << 0 << "userId=5=6;passToken=YWJjZA==;";
+    QTest::newRow("NUL in the token") << 0 << R"({"userId":5,"passToken":"a\u0000b"})" << -5002 << "";
     QTest::newRow("line break in the token")
         << 0 << R"({"userId":5,"passToken":"a\r\nX-Evil: 1"})" << -5002 << "";
 }

@@ -82,14 +82,18 @@ Json::Value parsedBody(const httplib::Request &req)
     return body;
 }
 
-// The sign-in answer: the user id and a fresh token under the role's key;
+// The sign-in answer: the user id and a fresh token under the role's key (the
+// scenario's "passToken" option, when it names one, in place of a random one);
 // "operateType" 0 when this sign-in registered the phone, else 1.
-void replySignedIn(httplib::Response &res, StudentAccounts &accounts, const StudentAccounts::Student &student,
-                   bool isNew)
+void replySignedIn(const httplib::Request &req, httplib::Response &res, StudentAccounts &accounts,
+                   const StudentAccounts::Student &student, bool isNew)
 {
+    const Json::Value &options = ServerState::scenarioOptions(req);
+    const Json::Value &token = options.isObject() ? options["passToken"] : Json::Value::nullSingleton();
     Json::Value result(Json::objectValue);
     result["userId"] = student.userId;
-    result["passToken"] = accounts.signIn(student.userId);
+    result["passToken"]
+        = accounts.signIn(student.userId, token.isString() ? token.asString() : std::string());
     result["isNew"] = isNew;
     result["operateType"] = isNew ? 0 : 1;
     result["nickName"] = student.nickName;
@@ -97,7 +101,7 @@ void replySignedIn(httplib::Response &res, StudentAccounts &accounts, const Stud
 }
 
 void passwordSignIn(StudentAccounts &accounts, const std::string &phone, const std::string &password,
-                    httplib::Response &res)
+                    const httplib::Request &req, httplib::Response &res)
 {
     StudentAccounts::Student student;
     if (!accounts.findByPhone(phone, student)) {
@@ -108,7 +112,7 @@ void passwordSignIn(StudentAccounts &accounts, const std::string &phone, const s
         replyFail(res, kWrongPassword, "账号或密码错误|Wrong account or password");
         return;
     }
-    replySignedIn(res, accounts, student, false);
+    replySignedIn(req, res, accounts, student, false);
 }
 
 // An SMS sign-in registers a phone the server does not know yet.
@@ -125,7 +129,7 @@ void smsSignIn(StudentAccounts &accounts, const httplib::Request &req, httplib::
         student = accounts.add(phone, std::string(), param(req, "areaCode"), param(req, "areaName"));
         isNew = true;
     }
-    replySignedIn(res, accounts, student, isNew);
+    replySignedIn(req, res, accounts, student, isNew);
 }
 
 void registerPhone(StudentAccounts &accounts, const httplib::Request &req, httplib::Response &res)
@@ -221,7 +225,7 @@ RouteGroup account("account", [](ServerState &state) {
     state.post("/corvale-web/un/client/login/v2",
                [&accounts](const httplib::Request &req, httplib::Response &res) {
                    if (SeedData::requireParams(req, res, { "phone", "password" }))
-                       passwordSignIn(accounts, param(req, "phone"), param(req, "password"), res);
+                       passwordSignIn(accounts, param(req, "phone"), param(req, "password"), req, res);
                });
     state.post("/id/login/pwd", [&accounts](const httplib::Request &req, httplib::Response &res) {
         if (!SeedData::requireParams(req, res, { "externalId", "password" }))
@@ -231,7 +235,7 @@ RouteGroup account("account", [](ServerState &state) {
             replyFail(res, kUnknownPhone, "该账号未注册|The account is not registered");
             return;
         }
-        passwordSignIn(accounts, param(req, "externalId"), param(req, "password"), res);
+        passwordSignIn(accounts, param(req, "externalId"), param(req, "password"), req, res);
     });
     state.post("/corvale-web/un/client/loginOrRegister/v2",
                [&accounts](const httplib::Request &req, httplib::Response &res) {

@@ -240,9 +240,9 @@ bool StudentAccounts::setNickName(int userId, const std::string &name)
     return true;
 }
 
-std::string StudentAccounts::signIn(int userId)
+std::string StudentAccounts::signIn(int userId, const std::string &given)
 {
-    const std::string token = randomToken();
+    const std::string token = given.empty() ? randomToken() : given;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tokens.emplace(userId, token);
     keepLocked();

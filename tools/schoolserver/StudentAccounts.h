@@ -43,8 +43,8 @@ public:
     bool setPassword(const std::string &phone, const std::string &password);
     bool setNickName(int userId, const std::string &name);
 
-    // Issues a new token for the user.
-    std::string signIn(int userId);
+    // Issues a new token for the user: `token` when not empty, else a random one.
+    std::string signIn(int userId, const std::string &token = std::string());
     bool isSignedIn(int userId, const std::string &token) const;
     void signOut(int userId, const std::string &token);
 

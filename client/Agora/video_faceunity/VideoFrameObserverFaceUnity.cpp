@@ -126,25 +126,26 @@ bool VideoFrameObserverFaceUnity::registerBundle(BundleInfo info)
     return done(true);
 }
 
-void VideoFrameObserverFaceUnity::registerObserver(agora::rtc::IRtcEngine *engine,
+bool VideoFrameObserverFaceUnity::registerObserver(agora::rtc::IRtcEngine *engine,
                                                    agora::media::IVideoFrameObserver *observer)
 {
     void *p = nullptr;
     if (!engine || engine->queryInterface(agora::rtc::AGORA_IID_MEDIA_ENGINE, &p) != 0 || !p)
-        return;
+        return false;
     auto *media = static_cast<agora::media::IMediaEngine *>(p);
-    media->registerVideoFrameObserver(observer);
+    const bool taken = media->registerVideoFrameObserver(observer) == 0;
     media->release();
+    return taken;
 }
 
-void VideoFrameObserverFaceUnity::attach(agora::rtc::IRtcEngine *engine)
+bool VideoFrameObserverFaceUnity::attach(agora::rtc::IRtcEngine *engine)
 {
-    registerObserver(engine, this);
+    return registerObserver(engine, this);
 }
 
-void VideoFrameObserverFaceUnity::detach(agora::rtc::IRtcEngine *engine)
+bool VideoFrameObserverFaceUnity::detach(agora::rtc::IRtcEngine *engine)
 {
-    registerObserver(engine, nullptr);
+    return registerObserver(engine, nullptr);
 }
 
 void VideoFrameObserverFaceUnity::enableBundle(int id)

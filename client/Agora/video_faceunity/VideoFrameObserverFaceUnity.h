@@ -32,8 +32,8 @@ public:
 
     bool isBundleFileExist(BundleInfo info) override;
     bool registerBundle(BundleInfo info) override;
-    void attach(agora::rtc::IRtcEngine *engine) override;
-    void detach(agora::rtc::IRtcEngine *engine) override;
+    bool attach(agora::rtc::IRtcEngine *engine) override;
+    bool detach(agora::rtc::IRtcEngine *engine) override;
     void enableBundle(int id) override;
     void disableBundle(int id) override;
     void disableAllBundles() override;
@@ -47,7 +47,7 @@ public:
 
 private:
     void setupFU(const int width, const int height);
-    static void registerObserver(agora::rtc::IRtcEngine *engine, agora::media::IVideoFrameObserver *observer);
+    static bool registerObserver(agora::rtc::IRtcEngine *engine, agora::media::IVideoFrameObserver *observer);
 
     std::unique_ptr<VideoFrameGLContext> m_glContext;
     std::map<int, BundleInfo> m_registry;

@@ -10,14 +10,15 @@ class IRtcEngine;
 
 // Control interface of the face-effect processor. attach registers the
 // processor as the RTC engine's video frame observer, detach unregisters it
-// (returning once no frame callback of it runs).
+// (returning once no frame callback of it runs); each is true when the engine
+// took the change.
 class VideoFrameObserverHandler
 {
 public:
     virtual bool isBundleFileExist(BundleInfo info) = 0;
     virtual bool registerBundle(BundleInfo info) = 0;
-    virtual void attach(agora::rtc::IRtcEngine *engine) = 0;
-    virtual void detach(agora::rtc::IRtcEngine *engine) = 0;
+    virtual bool attach(agora::rtc::IRtcEngine *engine) = 0;
+    virtual bool detach(agora::rtc::IRtcEngine *engine) = 0;
     virtual void enableBundle(int id) = 0;
     virtual void disableBundle(int id) = 0;
     virtual void disableAllBundles() = 0;

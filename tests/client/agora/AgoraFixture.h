@@ -77,9 +77,13 @@ inline QStringList normalised(const QStringList &entries)
 // A noise processor that counts what the engine does with it.
 struct CountingAudio : agora::media::IAudioFrameObserver, AudioFrameObserverHandler
 {
-    static std::atomic<int> starts, stops, destroyed;
+    static std::atomic<int> starts, stops, destroyed, recorded;
     bool enabled = false;
-    bool onRecordAudioFrame(AudioFrame &) override { return true; }
+    bool onRecordAudioFrame(AudioFrame &) override
+    {
+        ++recorded;
+        return true;
+    }
     bool onPlaybackAudioFrame(AudioFrame &) override { return true; }
     bool onMixedAudioFrame(AudioFrame &) override { return true; }
     bool onPlaybackAudioFrameBeforeMixing(unsigned int, AudioFrame &) override { return true; }
@@ -95,7 +99,7 @@ struct CountingAudio : agora::media::IAudioFrameObserver, AudioFrameObserverHand
             || SimJournal::entries().contains("IMediaEngine::registerAudioFrameObserver observer");
         ++destroyed;
     }
-    static void reset() { starts = stops = destroyed = 0; }
+    static void reset() { starts = stops = destroyed = recorded = 0; }
     static std::atomic<bool> unregisteredFirst;
 
     static void install()
@@ -109,5 +113,5 @@ struct CountingAudio : agora::media::IAudioFrameObserver, AudioFrameObserverHand
 
 #define COUNTING_AUDIO_STATICS                                                                               \
     std::atomic<int> CountingAudio::starts { 0 }, CountingAudio::stops { 0 },                                \
-        CountingAudio::destroyed { 0 };                                                                      \
+        CountingAudio::destroyed { 0 }, CountingAudio::recorded { 0 };                                       \
     std::atomic<bool> CountingAudio::unregisteredFirst { false };

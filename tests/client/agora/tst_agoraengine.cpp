@@ -84,6 +84,8 @@ private slots:
     void joinAndLeave();
     void refusedJoinAndLeave();
     void replacedProcessorIsDestroyed();
+    void refusedRegistrationsKeepWhatTheEngineCalls_data();
+    void refusedRegistrationsKeepWhatTheEngineCalls();
     void releaseEndsCalls();
     void oneInstance();
 };
@@ -455,6 +457,46 @@ void tst_agoraengine::replacedProcessorIsDestroyed()
     QVERIFY(engine.get3rdANCEnable());
     engine.release();
     QCOMPARE(int(CountingAudio::destroyed), 2);
+}
+
+void tst_agoraengine::refusedRegistrationsKeepWhatTheEngineCalls_data()
+{
+    QTest::addColumn<bool>("noMediaInterface"); // at release: no interface to unregister with
+    QTest::newRow("unregistering refused") << false;
+    QTest::newRow("no media interface") << true;
+}
+
+// Under the address sanitizer a processor freed while the engine still holds
+// it is a use after free on the engine's audio thread.
+void tst_agoraengine::refusedRegistrationsKeepWhatTheEngineCalls()
+{
+    QFETCH(bool, noMediaInterface);
+    AgoraEngine engine;
+    engine.enbleAudioOberver(AgoraEngine::Twirling);
+    engine.enbleVideoOberver();
+    QCOMPARE(engine.joinChannel("", "c1", 1), 0);
+    QTRY_VERIFY(CountingAudio::recorded > 0);
+
+    SimJournal::control()->setResult("IMediaEngine::registerAudioFrameObserver", -1);
+    SimJournal::control()->setResult("IMediaEngine::registerVideoFrameObserver", -1);
+    engine.enbleAudioOberver(AgoraEngine::Elevoc);
+    // The refused processor goes; the one the engine calls stays and runs on.
+    QCOMPARE(int(CountingAudio::destroyed), 1);
+    QCOMPARE(int(CountingAudio::stops), 0);
+    const int recorded = CountingAudio::recorded;
+    QTRY_VERIFY(CountingAudio::recorded > recorded + 2);
+    QVERIFY(engine.set3rdANCEnable(true));
+
+    if (noMediaInterface) {
+        SimJournal::control()->clearResults();
+        SimJournal::control()->setNullInterface(agora::rtc::AGORA_IID_MEDIA_ENGINE, true);
+    }
+    SimJournal::control()->clearJournal();
+    engine.release();
+    // The engine went with its threads ended, then the processor.
+    QVERIFY(SimJournal::calls().contains("release 1"));
+    QCOMPARE(int(CountingAudio::destroyed), 2);
+    SimJournal::control()->clearResults();
 }
 
 void tst_agoraengine::releaseEndsCalls()

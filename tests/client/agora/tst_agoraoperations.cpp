@@ -73,10 +73,11 @@ void tst_agoraoperations::sentToTheLayer_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<int>("result");
     const QString P = "IRtcEngineParameter::";
+    // The uid is written as a signed decimal.
     QTest::newRow("setUserVolume") << "setUserVolume"
                                    << QStringList { P
                                                     + "setParameters {\"che.audio.playout.uid.volume\": "
-                                                      "{\"uid\": 3000000000, \"volume\": 50}}" }
+                                                      "{\"uid\": -1294967296, \"volume\": 50}}" }
                                    << 0;
     QTest::newRow("setVideoRenderType()")
         << "setVideoRenderType" << QStringList { P + "setInt che.video.renderer.type 9" } << 0;
@@ -158,7 +159,7 @@ void tst_agoraoperations::sentToTheLayer()
     QFETCH(int, result);
     AgoraEngine &e = *m_engine;
     const QMap<QString, std::function<int()>> ops = {
-        { "setUserVolume", [&] { return e.setUserVolume(3000000000u, 50); } },
+        { "setUserVolume", [&] { return e.setUserVolume(-1294967296, 50); } },
         { "setVideoRenderType", [&] { return e.setVideoRenderType(); } },
         { "setCaptureType", [&] { return e.setCaptureType(); } },
         { "enableDualStreamMode", [&] { return e.enableDualStreamMode(false); } },

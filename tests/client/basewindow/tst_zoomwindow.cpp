@@ -71,7 +71,12 @@ void TestZoomWindow::calcZoomInfo_data()
     QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QRect(220, 104, 1479, 832) << 1479 / 1440.0;
     QTest::newRow("portrait 1040x1920")
         << QRect(0, 0, 1040, 1920) << QRect(104, 726, 832, 468) << 832 / 1440.0;
-    // Narrower than 16:9: sized by the width, so the window stays on screen.
+    // Landscape areas narrower than 16:9 are still sized by the height.
+    QTest::newRow("16:10 1920x1200") << QRect(0, 0, 1920, 1200) << QRect(107, 120, 1706, 960)
+                                     << 1706 / 1440.0;
+    QTest::newRow("16:10 1440x900") << QRect(0, 0, 1440, 900) << QRect(80, 90, 1280, 720) << 1280 / 1440.0;
+    // Sized by the height they would spill over the sides (1035 and 1399
+    // wide): sized by the width.
     QTest::newRow("1024x728") << QRect(0, 0, 1024, 728) << QRect(102, 134, 819, 460) << 819 / 1440.0;
     QTest::newRow("1280x984") << QRect(0, 0, 1280, 984) << QRect(128, 204, 1024, 576) << 1024 / 1440.0;
     QTest::newRow("exactly 16:9, offset")

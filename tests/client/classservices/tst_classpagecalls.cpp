@@ -200,6 +200,9 @@ private slots:
         QTest::newRow("video quality 2.5 s")
             << QString() << "{\"isOpen\": 1, \"type\": \"videoQuality\", \"value\": 2.5}" << false << -1
             << true << 2500;
+        QTest::newRow("video quality 1e30 s, held to the longest interval")
+            << QString() << "{\"isOpen\": 1, \"type\": \"videoQuality\", \"value\": 1e30}" << false << -1
+            << true << std::numeric_limits<int>::max();
         QTest::newRow("net machine 3 s")
             << QString() << "{\"isOpen\": 1, \"type\": \"netMachine\", \"value\": 3}" << true << 3000 << false
             << -1;

@@ -183,8 +183,10 @@ void TestCoursewarePackage::rules_data()
     QTest::newRow("leaves the folder") << "[" + rule("/../outside.txt", out) + "]" << false;
     QTest::newRow("leaves through a sub-folder") << "[" + rule("/sub/../../outside.txt", out) + "]" << false;
     QTest::newRow("sibling folder with the same prefix") << "[" + rule("-x/outside.txt", out) + "]" << false;
-    QTest::newRow("no file_path") << R"([{"md5":""}])" << false;
-    QTest::newRow("rule of another type") << R"(["/a.txt"])" << false;
+    // Placeholders name the folder itself, whose MD5 reads empty.
+    QTest::newRow("no file_path, empty MD5") << "[" + rule("/a.txt", a) + R"(,{"md5":""},{}]")" << true;
+    QTest::newRow("no file_path, an MD5") << "[" + QString(R"({"md5":"%1"})").arg(a) + "]" << false;
+    QTest::newRow("rule of another type") << R"(["/a.txt",7,null])" << true;
 }
 
 void TestCoursewarePackage::rules()

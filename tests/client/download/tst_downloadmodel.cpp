@@ -1,9 +1,14 @@
-// The download request model: sources read from the servers' JSON, and the
-// defaults of requests and addresses.
+// The download request model: sources read from the servers' JSON, the
+// defaults of requests and addresses, and the conversion of outside numbers
+// to integers.
 
 #include "DownloadManager/DownloadResource.h"
+#include "DownloadManager/JsonRead.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 class TestDownloadModel : public QObject
 {
@@ -12,6 +17,8 @@ private slots:
     void sourceFromJson_data();
     void sourceFromJson();
     void defaults();
+    void integerConversion_data();
+    void integerConversion();
 };
 
 void TestDownloadModel::sourceFromJson_data()
@@ -74,6 +81,45 @@ void TestDownloadModel::defaults()
     QVERIFY(!info.checkFlag);
     QVERIFY(info.checkMd5.isEmpty());
     QVERIFY(info.checkRules.isEmpty());
+}
+
+void TestDownloadModel::integerConversion_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<bool>("fitsInt");
+    QTest::addColumn<qint64>("asInt64");
+    QTest::addColumn<bool>("fitsInt64");
+    const int intMax = std::numeric_limits<int>::max(), intMin = std::numeric_limits<int>::min();
+    const qint64 max64 = std::numeric_limits<qint64>::max(), min64 = std::numeric_limits<qint64>::min();
+    QTest::newRow("1e30") << 1e30 << intMax << false << max64 << false;
+    QTest::newRow("-1e30") << -1e30 << intMin << false << min64 << false;
+    QTest::newRow("fraction below 2^31") << 2147483647.9 << intMax << true << qint64(intMax) << true;
+    QTest::newRow("2^31") << 2147483648.0 << intMax << false << qint64(2147483648) << true;
+    QTest::newRow("-2^31 and a fraction") << -2147483648.9 << intMin << true << qint64(intMin) << true;
+    QTest::newRow("2^63") << 9223372036854775808.0 << intMax << false << max64 << false;
+    QTest::newRow("-2^63") << -9223372036854775808.0 << intMin << false << min64 << true;
+    QTest::newRow("-0.5") << -0.5 << 0 << true << qint64(0) << true;
+    QTest::newRow("NaN") << std::nan("") << 0 << false << qint64(0) << false;
+    QTest::newRow("infinity") << HUGE_VAL << intMax << false << max64 << false;
+}
+
+void TestDownloadModel::integerConversion()
+{
+    QFETCH(double, number);
+    QFETCH(int, asInt);
+    QFETCH(bool, fitsInt);
+    QFETCH(qint64, asInt64);
+    QFETCH(bool, fitsInt64);
+    bool fits = !fitsInt;
+    QCOMPARE(JsonRead::toInteger<int>(number, &fits), asInt);
+    QCOMPARE(fits, fitsInt);
+    fits = !fitsInt64;
+    QCOMPARE(JsonRead::toInteger<qint64>(number, &fits), asInt64);
+    QCOMPARE(fits, fitsInt64);
+    // Member reads give their fallback for a number out of range.
+    QCOMPARE(JsonRead::toInt(QJsonValue(number), -7), fitsInt ? asInt : -7);
+    QCOMPARE(JsonRead::toInt64(QJsonValue(number), -7), fitsInt64 ? asInt64 : -7);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadModel)

@@ -6,6 +6,7 @@
 #include "DownloadManager/DownloadTask.h"
 #include "DownloadManager/DownloadWorker.h"
 #include "SchoolServer.h"
+#include "XLogFiles.h"
 #include "services/analytics/HttpRequestRecord.h"
 #include "services/analytics/KXActionRecordDownloadCourseware.h"
 #include "services/analytics/KXActionRecordExtractCourseware.h"
@@ -258,6 +259,31 @@ private slots:
             QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         for (const QString &path : replaced(absent, base))
             QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    }
+
+    // A signed address goes into the log with its secrets masked, as the
+    // HTTP library writes it in its own lines.
+    void addressLoggedMasked()
+    {
+        ClientLogReader log;
+        QVERIFY(log.open());
+        const QString base = fresh();
+        const QString address = m_url + "/files/courseware/code.zip?expires=9&passToken=pt-secret-1";
+        const DownloadInfo code = info(base + "/code.zip", base + "/out",
+                                       sourceOf("4fe6fae98b6cd0e84648e97bb527aad3", { address }));
+        DownloadTask task;
+        task.setResource(resource("key", ResourceCourseware, { code }), DownloadPriorityNormal);
+        Trace trace;
+        follow(&task, trace);
+        DownloadWorker worker;
+        worker.doTask(&task);
+        QCOMPARE(trace.signalNames.last(), QString("taskFinished(0)"));
+        const QString text = log.text();
+        xlog::appenderClose();
+        QVERIFY2(text.contains("[Download] Start Download (4fe6fae98b6cd0e84648e97bb527aad3 + code.zip) + "
+                               + m_url + "/files/courseware/code.zip?expires=9&passToken=************"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("pt-secret-1"));
     }
 
     void extractMissingArchive()

@@ -77,16 +77,16 @@ QJsonObject lesson(const QString &id, qint64 server, int startMin, int endMin, i
 }
 
 // A course-list reply body: `timestamp` 0 leaves current_timestamp out.
-QString timetable(qint64 timestamp, const QJsonArray &lessons)
+QString timetable(double timestamp, const QJsonArray &lessons, double prepareTime = 900000)
 {
     QJsonObject phase { { "phase", 1 }, { "phase_id", 101 }, { "course_list", lessons } };
     QJsonObject level { { "level", 1 }, { "level_active", true }, { "phase_list", QJsonArray { phase } } };
-    QJsonObject result { { "prepare_time_before_class_start", 900000 },
+    QJsonObject result { { "prepare_time_before_class_start", prepareTime },
                          { "current_level", 1 },
                          { "current_phase", 1 },
                          { "level_list", QJsonArray { level } } };
     if (timestamp != 0)
-        result.insert("current_timestamp", double(timestamp));
+        result.insert("current_timestamp", timestamp);
     return jsonText(envelope(result));
 }
 } // namespace
@@ -311,14 +311,18 @@ private slots:
     void signIn_data()
     {
         QTest::addColumn<int>("way"); // 0: the stored login text
-        QTest::newRow("password") << 101;
-        QTest::newRow("sms code") << 102;
-        QTest::newRow("stored token") << 0;
+        QTest::addColumn<QString>("issued"); // the token the school issues; empty: a random one
+        QTest::newRow("password") << 101 << "";
+        QTest::newRow("sms code") << 102 << "";
+        QTest::newRow("stored token") << 0 << "";
+        // "=" is a cookie character: the padded token goes into every signed-in call.
+        QTest::newRow("password, padded Base64 token") << 101 << "YWJjZA==";
     }
 
     void signIn()
     {
         QFETCH(int, way);
+        QFETCH(QString, issued);
         QString stored;
         if (way == 0) {
             Worker first;
@@ -329,6 +333,10 @@ private slots:
         Worker w;
         QVERIFY(init(w));
         QVERIFY(m_server.reset());
+        if (!issued.isEmpty())
+            QVERIFY(addScenario({ { "path", "/corvale-web/un/client/login/v2" },
+                                  { "times", 1 },
+                                  { "options", QJsonObject { { "passToken", issued } } } }));
         w.recorder.names.clear();
         QSignalSpy login(w.task.get(), way ? &AsyncTask::responseLogIn : &AsyncTask::responseAutoLogIn);
         QSignalSpy lists(w.task.get(), &AsyncTask::responseNewCourseLists);
@@ -353,6 +361,8 @@ private slots:
         QCOMPARE(login.first().at(2).toInt(), kStudentId);
         const QString token = login.first().at(3).toString();
         QVERIFY(!token.isEmpty());
+        if (!issued.isEmpty())
+            QCOMPARE(token, issued);
         m_tokens << token;
         const QJsonObject info = QJsonDocument::fromJson(login.first().at(4).toString().toUtf8()).object();
         QCOMPARE(info.value("passToken").toString(), token);
@@ -511,27 +521,32 @@ private slots:
     {
         QTest::addColumn<qint64>("offset"); // server minus client, ms; 0: no timestamp
         QTest::addColumn<bool>("stored");
-        QTest::newRow("server a day and 1 ms behind") << qint64(-86400001) << true;
-        QTest::newRow("server a day and 1 ms ahead") << qint64(86400001) << true;
-        QTest::newRow("server a day ahead") << qint64(86400000) << true;
-        QTest::newRow("server a day behind") << qint64(-86400000) << true;
-        QTest::newRow("no timestamp") << qint64(0) << false;
+        QTest::addColumn<double>("outside"); // server time and prepare time as sent, in place of the offset
+        QTest::newRow("server a day and 1 ms behind") << qint64(-86400001) << true << 0.0;
+        QTest::newRow("server a day and 1 ms ahead") << qint64(86400001) << true << 0.0;
+        QTest::newRow("server a day ahead") << qint64(86400000) << true << 0.0;
+        QTest::newRow("server a day behind") << qint64(-86400000) << true << 0.0;
+        QTest::newRow("no timestamp") << qint64(0) << false << 0.0;
+        // No integer holds them: read as missing.
+        QTest::newRow("1e30") << qint64(0) << false << 1e30;
     }
 
     void clock()
     {
         QFETCH(qint64, offset);
         QFETCH(bool, stored);
+        QFETCH(double, outside);
         Worker w;
         QVERIFY(init(w));
         QVERIFY(!signIn(w).isEmpty());
         center()->SetDiffTime(12345);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const qint64 server = offset ? now + offset : 0;
+        const double server = outside ? outside : offset ? double(now + offset) : 0;
         QVERIFY(addScenario({ { "path", "/corvale-web/course/info/version2/get/student/course/info/list" },
                               { "times", 1 },
-                              { "body", timetable(server, QJsonArray()) } }));
+                              { "body", timetable(server, QJsonArray(), outside ? outside : 900000) } }));
         QVERIFY(courseListRun(w).contains("responseNewCourseLists"));
+        QCOMPARE(center()->GetPrepareTime(), outside ? qint64(0) : qint64(900000));
         const qint64 diff = center()->GetDiffTime();
         if (!stored) {
             QCOMPARE(diff, qint64(12345));
