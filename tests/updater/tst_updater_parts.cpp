@@ -402,15 +402,15 @@ void TestUpdaterParts::signature()
     QTemporaryDir dir;
     const QString package = dir.filePath("update.zip");
     QVERIFY(write(package, QByteArray(100000, 'p')));
-    QByteArray sig = UpdaterRig::sign(package, UpdaterRig::devKey());
+    QByteArray sig = UpdateSigning::sign(package, UpdateSigning::devKey());
     QVERIFY(!sig.isEmpty());
     if (change == 1) {
         QByteArray content = read(package);
         content[500] = char(content[500] ^ 0x40);
         QVERIFY(write(package, content));
     } else if (change == 2) {
-        QVERIFY(UpdaterRig::makeKey(dir.filePath("other.pem")));
-        sig = UpdaterRig::sign(package, dir.filePath("other.pem"));
+        QVERIFY(UpdateSigning::makeKey(dir.filePath("other.pem")));
+        sig = UpdateSigning::sign(package, dir.filePath("other.pem"));
     } else if (change == 3) {
         sig.clear();
     } else if (change == 4) {

@@ -78,14 +78,14 @@ void TestUpdaterRuns::initTestCase()
     QCOMPARE(compressFiles({ list.fileName().toStdWString(), client.toStdWString() }, good.toStdWString(),
                            nullptr),
              0);
-    m_goodSig = UpdaterRig::sign(good, UpdaterRig::devKey());
+    m_goodSig = UpdateSigning::sign(good, UpdateSigning::devKey());
     QVERIFY(!m_goodSig.isEmpty());
 
     const QString other = files.filePath(QStringLiteral("other-update.zip"));
     QVERIFY(QFile::copy(good, other));
     const QString otherKey = files.filePath(QStringLiteral("other.pem"));
-    QVERIFY(UpdaterRig::makeKey(otherKey));
-    m_otherSig = UpdaterRig::sign(other, otherKey);
+    QVERIFY(UpdateSigning::makeKey(otherKey));
+    m_otherSig = UpdateSigning::sign(other, otherKey);
     QVERIFY(!m_otherSig.isEmpty() && m_otherSig != m_goodSig);
 
     const QString flipped = files.filePath(QStringLiteral("flipped-update.zip"));

@@ -124,7 +124,7 @@ void TestUpdaterWindow::retryRefusedAndQuitCancelsDuringRun()
     QVERIFY(QDir().mkpath(dir.filePath("files")));
     const QString package = dir.filePath("files/update.zip");
     QVERIFY(QFile::copy(UpdaterRig::builtPackage(), package));
-    const QByteArray sig = UpdaterRig::sign(package, UpdaterRig::devKey());
+    const QByteArray sig = UpdateSigning::sign(package, UpdateSigning::devKey());
     QVERIFY(!sig.isEmpty());
     SchoolServer server;
     server.setFilesDir(dir.filePath("files"));
