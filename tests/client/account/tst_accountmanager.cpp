@@ -12,6 +12,7 @@
 #include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "UrlCatcher.h"
 #include "XLog.h"
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
@@ -64,16 +65,6 @@ QString jsonText(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
-
-// Receives the self-test page instead of the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 } // namespace
 
 class TestAccountManager : public QObject

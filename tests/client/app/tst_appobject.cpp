@@ -4,6 +4,7 @@
 // from a temporary program folder (ProgramCopy), with its own settings.
 #include "ProgramCopy.h"
 #include "UpdateSigning.h"
+#include "UrlCatcher.h"
 #include "app/CCorvaleApp.h"
 #include "common/CLogWarpper.h"
 #include "common/ClientSystemInfo.h"
@@ -29,16 +30,6 @@ QString iniPath()
     return QCoreApplication::applicationDirPath() + "/config/interface.ini";
 }
 } // namespace
-
-// Takes the URLs that QDesktopServices hands to the desktop.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class TestAppObject : public QObject
 {
