@@ -2,6 +2,7 @@
 
 #include "DownloadManager/JsonRead.h"
 #include "ExtractNotifer.h"
+#include "ProcessScan.h"
 #include "UpdaterLog.h"
 
 #include <QCoreApplication>
@@ -379,6 +380,47 @@ pid_t findProcessByName(const QByteArray &name)
             return p.pid;
     }
     return 0;
+}
+
+namespace {
+// This user's processes other than this one whose executable file name is
+// exactly `name`.
+QList<ProcInfo> ownProcessesNamed(const QByteArray &name)
+{
+    QList<ProcInfo> found;
+    const uid_t me = getuid();
+    for (const ProcInfo &p : processList()) {
+        if (p.uid == me && p.pid != getpid() && !p.exe.isEmpty()
+            && QFile::encodeName(QFileInfo(p.exe).fileName()) == name)
+            found.append(p);
+    }
+    return found;
+}
+} // namespace
+
+bool TermiateProcessByName(const QString &exeName)
+{
+    // A process that does not end (it ignores the signals, or its program
+    // file is gone so it can no longer be named) must not hold the caller
+    // for ever.
+    constexpr int kPasses = 10;
+    const QByteArray name = QFile::encodeName(exeName);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const QList<ProcInfo> found = ownProcessesNamed(name);
+        if (found.isEmpty())
+            return true;
+        ulog(QStringLiteral("TermiateProcessByName  ExeName:") + exeName);
+        // The scan checks the owner and the program again right before each
+        // signal, so an id reused in between is spared.
+        for (const ProcInfo &p : found)
+            winapi::EndProcessOfExe(p.pid, QFile::encodeName(p.exe).toStdString(), 1000);
+        if (ownProcessesNamed(name).isEmpty())
+            return true;
+        QThread::msleep(1000);
+    }
+    ulog(QStringLiteral("TermiateProcessByName  ExeName:") + exeName
+         + QStringLiteral(" still runs after %1 passes").arg(kPasses));
+    return false;
 }
 
 int killProcessByImageName(const QString &exePath, pid_t onlyPid, int waitMs)

@@ -35,6 +35,10 @@ bool readTextFile(const QString &path, QString &text);
 // Process id of the first process whose executable file name is `name`
 // exactly, from /proc; 0 when none.
 pid_t findProcessByName(const QByteArray &name);
+// Ends every process of this user whose executable file name is `exeName`
+// exactly: SIGTERM, SIGKILL after 1000 ms, pass after pass with 1000 ms
+// between them. False when one still runs after ten passes.
+bool TermiateProcessByName(const QString &exeName);
 // Ends the processes of `exePath` (canonical executable path) that run as this
 // user, or only `onlyPid` when it is above 0 and is such a process, with all
 // their descendants: SIGTERM, up to `waitMs`, then SIGKILL. Returns how many

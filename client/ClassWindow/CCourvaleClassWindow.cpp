@@ -14,25 +14,13 @@
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "ClassWindow/CTrophyWidget.h"
+#include "KXConstants.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
 #include "common/SystemHelper.h"
 #include "lobby/ShadowWindow.h"
 #include "services/WsDataAVQuality.h"
 #include "services/WsDataNetworkMachine.h"
-
-namespace {
-// The leave text key of each leave reason, in the order of the reasons.
-const QList<QPair<int, const char *>> kOfflineInfoKeys {
-    { -5, "IDS_OUTLINECLASS_CANCEL" },    { -4, "IDS_OUTLINECLASS_INIT_TIMEOUT" },
-    { -3, "IDS_OUTLINECLASS_RENDER" },    { -1, "IDS_OUTLINECLASS_STATE" },
-    { 0, "IDS_OUTLINECLASS_TASKBAR" },    { 1, "IDS_OUTLINECLASS_NORMAL" },
-    { 2, "IDS_OUTLINECLASS_CLASS_OVER" }, { 3, "IDS_OUTLINECLASS_WEB_INIT_FAILED" },
-    { 4, "IDS_OUTLINECLASS_WS_FAILED" },  { 6, "IDS_OUTLINECLASS_RESTART" },
-    { 7, "IDS_OUTLINECLASS_TOKEN" },      { 9, "IDS_OUTLINECLASS_CLIENT_INIT_FAILED" },
-    { 10, "IDS_OUTLINECLASS_PREVIEW" },   { 11, "IDS_OUTLINECLASS_LEAVECHANNEL" },
-};
-} // namespace
 
 CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *classMgr)
     : BaseCefWindow(nullptr, QStringLiteral("about:blank"))
@@ -70,8 +58,9 @@ CCourvaleClassWindow::CCourvaleClassWindow(QObject *mainWindow, CClassManager *c
     initClassState();
     connectClassJoin();
 
-    for (const auto &pair : kOfflineInfoKeys)
-        m_offlineInfoKeys.insert(pair.first, QString::fromLatin1(pair.second));
+    for (int i = 0; i < KXConstants::kClassStateCount; ++i)
+        m_offlineInfoKeys.insert(KXConstants::kClassStateCodes[i],
+                                 QString::fromLatin1(KXConstants::kClassStateKeys[i]));
 
     m_pAudioRecorder = CreateKXAudioObject();
     if (m_pAudioRecorder)

@@ -11,6 +11,7 @@
 #include "ClassWindow/CRoleIconView.h"
 #include "ClassWindow/CRoleView.h"
 #include "DownloadManager/JsonRead.h"
+#include "KXConstants.h"
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 #include "common/CommonFunc.h"
@@ -23,7 +24,6 @@
 
 namespace {
 constexpr int kEvaluateAfterMinutes = 25;
-const char *const kBlockCameraTitle = "BLOCK_CAMERA_ENTIRELY";
 
 bool isOne(const QVariantList &arguments, QVariant::Type type)
 {
@@ -144,7 +144,7 @@ void CCourvaleClassWindow::onHelpMessage(const QVariantList &arguments)
     LOG_INFO("[CLIENT] recive help message: %s", arguments.at(0).toString().toUtf8().constData());
     QJsonObject message = CommonFunc::jsonObjectFromString(arguments.at(0).toString());
     if (message.value(QStringLiteral("title")).toString().toLower()
-        == QString::fromLatin1(kBlockCameraTitle).toLower())
+        == QString::fromLatin1(KXConstants::BLOCK_CAMERA_ENTIRELY).toLower())
         onViolatedVideoMsg(message);
 }
 

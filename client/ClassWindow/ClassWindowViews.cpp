@@ -16,6 +16,7 @@
 #include "ClassWindow/CIssueView.h"
 #include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindow/CTrophyWidget.h"
+#include "KXConstants.h"
 #include "common/ClientLog.h"
 #include "common/SystemHelper.h"
 #include "lobby/CClassManager.h"
@@ -26,8 +27,6 @@
 #include <memory>
 
 namespace {
-const char *const kBlockCameraTitle = "BLOCK_CAMERA_ENTIRELY";
-
 QString styledJson(const Json::Value &value)
 {
     Json::StyledWriter writer;
@@ -178,7 +177,7 @@ QString CCourvaleClassWindow::helpSeekingValue(const QString &title, const QStri
     Json::Value parsed;
     std::string errors;
     if (reader->parse(text.data(), text.data() + text.size(), &parsed, &errors)) {
-        if (title.compare(QLatin1String(kBlockCameraTitle), Qt::CaseInsensitive) == 0) {
+        if (title.compare(QLatin1String(KXConstants::BLOCK_CAMERA_ENTIRELY), Qt::CaseInsensitive) == 0) {
             object["targets"] = Json::Value(Json::arrayValue);
             object["studentList"] = parsed;
         } else {

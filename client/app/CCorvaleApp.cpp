@@ -21,14 +21,19 @@
 #include "ModulePath.h"
 #include "PrivateProfile.h"
 #include "SystemParameters.h"
+#include "UpdateSignature.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QProcess>
 #include <QSplashScreen>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QUrl>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -297,6 +302,26 @@ bool CCorvaleApp::runBackgroundUpdate(const QString &url, const QString &sum, co
 
 bool CCorvaleApp::runLocalUpdate()
 {
+    const bool fullPackage = m_updateManager && m_updateManager->IsFullPackage();
+    const QString signature = m_updateManager ? m_updateManager->packageSignature() : QString();
+    return openUpdatePackage(CommonFunc::getUpdatePackagePath(fullPackage), signature);
+}
+
+bool CCorvaleApp::openUpdatePackage(const QString &package, const QString &signature)
+{
+    if (package.isEmpty() || !QFileInfo(package).isFile())
+        return false;
+    // The package runs as the user once opened: only what the updater itself
+    // would install goes to the handler.
+    int error = 0;
+    if (!UpdateSignature::verifyFile(package, signature.toLatin1()))
+        error = EACCES;
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(package).absoluteFilePath())))
+        error = ENOEXEC;
+    if (error == 0)
+        return true;
+    LOG_INFO("[CLIENT] runLocalUpdate faild, errCode:%d  reason:%s", error,
+             CommonFunc::formatSystemError(error).toUtf8().constData());
     return false;
 }
 

@@ -67,9 +67,12 @@ public:
     QStringList updaterArguments(const QString &url, const QString &sum, const QString &type,
                                  bool fullPackage, const QString &signature = QString()) const;
     static QString updaterProgram();
-    // Opening an update package with the desktop's handler would run a file
-    // nobody checked: the client never does it, so this answers false.
+    // Opens the downloaded update package with the desktop's handler when it
+    // verifies against the update manager's signature; true when it opened.
     bool runLocalUpdate();
+    // The same for `package` and its Base64 `signature`: a missing file
+    // answers false quietly, a refused or unopened one is logged.
+    static bool openUpdatePackage(const QString &package, const QString &signature);
 
     void LoadTranlateFiles();
 

@@ -1,5 +1,6 @@
 #include "server/AsyncTask.h"
 
+#include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/CoursewarePackage.h"
 #include "DownloadManager/DownloadManager.h"
 #include "KXLogMask.h"
@@ -10,6 +11,7 @@
 #include "common/CorvaleAppBase.h"
 #include "common/SystemHelper.h"
 #include "kxHttps.h"
+#include "lobby/CAccountManager.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/HttpRequestRecord.h"
 
@@ -64,8 +66,8 @@ AsyncTask::AsyncTask()
     qRegisterMetaType<LoginWay>("LoginWay");
     qRegisterMetaType<VerifyCodeType>("VerifyCodeType");
     qRegisterMetaType<eOutlineType>("eOutlineType");
-    // "EnterClassMode" and "RegisterRate" join these once the class window
-    // and the lobby define them.
+    qRegisterMetaType<EnterClassMode>("EnterClassMode");
+    qRegisterMetaType<CAccountManager::RegisterRate>("RegisterRate");
 
     m_thread.start();
     moveToThread(&m_thread);

@@ -2,6 +2,7 @@
 
 #include "SchoolServer.h"
 #include "TestEnv.h"
+#include "UpdateSigning.h"
 
 #include <QMap>
 #include <QProcess>
@@ -28,12 +29,6 @@ public:
     // The build's installed program folder and its signed package.
     static QString installedFolder();
     static QString builtPackage();
-    static QString devKey();
-    static QString signTool();
-    // Signs `package` with `key`; the Base64 signature.
-    static QByteArray sign(const QString &package, const QString &key);
-    // A fresh Ed25519 private key at `path`.
-    static bool makeKey(const QString &path);
 
     // The client's arguments for a run.
     QStringList arguments(const QString &url, const QString &md5, const QByteArray &sig,

@@ -72,7 +72,7 @@ void TestUpdaterKills::initTestCase()
     for (const QString name : { "a.txt", "b", "big.bin" })
         items.push_back(QDir(source).filePath(name).toStdWString());
     QCOMPARE(compressFiles(items, m_package.toStdWString(), nullptr), 0);
-    m_sig = UpdaterRig::sign(m_package, UpdaterRig::devKey());
+    m_sig = UpdateSigning::sign(m_package, UpdateSigning::devKey());
     QVERIFY(!m_sig.isEmpty());
     m_md5 = QString::fromLatin1(TestEnv::fileMd5(m_package));
     m_server.setFilesDir(files.path());

@@ -18,9 +18,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 class TestUpdaterParts : public QObject
 {
@@ -40,6 +44,7 @@ private slots:
     void extractionNotifier();
     void damagedArchiveRetries();
     void processesAndUserId();
+    void terminateByName();
     void signature_data();
     void signature();
     void analyticsRetries();
@@ -384,6 +389,56 @@ void TestUpdaterParts::processesAndUserId()
     QCOMPARE(readClientUserId(dir.filePath("missing"), "TovrelStudent"), 77);
 }
 
+void TestUpdaterParts::terminateByName()
+{
+    // Copies of one small program under a name of their own, in a folder
+    // every user may run from.
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                      | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    const QString sleeper = dir.filePath("tovrel-sleeper");
+    const QString alike = dir.filePath("tovrel-sleeper2");
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), sleeper));
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), alike));
+    std::vector<std::unique_ptr<QProcess>> named, kept;
+    auto start = [](const QString &program, const QStringList &args) {
+        auto p = std::make_unique<QProcess>();
+        p->start(program, args);
+        return p->waitForStarted() ? std::move(p) : nullptr;
+    };
+    for (int i = 0; i < 2; ++i) {
+        named.push_back(start(sleeper, { "300" }));
+        QVERIFY(named.back());
+    }
+    kept.push_back(start(alike, { "300" }));
+    QVERIFY(kept.back());
+    // The same program run by another user stays too (only root can start one).
+    const bool asOther = getuid() == 0 && !QStandardPaths::findExecutable("setpriv").isEmpty();
+    if (asOther) {
+        kept.push_back(
+            start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", sleeper, "300" }));
+        QVERIFY(kept.back());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(kept.back()->processId())).symLinkTarget()
+                == sleeper,
+            30000);
+    }
+
+    QVERIFY(TermiateProcessByName("tovrel-sleeper"));
+    for (auto &p : named) {
+        QVERIFY(p->waitForFinished(30000));
+        QCOMPARE(p->exitStatus(), QProcess::CrashExit); // ended by a signal
+    }
+    for (auto &p : kept)
+        QCOMPARE(p->state(), QProcess::Running);
+    QVERIFY(TermiateProcessByName("tovrel-sleeper")); // none left: at once
+    for (auto &p : kept) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
 void TestUpdaterParts::signature_data()
 {
     QTest::addColumn<int>("change");
@@ -402,15 +457,15 @@ void TestUpdaterParts::signature()
     QTemporaryDir dir;
     const QString package = dir.filePath("update.zip");
     QVERIFY(write(package, QByteArray(100000, 'p')));
-    QByteArray sig = UpdaterRig::sign(package, UpdaterRig::devKey());
+    QByteArray sig = UpdateSigning::sign(package, UpdateSigning::devKey());
     QVERIFY(!sig.isEmpty());
     if (change == 1) {
         QByteArray content = read(package);
         content[500] = char(content[500] ^ 0x40);
         QVERIFY(write(package, content));
     } else if (change == 2) {
-        QVERIFY(UpdaterRig::makeKey(dir.filePath("other.pem")));
-        sig = UpdaterRig::sign(package, dir.filePath("other.pem"));
+        QVERIFY(UpdateSigning::makeKey(dir.filePath("other.pem")));
+        sig = UpdateSigning::sign(package, dir.filePath("other.pem"));
     } else if (change == 3) {
         sig.clear();
     } else if (change == 4) {

@@ -21,7 +21,8 @@ private slots:
     void initTestCase();
     void init();
     void success();
-    void packagePresentIsNotFetched();
+    void presentPackage_data();
+    void presentPackage();
     void refusedPackages_data();
     void refusedPackages();
     void stageCopyFailsUnderSizeLimit();
@@ -78,14 +79,14 @@ void TestUpdaterRuns::initTestCase()
     QCOMPARE(compressFiles({ list.fileName().toStdWString(), client.toStdWString() }, good.toStdWString(),
                            nullptr),
              0);
-    m_goodSig = UpdaterRig::sign(good, UpdaterRig::devKey());
+    m_goodSig = UpdateSigning::sign(good, UpdateSigning::devKey());
     QVERIFY(!m_goodSig.isEmpty());
 
     const QString other = files.filePath(QStringLiteral("other-update.zip"));
     QVERIFY(QFile::copy(good, other));
     const QString otherKey = files.filePath(QStringLiteral("other.pem"));
-    QVERIFY(UpdaterRig::makeKey(otherKey));
-    m_otherSig = UpdaterRig::sign(other, otherKey);
+    QVERIFY(UpdateSigning::makeKey(otherKey));
+    m_otherSig = UpdateSigning::sign(other, otherKey);
     QVERIFY(!m_otherSig.isEmpty() && m_otherSig != m_goodSig);
 
     const QString flipped = files.filePath(QStringLiteral("flipped-update.zip"));
@@ -167,8 +168,29 @@ void TestUpdaterRuns::success()
     QCOMPARE(steps, expected);
 }
 
-void TestUpdaterRuns::packagePresentIsNotFetched()
+void TestUpdaterRuns::presentPackage_data()
 {
+    // A package already at -path= with the right MD5: only its signature
+    // decides. "onlyInstall" never downloads, so the check before
+    // extraction is all that stands between it and the install folder.
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("sig"); // 0 good, 1 other key, 2 none
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<int>("fetched"); // downloads of the package
+    QTest::newRow("signed") << "all" << 0 << true << 0;
+    QTest::newRow("signed, install only") << "onlyInstall" << 0 << true << 0;
+    QTest::newRow("other key, install only") << "onlyInstall" << 1 << false << 0;
+    QTest::newRow("no signature, install only") << "onlyInstall" << 2 << false << 0;
+    // Not taken as it is: fetched again on each attempt, and refused.
+    QTest::newRow("other key") << "all" << 1 << false << 3;
+}
+
+void TestUpdaterRuns::presentPackage()
+{
+    QFETCH(QString, type);
+    QFETCH(int, sig);
+    QFETCH(bool, installed);
+    QFETCH(int, fetched);
     UpdaterRig rig;
     QVERIFY(rig.isValid());
     rig.setCaFile(m_server.caFile());
@@ -177,10 +199,22 @@ void TestUpdaterRuns::packagePresentIsNotFetched()
     QFile::setPermissions(QFileInfo(rig.packagePath()).absolutePath(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(QFile::copy(good, rig.packagePath()));
-    const auto r = rig.run(rig.arguments(url(QStringLiteral("update.zip")), md5(good), m_goodSig));
-    QVERIFY2(r.exited && r.exitCode == 0 && r.failCode == -1, qPrintable(r.log.right(3000)));
-    QCOMPARE(m_server.captured(QStringLiteral("/files")).size(), 0);
-    QVERIFY(!UpdaterRig::tree(rig.installDir()).contains(QStringLiteral("old/victim.txt")));
+    const auto before = UpdaterRig::tree(rig.installDir());
+    const QByteArray signature = sig == 0 ? m_goodSig : sig == 1 ? m_otherSig : QByteArray();
+    const auto r = rig.run(rig.arguments(url(QStringLiteral("update.zip")), md5(good), signature, type));
+    QCOMPARE(m_server.captured(QStringLiteral("/files")).size(), fetched);
+    if (installed) {
+        QVERIFY2(r.exited && r.exitCode == 0 && r.failCode == -1, qPrintable(r.log.right(3000)));
+        QVERIFY(!UpdaterRig::tree(rig.installDir()).contains(QStringLiteral("old/victim.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(standinStarts(rig).size(), 1, 10000);
+        return;
+    }
+    QCOMPARE(r.failCode, 1);
+    QVERIFY(!r.exited);
+    QCOMPARE(UpdaterRig::tree(rig.installDir()), before);
+    QVERIFY(!QFileInfo::exists(rig.packagePath()));
+    QVERIFY(!QFileInfo::exists(unpackFolder()));
+    QVERIFY(standinStarts(rig).isEmpty());
 }
 
 void TestUpdaterRuns::refusedPackages_data()

@@ -1,9 +1,11 @@
 // The updater window's reactions to the run's signals, offscreen.
 #include "SchoolServer.h"
 #include "UpdaterRig.h"
+#include "VdToolTipManager.h"
 #include "updater.h"
 
 #include <QGuiApplication>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private slots:
     void reactions();
     void timerStopsAt100();
     void retryRefusedAndQuitCancelsDuringRun();
+    void tipWindowIsFrameless();
 
 private:
     static QObject *child(updater &u, const char *name) { return u.rootObject()->findChild<QObject *>(name); }
@@ -121,7 +124,7 @@ void TestUpdaterWindow::retryRefusedAndQuitCancelsDuringRun()
     QVERIFY(QDir().mkpath(dir.filePath("files")));
     const QString package = dir.filePath("files/update.zip");
     QVERIFY(QFile::copy(UpdaterRig::builtPackage(), package));
-    const QByteArray sig = UpdaterRig::sign(package, UpdaterRig::devKey());
+    const QByteArray sig = UpdateSigning::sign(package, UpdateSigning::devKey());
     QVERIFY(!sig.isEmpty());
     SchoolServer server;
     server.setFilesDir(dir.filePath("files"));
@@ -146,6 +149,21 @@ void TestUpdaterWindow::retryRefusedAndQuitCancelsDuringRun()
     QCOMPARE(UpdaterRig::tree(dir.filePath("program")), before);
     QVERIFY(!QFileInfo::exists(updater::stagePath(dir.filePath("program"))));
     qunsetenv("CURL_CA_BUNDLE");
+}
+
+void TestUpdaterWindow::tipWindowIsFrameless()
+{
+    // The updater's copy of the manager: tool tip, frameless, stays on top
+    // (the client's copy leaves out the frameless flag).
+    updater u(QStringList { "updater" }, false);
+    u.buildWindow();
+    auto *tips = qobject_cast<VdToolTipManager *>(
+        u.rootContext()->contextProperty(QStringLiteral("ToolTipManager")).value<QObject *>());
+    QVERIFY(tips);
+    if (!tips->tipWindow())
+        tips->addToolTip(nullptr, nullptr);
+    QVERIFY(tips->tipWindow());
+    QCOMPARE(int(tips->tipWindow()->flags()), 0x4080D);
 }
 
 int main(int argc, char **argv)

@@ -15,10 +15,10 @@
 #include <cstdio>
 
 namespace {
-// Tool tip, frameless, stays on top.
-constexpr Qt::WindowFlags kLibraryTipFlags = Qt::WindowFlags(0x4080D);
-// The programs' copy: tool tip and stays on top, without the frameless flag.
-constexpr Qt::WindowFlags kProgramTipFlags = Qt::WindowFlags(0x4000D);
+// Tool tip, frameless, stays on top: the library's and the updater's copy.
+constexpr Qt::WindowFlags kFramelessTipFlags = Qt::WindowFlags(0x4080D);
+// The client's copy: tool tip and stays on top, without the frameless flag.
+constexpr Qt::WindowFlags kClientTipFlags = Qt::WindowFlags(0x4000D);
 } // namespace
 
 VdToolTipManager::VdToolTipManager(QObject *parent)
@@ -251,12 +251,15 @@ void VdToolTipManager::createTipWindow()
     m_rootItem = new QQuickItem;
     m_rootItem->setVisible(true);
 
-#ifdef VDGUI_SHARED_COPY
+#if defined(VDGUI_UPDATER_COPY)
     const bool plainWindow = true;
-    const Qt::WindowFlags flags = kProgramTipFlags;
+    const Qt::WindowFlags flags = kFramelessTipFlags;
+#elif defined(VDGUI_SHARED_COPY)
+    const bool plainWindow = true;
+    const Qt::WindowFlags flags = kClientTipFlags;
 #else
     const bool plainWindow = VdApplication::isSupportAlphaChannel();
-    const Qt::WindowFlags flags = kLibraryTipFlags;
+    const Qt::WindowFlags flags = kFramelessTipFlags;
 #endif
     if (plainWindow) {
         QQuickWindow::setDefaultAlphaBuffer(true);

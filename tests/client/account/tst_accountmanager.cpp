@@ -12,6 +12,7 @@
 #include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "UrlCatcher.h"
 #include "XLog.h"
 #include "XLogFiles.h"
 #include "common/CConfigManager.h"
@@ -22,10 +23,12 @@
 #include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
 #include "services/analytics/KXActionRecordManager.h"
+#include "services/analytics/KXActionRecordUserLogin.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,16 +65,6 @@ QString jsonText(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
-
-// Receives the self-test page instead of the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 } // namespace
 
 class TestAccountManager : public QObject
@@ -82,6 +75,7 @@ class TestAccountManager : public QObject
     std::unique_ptr<AsyncTask> m_worker;
     std::unique_ptr<CAccountManager> m_manager;
     QStringList m_secrets { kPhone, kPassword, kSmsCode };
+    bool m_ownTimeouts = false; // the worker runs with a test's time-out table
 
     QSharedPointer<ZorvanDataCenter> center() { return testApp()->center; }
     CConfigManager *settings() { return CConfigManager::GetInstance(); }
@@ -103,6 +97,48 @@ class TestAccountManager : public QObject
     }
 
     void clearEvents() { AnalyticsEvents::clear(m_server); }
+
+    // Waits until every event handed to the pipeline so far has reached the
+    // server: the pipeline sends its queue in order, one event a tick, so a
+    // marker put in behind them arrives last.
+    bool flushEvents()
+    {
+        static int serial = 0;
+        const QString marker = QString("flush-%1").arg(++serial);
+        KXActionRecordUserLogin event;
+        event.phone_number = marker;
+        KXActionRecordManager::instance()->addRecord(&event);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 60000) {
+            for (const QJsonObject &e : events("client_login")) {
+                if (e.value("phone_number").toString() == marker)
+                    return true;
+            }
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    // A worker whose host data gives `module`/`action` a time-out of
+    // `seconds` (the school's time-out table, which the HTTP library reads
+    // from the discovery answer); cleanup() brings back the usual one.
+    void startWorkerWithTimeout(const char *module, const char *action, int seconds)
+    {
+        QJsonObject reply
+            = QJsonDocument::fromJson(m_server.request("GET", "/corvale/hosts?role=student")).object();
+        QJsonObject result = reply.value("result").toObject();
+        QJsonObject table = result.value("timeoutConfig").toObject();
+        QJsonObject entries = table.value(module).toObject();
+        entries.insert(action, QJsonObject { { "setting", seconds }, { "retry", 0 } });
+        table.insert(module, entries);
+        result.insert("timeoutConfig", table);
+        reply.insert("result", result);
+        QVERIFY(m_server.addScenario(
+            { { "path", "/corvale/hosts" }, { "times", 1 }, { "body", jsonText(reply) } }));
+        startWorker();
+        m_ownTimeouts = true;
+    }
 
     QStringList paths(const QString &prefix)
     {
@@ -140,6 +176,8 @@ class TestAccountManager : public QObject
 
     void startWorker()
     {
+        m_manager.reset();
+        m_worker.reset();
         m_worker = std::make_unique<AsyncTask>();
         m_manager = std::make_unique<CAccountManager>(nullptr, m_worker.get());
         QSignalSpy ready(m_worker.get(), &AsyncTask::responseInitTask);
@@ -169,14 +207,28 @@ private slots:
 
     void init()
     {
+        // What an earlier test handed in is still on its way, one event a
+        // tick: it must not count as this test's.
+        QVERIFY(flushEvents());
         QVERIFY(m_server.reset());
         clearEvents();
+    }
+
+    void cleanup()
+    {
+        if (m_ownTimeouts) {
+            m_ownTimeouts = false;
+            startWorker();
+        }
     }
 
     void cleanupTestCase()
     {
         m_manager.reset();
         m_worker.reset();
+        // Their connections closed, the server ends at once rather than
+        // after its wait for idle connections.
+        KXActionRecordManager::stop();
         xlog::appenderClose();
     }
 
@@ -225,8 +277,8 @@ private slots:
         QTest::newRow("-2") << "{not json" << QJsonObject() << -2 << false << "API_Login_pwd" << false;
         QTest::newRow("-3") << QString() << QJsonObject { { "path", kCourseListPath }, { "code", 7 } } << -3
                             << true << "API_Login_pwd" << true;
-        // Beyond the host data's 8 s for the check.
-        QTest::newRow("28") << QString() << QJsonObject { { "path", kCheckPath }, { "delayMs", 9500 } } << 28
+        // Beyond the check's time-out, 2 s for the row (8 s in the usual host data).
+        QTest::newRow("28") << QString() << QJsonObject { { "path", kCheckPath }, { "delayMs", 4000 } } << 28
                             << true << "API_Login_pwd_out" << false;
         QTest::newRow("cut") << QString() << QJsonObject { { "path", kCheckPath }, { "cut", true } } << 1
                              << true << "API_Login_pwd_out" << false;
@@ -247,6 +299,8 @@ private slots:
             record
                 = jsonText({ { "userId", live.value("userId") }, { "passToken", live.value("passToken") } });
         }
+        if (code == 28)
+            startWorkerWithTimeout("loginModule", "autoLoginVerify", 2);
         settings()->SetAccountInfo(record);
         if (!scenario.isEmpty())
             QVERIFY(m_server.addScenario(scenario));
@@ -286,9 +340,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::newRow("0") << kPassword << QJsonObject() << 0;
         QTest::newRow("-3") << kPassword << QJsonObject { { "path", kCourseListPath }, { "code", 7 } } << -3;
-        // Beyond the host data's 10 s for the sign-in.
-        QTest::newRow("28") << kPassword << QJsonObject { { "path", kLoginPath }, { "delayMs", 11500 } }
-                            << 28;
+        // Beyond the sign-in's time-out, 2 s for the row (10 s in the usual host data).
+        QTest::newRow("28") << kPassword << QJsonObject { { "path", kLoginPath }, { "delayMs", 4000 } } << 28;
         QTest::newRow("wrong password") << "nope1234" << QJsonObject() << 20001;
     }
 
@@ -297,6 +350,8 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QJsonObject, scenario);
         QFETCH(int, code);
+        if (code == 28)
+            startWorkerWithTimeout("loginModule", "login", 2);
         settings()->SetAccountInfo(R"({"userId":20001,"passToken":"earlier"})");
         if (!scenario.isEmpty())
             QVERIFY(m_server.addScenario(scenario));
@@ -557,7 +612,7 @@ private:
         m_manager->loginVerifyCode(kPhone, "86", "中国");
         QTRY_COMPARE_WITH_TIMEOUT(codes.size(), 2, 30000);
         QCOMPARE(waitEvents("client_register_rate", 1).size(), 1);
-        QTest::qWait(1500);
+        QVERIFY(flushEvents());
         QCOMPARE(events("client_register_rate").size(), 1);
         QCOMPARE(events("client_register_rate").first().value("type").toString(),
                  QString("verificationPageCode_get"));
@@ -596,8 +651,8 @@ private:
         m_manager->RegisterPhone("13900005555", "secretPw9", kSmsCode, "86", "中国");
         QVERIFY(registerAnswer.wait(30000));
         QCOMPARE(registerAnswer.first().at(0).toInt(), 0);
-        QCOMPARE(waitEvents("client_register", 1).size(), 1);
-        QTest::qWait(1500);
+        QVERIFY(flushEvents());
+        QCOMPARE(events("client_register").size(), 1);
         QCOMPARE(events("client_register_rate").size(), 0);
     }
 };

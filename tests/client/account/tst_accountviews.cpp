@@ -18,6 +18,7 @@
 #include "SuiteLauncher.h"
 #include "TestApp.h"
 #include "TestEnv.h"
+#include "UrlCatcher.h"
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "lobby/CAccountManager.h"
@@ -71,16 +72,6 @@ public:
     }
 signals:
     void signalAutoLoginWithPhoneCode(QString sPhone, QString sPass);
-};
-
-// Receives the pages that would open in the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 // "ClassMgr": only the AI-course switch.

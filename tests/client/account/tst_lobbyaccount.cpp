@@ -7,6 +7,7 @@
 // however often "AccountInfoView" is pushed. The screens are read back from
 // grabs of the window.
 #include "LobbyFixture.h"
+#include "UrlCatcher.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -31,16 +32,6 @@ public:
     bool m_aiStatus = false;
 signals:
     void aiStatusChanged();
-};
-
-// Receives the pages that would open in the browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 class TestLobbyAccount : public QObject

@@ -3,6 +3,8 @@
 // config/interface.ini, the API host of the probe and the ping delay. Runs
 // from a temporary program folder (ProgramCopy), with its own settings.
 #include "ProgramCopy.h"
+#include "UpdateSigning.h"
+#include "UrlCatcher.h"
 #include "app/CCorvaleApp.h"
 #include "common/CLogWarpper.h"
 #include "common/ClientSystemInfo.h"
@@ -10,10 +12,13 @@
 #include "services/analytics/KXActionRecordManager.h"
 #include "services/analytics/KXActionRecordWorker.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -41,7 +46,9 @@ private slots:
     void apiHost();
     void pingDelay_data();
     void pingDelay();
-    void localUpdateNeverRuns();
+    void localUpdate_data();
+    void localUpdate();
+    void localUpdateWithoutUpdateInfo();
     void userIdReachesTheLog();
     void finishStopsTheProbes();
 
@@ -202,15 +209,67 @@ void TestAppObject::pingDelay()
     QCOMPARE(CCorvaleApp::pingDelayOf(average), delay);
 }
 
-void TestAppObject::localUpdateNeverRuns()
+void TestAppObject::localUpdate_data()
 {
+    QTest::addColumn<QString>("signature"); // "good", "other key", "altered", "none"
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("signed") << "good" << true << true;
+    QTest::newRow("signed by another key") << "other key" << true << false;
+    QTest::newRow("changed after signing") << "altered" << true << false;
+    QTest::newRow("no signature") << "none" << true << false;
+    QTest::newRow("no package") << "good" << false << false;
+}
+
+void TestAppObject::localUpdate()
+{
+    QFETCH(QString, signature);
+    QFETCH(bool, present);
+    QFETCH(bool, opened);
+    QTemporaryDir dir;
+    const QString package = dir.filePath("update.zip");
+    QFile f(package);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PK\x05\x06 package") == 12);
+    f.close();
+    QByteArray sig;
+    if (signature == "other key") {
+        QVERIFY(UpdateSigning::makeKey(dir.filePath("other.pem")));
+        sig = UpdateSigning::sign(package, dir.filePath("other.pem"));
+    } else if (signature != "none") {
+        sig = UpdateSigning::sign(package);
+    }
+    QVERIFY(signature == "none" || !sig.isEmpty());
+    if (signature == "altered") {
+        QVERIFY(f.open(QIODevice::Append) && f.write("!") == 1);
+        f.close();
+    }
+    if (!present)
+        QVERIFY(f.remove());
+
+    // The desktop's handler of files, as the package would reach it.
+    UrlCatcher handler;
+    QDesktopServices::setUrlHandler("file", &handler, "open");
+    const bool result = CCorvaleApp::openUpdatePackage(package, QString::fromLatin1(sig));
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(result, opened);
+    QCOMPARE(handler.urls, opened ? QList<QUrl> { QUrl::fromLocalFile(package) } : QList<QUrl> {});
+}
+
+void TestAppObject::localUpdateWithoutUpdateInfo()
+{
+    // A signed package in the cache, but no update answer names its signature.
     const QString package = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                                 .filePath("TovrelStudent/update.zip");
     QVERIFY(QDir().mkpath(QFileInfo(package).absolutePath()));
     QFile f(package);
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PK") == 2);
     f.close();
+    QVERIFY(!UpdateSigning::sign(package).isEmpty());
+    UrlCatcher handler;
+    QDesktopServices::setUrlHandler("file", &handler, "open");
     QVERIFY(!app()->runLocalUpdate());
+    QDesktopServices::unsetUrlHandler("file");
+    QVERIFY(handler.urls.isEmpty());
 }
 
 void TestAppObject::userIdReachesTheLog()

@@ -5,6 +5,7 @@
 // The suite runs a copy of itself from a temporary program folder, so that
 // config/interface.ini (naming the school server), the settings file,
 // update.no and the log are its own; XDG_CONFIG_HOME is a temporary folder.
+#include "ClassWindow/ClassroomDoorKeeper.h"
 #include "DownloadManager/DownloadManager.h"
 #include "SchoolServer.h"
 #include "SuiteLauncher.h"
@@ -15,6 +16,7 @@
 #include "common/CConfigManager.h"
 #include "common/CGlobalLanguage.h"
 #include "common/ClientLog.h"
+#include "lobby/CAccountManager.h"
 #include "server/AsyncTask.h"
 #include "services/LastErrorTag.h"
 #include "services/ZorvanDataCenter.h"
@@ -264,6 +266,27 @@ private slots:
         // A line of the library is text, not a format.
         w.task->onHttpLog("[KXSDK] 100% of %s done %d");
         QVERIFY(readLog().contains("[KXSDK] 100% of %s done %d"));
+    }
+
+    // The names by which queued connections carry the worker's types.
+    void metaTypeNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        for (const char *name : { "UserType", "Json::Value", "ZorvanPaster", "QList<ZorvanPaster>",
+                                  "ZorvanCourse", "QList<QSharedPointer<ZorvanCourse>>", "EnterClassMode",
+                                  "LoginWay", "VerifyCodeType", "RegisterRate" })
+            QTest::newRow(name) << QByteArray(name);
+    }
+    void metaTypeNames()
+    {
+        QFETCH(QByteArray, name);
+        Worker w;
+        const int id = QMetaType::type(name.constData());
+        QVERIFY(id != QMetaType::UnknownType);
+        if (name == "EnterClassMode")
+            QCOMPARE(id, qMetaTypeId<EnterClassMode>());
+        if (name == "RegisterRate")
+            QCOMPARE(id, qMetaTypeId<CAccountManager::RegisterRate>());
     }
 
     void destroyedDuringACall()
