@@ -35,8 +35,10 @@ Item {
         modelPlayer.stop()
         playbackPlayer.stop()
     }
+    // From its start; after a failure the sound loads again.
     function playModel() {
         stopAllSound()
+        modelPlayer.source = ""
         modelPlayer.source = modelSound
         modelPlayer.play()
     }

@@ -343,6 +343,7 @@ private slots:
         QVERIFY(clickShown("navbarGuide"));
         QTRY_VERIFY(!shown("navbarGuide"));
         QVERIFY(shown("reviewNavbar"));
+        QVERIFY(shown("reviewGround")); // under every exercise but the role-play
 
         QSignalSpy started(m_outline.controller(), &COutlineWindow::signalStartRecord);
         QSignalSpy stopped(m_outline.controller(), &COutlineWindow::signalStopRecord);
@@ -457,6 +458,7 @@ private slots:
         QVERIFY(waitExercise("reviewRoleplay"));
         // The first line's voice is missing: the dialogue stops there, and
         // the role-play waits for the speaker above the picture.
+        QVERIFY(!shown("reviewGround"));
         voiceFailed("获取对话读音失败", "lobby-review-roleplay-voice-failed.png");
         if (QTest::currentTestFailed())
             return;
