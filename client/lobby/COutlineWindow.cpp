@@ -140,7 +140,10 @@ COutlineWindow::~COutlineWindow()
 
 void COutlineWindow::SetServerTriggers(const ZorvanServerTriggers &triggers)
 {
+    if (m_previewEnable == triggers.previewShow)
+        return;
     m_previewEnable = triggers.previewShow;
+    emit previewEnableChanged();
 }
 
 QString COutlineWindow::recordingFolder()

@@ -38,7 +38,7 @@ Q_DECLARE_METATYPE(eOutlineStatus)
 class COutlineWindow : public QObject, public kxAudio::IKXAudioEvent
 {
     Q_OBJECT
-    Q_PROPERTY(bool previewEnable READ previewEnable)
+    Q_PROPERTY(bool previewEnable READ previewEnable NOTIFY previewEnableChanged)
     Q_PROPERTY(int currentQuestionId MEMBER m_currentQuestionId)
     Q_PROPERTY(int inReview READ inReview WRITE setInReview)
     Q_PROPERTY(int currentPreview_prepare_index MEMBER m_currentPreviewPrepareIndex)
@@ -69,6 +69,7 @@ public:
     void onVolumePercentValue(double dValue) override;
 
 signals:
+    void previewEnableChanged();
     void signalShowOutline(bool show);
     void signalStartLoading();
     void signalStopLoading(int code, QString error, eOutlineType type, QString result);

@@ -42,6 +42,12 @@ Item {
     function review() {
         OutlineWindow.GetReviewRecord()
     }
+    // A media player's error goes to the main window's log as
+    // "<page>_<player> onError: <number> <text>".
+    function logMediaError(name, error, errorString) {
+        if (typeof MainView !== "undefined")
+            MainView.onQmlLogInfo(name + " onError: " + error + " " + errorString)
+    }
 
     function switchTo(page) {
         targetPage = page

@@ -112,13 +112,17 @@ Item {
         radius: 30 * Zoom
         color: "#fffaf2"
         Flickable {
+            id: leftFlick
+            objectName: "introFlick"
             anchors.fill: parent
             anchors.margins: 36 * Zoom
-            contentHeight: leftColumn.height
+            // Room below the last line, so that its descenders are never cut.
+            contentHeight: leftColumn.height + 30 * Zoom
             clip: true
+            boundsBehavior: Flickable.StopAtBounds
             Column {
                 id: leftColumn
-                width: parent.width
+                width: parent.width - 24 * Zoom
                 spacing: 18 * Zoom
                 VdText { objectName: "introHeading"; text: "课程介绍"; fontIndex: "Outline_7e482544b#" + Zoom }
                 VdText { visible: (root.previewData.target || "") !== ""; text: "学习目标"; fontIndex: "Outline_cc6a2f32b#" + Zoom }
@@ -147,9 +151,20 @@ Item {
                 VdText { visible: root.sentences.length > 0; text: "掌握句型"; fontIndex: "Outline_cc6a2f32b#" + Zoom }
                 Repeater {
                     model: root.sentences
-                    VdText { text: (index + 1) + ". " + modelData; fontIndex: "Outline_7e482528#" + Zoom }
+                    VdText {
+                        objectName: "sentenceLine" + index
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: (index + 1) + ". " + modelData
+                        fontIndex: "Outline_7e482528#" + Zoom
+                    }
                 }
             }
+        }
+        ScrollHints {
+            objectName: "introHints"
+            anchors.fill: leftFlick
+            flick: leftFlick
         }
     }
 
@@ -168,17 +183,27 @@ Item {
             spacing: 10 * Zoom
             VdText { objectName: "enTitle"; text: root.preview.enTitle || ""; fontIndex: "Outline_7e482544b#" + Zoom }
             VdText { objectName: "zhTitle"; text: root.preview.zhTitle || ""; fontIndex: "Outline_a0714c32#" + Zoom }
-            Flickable {
+            Item {
                 width: parent.width
                 height: 380 * Zoom
-                contentHeight: texts.height
-                clip: true
-                Column {
-                    id: texts
-                    Repeater {
-                        model: root.allTexts
-                        VdText { text: modelData; fontIndex: (index % 2 ? "Outline_a0714c28" : "Outline_7e482528") + "#" + Zoom }
+                Flickable {
+                    id: textsFlick
+                    objectName: "textsFlick"
+                    anchors.fill: parent
+                    contentHeight: texts.height + 24 * Zoom
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: texts
+                        Repeater {
+                            model: root.allTexts
+                            VdText { text: modelData; fontIndex: (index % 2 ? "Outline_a0714c28" : "Outline_7e482528") + "#" + Zoom }
+                        }
                     }
+                }
+                ScrollHints {
+                    anchors.fill: parent
+                    flick: textsFlick
                 }
             }
         }
@@ -291,8 +316,7 @@ Item {
     CvUnLockMediaPlayer {
         id: cardPlayer
         onSignalError: {
-            if (typeof MainView !== "undefined")
-                MainView.onQmlLogInfo("OutlineContent_cardPlayer onError: " + error + " " + errorString)
+            outline.logMediaError("OutlineContent_cardPlayer", error, errorString)
             cardPlayer.stop()
             root.showError()
         }
@@ -302,8 +326,7 @@ Item {
         source: root.preview.audioFileUrl || ""
         loops: -1 // MediaPlayer.Infinite
         onSignalError: {
-            if (typeof MainView !== "undefined")
-                MainView.onQmlLogInfo("OutlineContent_lessonAudio onError: " + error + " " + errorString)
+            outline.logMediaError("OutlineContent_lessonAudio", error, errorString)
             root.showError()
         }
     }

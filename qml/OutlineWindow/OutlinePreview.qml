@@ -108,6 +108,9 @@ Item {
                 OutlineWindow.doLeavePreviewActionRecord(0)
                 OutlineWindow.Offline()
             }
+            function onPlayerError() {
+                messageOverlay.showMessageBox(true, "error", "网络好像有点问题，请检查网络后重试~")
+            }
         }
     }
 

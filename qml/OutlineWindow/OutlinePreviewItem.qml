@@ -35,8 +35,10 @@ Item {
         modelPlayer.stop()
         playbackPlayer.stop()
     }
+    // From its start; after a failure the sound loads again.
     function playModel() {
         stopAllSound()
+        modelPlayer.source = ""
         modelPlayer.source = modelSound
         modelPlayer.play()
     }
@@ -225,8 +227,7 @@ Item {
             }
         }
         onSignalError: {
-            if (typeof MainView !== "undefined")
-                MainView.onQmlLogInfo("OutlinePreviewItem_modelPlayer onError: " + error + " " + errorString)
+            outline.logMediaError("OutlinePreviewItem_modelPlayer", error, errorString)
             root.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
         }
     }
@@ -234,8 +235,10 @@ Item {
         id: cuePlayer
         objectName: "cuePlayer"
         source: Rules.programFileUrl(AppPath, "sound/record.mp3")
+        onSignalError: outline.logMediaError("OutlinePreviewItem_cuePlayer", error, errorString)
     }
     CvUnLockMediaPlayer {
         id: playbackPlayer
+        onSignalError: outline.logMediaError("OutlinePreviewItem_playbackPlayer", error, errorString)
     }
 }

@@ -12,6 +12,8 @@ Item {
     property string audio: ""
     signal again()
     signal done()
+    // The lesson audio failed; the page shows its error box.
+    signal playerError()
 
     Connections {
         target: OutlineWindow
@@ -119,9 +121,10 @@ Item {
 
     CvUnLockMediaPlayer {
         id: player
+        objectName: "resultAudio"
         onSignalError: {
-            if (typeof MainView !== "undefined")
-                MainView.onQmlLogInfo("OutlinePreviewResult_player onError: " + error + " " + errorString)
+            outline.logMediaError("OutlinePreviewResult_player", error, errorString)
+            root.playerError()
         }
     }
 }

@@ -22,12 +22,27 @@ Item {
     // The role-play's score queue outlives its view, so that the scores of a
     // pass left through the bar are dropped by the passes after it.
     property var roleplayQueue: Rules.createScoreQueue()
+    // The worker makes one score call at a time, so the answers come back in
+    // the order of the requests: each goes to the exercise and recording that
+    // asked for it (a late role-play score never grades a read-aloud item).
+    property var scoreOwners: []
+    property int scoreSerial: 0
+    signal scoreAnswered(string owner, int code, string error, string result)
 
     readonly property alias navbar: navbar
     readonly property alias trophy: trophy
     readonly property alias message: messageOverlay
     readonly property alias exerciseItem: exerciseLoader.item
 
+    // Sends a recording for scoring; the answer comes as scoreAnswered with
+    // the returned owner, kind "read" or "roleplay" followed by a serial.
+    function requestScore(kind, questionId, answerId, file) {
+        scoreSerial += 1
+        var owner = kind + "#" + scoreSerial
+        scoreOwners.push(owner)
+        OutlineWindow.ReviewScore(String(reviewRecordId), questionId, answerId, file)
+        return owner
+    }
     function getItemData() {
         return objContent[current]
     }
@@ -62,6 +77,7 @@ Item {
         OutlineWindow.inReview = true
         var views = { 1: "OutlineReviewItemRead.qml", 2: "OutlineReviewItemChoice.qml", 3: "OutlineReviewItemSort.qml",
                       4: "OutlineReviewItemRoleplay.qml" }
+        ground.visible = exercise.type !== 4
         exerciseLoader.source = views[exercise.type] || ""
     }
     function start() {
@@ -100,6 +116,20 @@ Item {
 
     Connections {
         target: OutlineWindow
+        function onResponseReviewScore(code, error, result) {
+            var owner = page.scoreOwners.length > 0 ? page.scoreOwners.shift() : ""
+            // The role-play's record list outlives its view: a pass left
+            // through the bar still takes its answers (and drops them).
+            if (owner.indexOf("roleplay#") === 0) {
+                var answer = {}
+                try {
+                    answer = JSON.parse(result)
+                } catch (e) {
+                }
+                page.roleplayQueue.answered(code, answer.score)
+            }
+            page.scoreAnswered(owner, code, error, result)
+        }
         function onResponseSaveReviewRecord(code, error, result) {
             messageOverlay.clean()
             if (code === 0) {
@@ -116,6 +146,17 @@ Item {
         }
     }
 
+    // The ground under every exercise but the role-play, which has its own.
+    Image {
+        id: ground
+        objectName: "reviewGround"
+        visible: false
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 300 * Zoom
+        source: OutlineUrl + "bkEarth.png"
+    }
+
     Loader {
         id: exerciseLoader
         objectName: "exerciseLoader"
@@ -126,6 +167,7 @@ Item {
 
     OutlineReviewNavbar {
         id: navbar
+        visible: !guide.visible
         anchors.horizontalCenter: parent.horizontalCenter
         y: (page.barShown ? 20 : -200) * Zoom
         Behavior on y { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
@@ -135,10 +177,6 @@ Item {
             else
                 page.showNextItem(index)
         }
-    }
-
-    OutlineReviewTrophy {
-        id: trophy
     }
 
     BackButton {
@@ -153,6 +191,12 @@ Item {
             }
             confirm.visible = true
         }
+    }
+
+    // Above the exercise, the bar and the back button: its dimmed layer
+    // covers them all.
+    OutlineReviewTrophy {
+        id: trophy
     }
 
     // The summary after saving (or its error).
@@ -267,6 +311,7 @@ Item {
         }
         CvUnLockMediaPlayer {
             id: summarySound
+            onSignalError: outline.logMediaError("OutlineReview_summarySound", error, errorString)
         }
     }
 

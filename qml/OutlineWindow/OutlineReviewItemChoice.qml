@@ -26,6 +26,21 @@ Item {
     }
     function stopAllSound() {
         voice.stop()
+        answerList.stop()
+    }
+    // The question's voice from its start; after a failure it loads again.
+    function playQuestion() {
+        stopAllSound()
+        voice.question = true
+        voice.source = ""
+        voice.source = content.voiceURL || ""
+        voice.play()
+    }
+    // After grading: the question's voice, then the correct answer's.
+    function playAnswer() {
+        stopAllSound()
+        var right = answers[Rules.correctChoice(answers)] || {}
+        answerList.start([content.voiceURL || "", right.answerVoice || ""])
     }
     function leave(index) {
         stopAllSound()
@@ -43,6 +58,7 @@ Item {
             return
         selected = i
         stopAllSound()
+        voice.question = false
         voice.source = answers[i].answerVoice || ""
         voice.play()
     }
@@ -87,6 +103,7 @@ Item {
                                                      answerText: chosen.answerText || "", duration: d,
                                                      count: view.attempts } })
             view.answered = true
+            view.playAnswer()
         }
     }
 
@@ -100,6 +117,13 @@ Item {
             id: bar
             anchors.horizontalCenter: parent.horizontalCenter
             y: -30 * Zoom
+        }
+        // Plays the question again (also after its voice failed).
+        ReviewSpeaker {
+            x: 240 * Zoom
+            y: 440 * Zoom
+            playing: voice.playbackState === 1 || answerList.playbackState === 1
+            onClicked: view.answered ? view.playAnswer() : view.playQuestion()
         }
         Image {
             x: 80 * Zoom
@@ -133,20 +157,26 @@ Item {
                 spacing: 20 * Zoom
                 Repeater {
                     model: view.answers
+                    // White pills with an orange rim on the cream panel; the
+                    // picked one filled orange.
                     Rectangle {
                         objectName: "answer" + index
                         width: 520 * Zoom
                         height: 70 * Zoom
                         radius: height / 2
-                        color: index === view.selected ? "#ec7b3a" : "#ffefd9"
-                        opacity: view.heard ? 1 : 0.5
+                        color: index === view.selected ? "#ec7b3a" : answerMouse.containsMouse && view.heard ? "#fff3e6" : "#ffffff"
+                        border.color: "#ec7b3a"
+                        border.width: 4 * Zoom
+                        opacity: view.heard ? 1 : 0.75
                         VdText {
                             anchors.centerIn: parent
                             text: modelData.answerText
                             fontIndex: (index === view.selected ? "Outline_ffffff34" : "Outline_7e482534") + "#" + Zoom
                         }
                         MouseArea {
+                            id: answerMouse
                             anchors.fill: parent
+                            hoverEnabled: true
                             onClicked: view.select(index)
                         }
                     }
@@ -192,6 +222,7 @@ Item {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: {
+                        view.stopAllSound()
                         view.selected = -1
                         view.answered = false
                         page.navbar.activeCurrentIndex(page.current)
@@ -213,8 +244,20 @@ Item {
 
     CvUnLockMediaPlayer {
         id: voice
-        onStopped: if (status === 7 && !view.heard) view.heard = true
-        onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+        objectName: "questionPlayer"
+        // Only the question's own voice, played to its end, opens the answers.
+        property bool question: true
+        onStopped: if (status === 7 && question) view.heard = true
+        onSignalError: {
+            outline.logMediaError("OutlineReviewItemChoice_voice", error, errorString)
+            if (question)
+                page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+        }
+    }
+    OutlineSoundQueue {
+        id: answerList
+        objectName: "answerPlaylist"
+        logName: "OutlineReviewItemChoice_answerList"
     }
 
     // The panel slides in over 400 ms, its answers 200 ms later; then the

@@ -21,6 +21,8 @@ Item {
     property bool recordingNow: false
     property bool recordPending: false // asked for and not ended (a failure ends it before it starts)
     property bool awaitingScore: false
+    // The score request this view waits for (see the page's requestScore).
+    property string scoreOwner: ""
     property bool awaitingTrophy: false
     // The entry or leaving motion runs (presses are swallowed meanwhile).
     readonly property bool animating: motion.running
@@ -34,6 +36,12 @@ Item {
         cue.stop()
         model.stop()
         playback.stop()
+    }
+    // The model sound from its start; after a failure it loads again.
+    function playModel() {
+        model.source = ""
+        model.source = content.voiceURL || ""
+        model.play()
     }
     function leave(index) {
         stopAllSound()
@@ -87,16 +95,20 @@ Item {
                 view.recording = view.pendingFile
                 view.awaitingScore = true
                 page.message.showMessageBox(true, "loading", "打分中...")
-                OutlineWindow.ReviewScore(String(page.reviewRecordId), view.content.id, 0, view.recording)
+                view.scoreOwner = page.requestScore("read", view.content.id, 0, view.recording)
             } else {
                 page.message.showMessageBox(true, "error", outcome.text)
             }
             view.pendingFile = ""
         }
-        function onResponseReviewScore(code, error, result) {
-            if (!view.awaitingScore || motion.running)
+    }
+    Connections {
+        target: page
+        function onScoreAnswered(owner, code, error, result) {
+            if (owner === "" || owner !== view.scoreOwner || !view.awaitingScore || motion.running)
                 return
             view.awaitingScore = false
+            view.scoreOwner = ""
             if (code !== 0) {
                 page.message.showMessageBox(true, "error", error)
                 return
@@ -156,19 +168,14 @@ Item {
             fontIndex: "Outline_7e4825"
                        + (view.content.type === 0 ? 96 : (view.content.type === 1 || view.content.type === 2) ? 64 : 44)
                        + "b#" + Zoom
-            Image {
+            ReviewSpeaker {
                 anchors.left: parent.right
                 anchors.leftMargin: 20 * Zoom
                 anchors.verticalCenter: parent.verticalCenter
-                width: 60 * Zoom
-                height: 60 * Zoom
-                source: OutlineUrl + "Preview/play" + speaker.frame + ".png"
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        view.stopAllSound()
-                        model.play()
-                    }
+                playing: model.playbackState === 1
+                onClicked: {
+                    view.stopAllSound()
+                    view.playModel()
                 }
             }
         }
@@ -224,17 +231,9 @@ Item {
         }
     }
 
-    Timer {
-        id: speaker
-        property int frame: 3
-        interval: 500
-        repeat: true
-        running: model.playbackState === 1
-        onRunningChanged: if (!running) frame = 3
-        onTriggered: frame = frame % 3 + 1
-    }
     CvUnLockMediaPlayer {
         id: model
+        objectName: "modelPlayer"
         source: view.content.voiceURL || ""
         onStopped: {
             if (status === 7 && !view.heard) {
@@ -242,14 +241,20 @@ Item {
                 view.modelLength = duration
             }
         }
-        onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+        onSignalError: {
+            outline.logMediaError("OutlineReviewItemRead_model", error, errorString)
+            page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+        }
     }
     CvUnLockMediaPlayer {
         id: cue
         source: Rules.programFileUrl(AppPath, "sound/record.mp3")
+        onSignalError: outline.logMediaError("OutlineReviewItemRead_cue", error, errorString)
     }
     CvUnLockMediaPlayer {
         id: playback
+        objectName: "playbackPlayer"
+        onSignalError: outline.logMediaError("OutlineReviewItemRead_playback", error, errorString)
     }
 
     // 400 ms pause, 400 ms slide and fade; then the model sound.

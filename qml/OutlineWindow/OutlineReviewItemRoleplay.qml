@@ -48,6 +48,12 @@ Item {
     property bool replaying: false
     property var replayQueue: []
     property var afterReplay: null
+    // The role of the first line speaks from the left, the others from the right.
+    readonly property var leftRole: lines.length > 0 ? lines[0].roleId : undefined
+    // The current line of a pass grows in two steps of 250 ms before it is
+    // recorded or its model voice plays.
+    property real lineBoost: 0
+    readonly property bool lineStepping: lineSteps.running
 
     function duration() {
         return durationBefore + Date.now() - loadedAt
@@ -88,6 +94,7 @@ Item {
     function stopMotions() {
         readyGo.stop()
         switchRole.stop()
+        lineSteps.stop()
         passRunning = false
         replaying = false
         stopAllSound()
@@ -101,10 +108,9 @@ Item {
     }
     // The picture the switch shows: the first role not on the left.
     function switchPicture() {
-        var left = lines.length > 0 ? lines[0].roleId : undefined
         var list = content.role || []
         for (var i = 0; i < list.length; ++i)
-            if (list[i].id !== left)
+            if (list[i].id !== leftRole)
                 return list[i].img || ""
         return ""
     }
@@ -190,6 +196,14 @@ Item {
             tryGrade()
             return
         }
+        playing = lineIndex
+        lineBoost = 0
+        lineSteps.restart()
+    }
+    // After the size steps: the child's line is recorded, another's voice plays.
+    function beginLine() {
+        if (!passRunning)
+            return
         var line = lines[lineIndex]
         if (line.roleId === openRoles[roleIndex]) {
             playing = lineIndex
@@ -204,6 +218,7 @@ Item {
         }
     }
     function endPass() {
+        lineSteps.stop()
         passRunning = false
         scoring = false
         passEnded = true
@@ -278,22 +293,18 @@ Item {
             }
             if (error === 9 || error === 6 || error === 7) {
                 view.queue.requested(view.entry)
-                OutlineWindow.ReviewScore(String(page.reviewRecordId), view.content.id, view.entry.answerId,
-                                          view.entry.file)
+                page.requestScore("roleplay", view.content.id, view.entry.answerId, view.entry.file)
             }
             view.lineIndex += 1
             view.step()
         }
-        function onResponseReviewScore(code, error, result) {
-            if (view.queue.pending.length === 0)
-                return
-            var answer = {}
-            try {
-                answer = JSON.parse(result)
-            } catch (e) {
-            }
-            view.queue.answered(code, answer.score)
-            view.tryGrade()
+    }
+    // The page has put the answer in the record list already.
+    Connections {
+        target: page
+        function onScoreAnswered(owner, code, error, result) {
+            if (owner.indexOf("roleplay#") === 0)
+                view.tryGrade()
         }
     }
     Connections {
@@ -320,6 +331,12 @@ Item {
     // Ready, go: the sound, the ready picture (600 ms in, held 100 ms, 300 ms
     // out), the go picture (500 ms in, 100 ms, 300 ms out); the dialogue
     // fades in over 1000 ms and the first role's pass begins.
+    SequentialAnimation {
+        id: lineSteps
+        NumberAnimation { target: view; property: "lineBoost"; to: 0.1; duration: 250; easing.type: Easing.OutQuad }
+        NumberAnimation { target: view; property: "lineBoost"; to: 0.05; duration: 250; easing.type: Easing.InOutQuad }
+        ScriptAction { script: view.beginLine() }
+    }
     SequentialAnimation {
         id: readyGo
         ScriptAction {
@@ -372,9 +389,17 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             y: -30 * Zoom
         }
+        // Above the picture: plays all lines again (also after a voice failed).
+        ReviewSpeaker {
+            x: 200 * Zoom
+            y: 70 * Zoom
+            visible: !view.passRunning && !view.scoring && !view.replaying && !readyGo.running && !switchRole.running
+            playing: view.allLines && voice.playbackState === 1
+            onClicked: view.playAll()
+        }
         Image {
             x: 60 * Zoom
-            y: 80 * Zoom
+            y: 160 * Zoom
             width: 360 * Zoom
             height: 270 * Zoom
             fillMode: Image.PreserveAspectFit
@@ -383,26 +408,36 @@ Item {
         Column {
             id: dialogue
             objectName: "dialogue"
-            x: 460 * Zoom
+            x: 450 * Zoom
             y: 70 * Zoom
+            width: 700 * Zoom
             spacing: 14 * Zoom
             Repeater {
                 model: view.lines
                 Row {
+                    objectName: "line" + index
                     spacing: 14 * Zoom
                     property bool mine: view.roleIndex >= 0 && modelData.roleId === view.openRoles[view.roleIndex]
-                    scale: view.passRunning ? (mine ? 1.05 : 0.9) : 1
-                    Behavior on scale { NumberAnimation { duration: 250 } }
+                    readonly property bool onLeft: modelData.roleId === view.leftRole
+                    layoutDirection: onLeft ? Qt.LeftToRight : Qt.RightToLeft
+                    // In the dialogue's width: the left role from the left edge,
+                    // the others to the right edge.
+                    x: onLeft ? 0 : dialogue.width - width
+                    scale: view.passRunning ? (mine ? 1.05 : 0.9) + (index === view.lineIndex ? view.lineBoost : 0) : 1
+                    transformOrigin: onLeft ? Item.Left : Item.Right
+                    Behavior on scale { enabled: !lineSteps.running; NumberAnimation { duration: 250 } }
                     Image {
                         width: 64 * Zoom
                         height: 64 * Zoom
                         source: (view.roles[modelData.roleId] || {}).img || ""
                     }
                     Rectangle {
-                        width: 560 * Zoom
+                        width: 580 * Zoom
                         height: 64 * Zoom
                         radius: 20 * Zoom
-                        color: index === view.playing ? "#ffd9b8" : "#ffefd9"
+                        color: index === view.playing ? "#ffd9b8" : "#ffffff"
+                        border.color: index === view.playing ? "#ec7b3a" : "#f0d2b0"
+                        border.width: 3 * Zoom
                         VdText {
                             fontIndex: "Outline_7e482530#" + Zoom
                             x: 20 * Zoom
@@ -506,6 +541,7 @@ Item {
 
     CvUnLockMediaPlayer {
         id: voice
+        objectName: "linePlayer"
         // The next line starts once the player has left its end handler.
         onStopped: {
             if (status === 7) {
@@ -521,11 +557,18 @@ Item {
         }
         onSignalError: {
             voiceGuard.stop()
+            outline.logMediaError("OutlineReviewItemRoleplay_voice", error, errorString)
             page.message.showMessageBox(true, "error", "获取对话读音失败，可能是网络开小差了。\n请重试~")
-            // The playback ends, and with it the pass it followed.
+            var inPass = view.passRunning || view.replaying
             view.replaying = false
             view.afterReplay = null
-            view.endPass()
+            view.allLines = false
+            // A playback ends, and with it the pass it followed; the first
+            // listening just stops (the speaker plays it again).
+            if (inPass)
+                view.endPass()
+            else
+                view.playing = -1
         }
     }
     Timer {
@@ -540,10 +583,12 @@ Item {
     CvUnLockMediaPlayer {
         id: cue
         source: Rules.programFileUrl(AppPath, "sound/record.mp3")
+        onSignalError: outline.logMediaError("OutlineReviewItemRoleplay_cue", error, errorString)
     }
     CvUnLockMediaPlayer {
         id: effect
         objectName: "effectPlayer"
+        onSignalError: outline.logMediaError("OutlineReviewItemRoleplay_effect", error, errorString)
     }
 
     ExerciseMotion {

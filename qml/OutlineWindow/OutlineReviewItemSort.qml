@@ -80,6 +80,7 @@ Item {
             s[free] = word
             tile(word).moveTo(slotPlace(free))
             voice.stop()
+            voice.sentence = false
             voice.source = words[word].answerVoice || ""
             voice.play()
         }
@@ -117,6 +118,14 @@ Item {
         checking = true
         for (var t = 0; t < tileItems.length; ++t)
             tileItems[t].shakeHome(homePlace(t))
+    }
+    // The sentence's voice from its start; after a failure it loads again.
+    function playSentence() {
+        voice.stop()
+        voice.sentence = true
+        voice.source = ""
+        voice.source = content.voiceURL || ""
+        voice.play()
     }
     function leave(index) {
         voice.stop()
@@ -173,8 +182,7 @@ Item {
             view.finished = true
             sentence.hint_text = ""
             sentence.hint_text = view.content.sentence || ""
-            voice.source = view.content.voiceURL || ""
-            voice.play()
+            view.playSentence()
         }
     }
 
@@ -188,6 +196,13 @@ Item {
             id: bar
             anchors.horizontalCenter: parent.horizontalCenter
             y: -30 * Zoom
+        }
+        // Plays the whole sentence again (also after its voice failed).
+        ReviewSpeaker {
+            x: 800 * Zoom
+            y: 140 * Zoom
+            playing: voice.playbackState === 1 && voice.sentence
+            onClicked: view.playSentence()
         }
         // The picture moves to the middle in 500 ms once the sentence is built.
         Image {
@@ -284,11 +299,13 @@ Item {
                     NumberAnimation { target: tileItem; property: "rotation"; to: 0; duration: 20 }
                     ScriptAction { script: tileItem.moveTo(tileItem.home) }
                 }
-                Rectangle {
+                // The tiles' pictures in their shuffled order.
+                Image {
                     anchors.fill: parent
-                    radius: 16 * Zoom
-                    color: ["#ec7b3a", "#5cb85c", "#3b82f6", "#e0a030", "#b05cc8", "#e23b2e"][index % 6]
+                    source: OutlineUrl + "Review/Sort/option" + (index % 6 + 1) + ".png"
                     opacity: view.heard ? 1 : 0.6
+                    scale: tileMouse.containsMouse && view.heard ? 1.06 : 1
+                    Behavior on scale { NumberAnimation { duration: 120 } }
                 }
                 VdText {
                     anchors.centerIn: parent
@@ -296,7 +313,9 @@ Item {
                     fontIndex: "Outline_ffffff34#" + Zoom
                 }
                 MouseArea {
+                    id: tileMouse
                     anchors.fill: parent
+                    hoverEnabled: true
                     onClicked: view.tap(index)
                 }
             }
@@ -330,8 +349,15 @@ Item {
 
     CvUnLockMediaPlayer {
         id: voice
-        onStopped: if (status === 7 && !view.heard) view.heard = true
-        onSignalError: page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+        objectName: "sentencePlayer"
+        // The sentence's voice (not a tile's), played to its end, opens the tiles.
+        property bool sentence: true
+        onStopped: if (status === 7 && sentence) view.heard = true
+        onSignalError: {
+            outline.logMediaError("OutlineReviewItemSort_voice", error, errorString)
+            if (sentence)
+                page.message.showMessageBox(true, "error", "获取老师读音失败，可能是网络开小差了。\n请点击小喇叭重试~")
+        }
     }
 
     ExerciseMotion {

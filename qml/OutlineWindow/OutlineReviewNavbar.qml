@@ -56,47 +56,66 @@ Item {
                     objectName: "navEntry" + index
                     width: 166 * Zoom
                     height: 160 * Zoom
+                    id: entry
                     property bool current: index === root.selectedIndex
                     property bool answered: model.star >= 0
+                    readonly property bool pressed: entryMouse.pressed
+                    readonly property bool hovered: entryMouse.containsMouse
+                    // The number above the icon and its ring, so that they never meet.
+                    readonly property real iconCentre: 102 * Zoom
                     Image {
-                        visible: parent.current
-                        anchors.centerIn: parent
-                        width: 140 * Zoom
-                        height: 140 * Zoom
+                        visible: entry.current
+                        x: (entry.width - width) / 2
+                        y: entry.iconCentre - height / 2
+                        width: 108 * Zoom
+                        height: 108 * Zoom
                         source: OutlineUrl + "Review/navSelect.png"
                     }
                     Image {
-                        anchors.centerIn: parent
-                        width: (parent.current ? 96 : 80) * Zoom
+                        x: (entry.width - width) / 2
+                        y: entry.iconCentre - height / 2
+                        width: (entry.current || entry.pressed ? 86 : entry.hovered ? 82 : 74) * Zoom
                         height: width
-                        source: root.icon(model.type, parent.answered)
+                        Behavior on width { NumberAnimation { duration: 120 } }
+                        source: root.icon(model.type, entry.answered)
                     }
-                    // Small dark (idle), small bright (answered), large bright (current).
+                    // Small dark (idle), small bright (answered), large bright
+                    // (current, pressed, or answered and hovered).
                     VdText {
+                        objectName: "navNumber"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 4 * Zoom
+                        y: 0
                         text: index + 1
-                        fontIndex: (parent.current ? "Outline_ec7b3a30b" : parent.answered ? "Outline_ec7b3a24"
-                                                                                           : "Outline_a0714c24")
+                        fontIndex: (entry.current || entry.pressed || (entry.answered && entry.hovered)
+                                    ? "Outline_ec7b3a30b" : entry.answered ? "Outline_ec7b3a24" : "Outline_a0714c24")
                                    + "#" + Zoom
                     }
+                    // The stars earned, drawn at 0.6 (six) or 1.0 size and
+                    // enlarged to 0.72 or 1.2 while hovered.
                     Row {
-                        visible: parent.answered && !parent.current
+                        objectName: "navStars"
+                        visible: entry.answered && !entry.current && !entry.pressed
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 6 * Zoom
+                        anchors.bottomMargin: 4 * Zoom
+                        scale: (maxstar === 6 ? 0.6 : 1.0) * (entry.hovered ? 1.2 : 1)
+                        transformOrigin: Item.Bottom
+                        Behavior on scale { NumberAnimation { duration: 120 } }
                         Repeater {
                             model: maxstar === 6 ? 6 : 3
                             Image {
-                                width: (maxstar === 6 ? 24 : 36) * Zoom
+                                width: 40 * Zoom
                                 height: width
                                 source: OutlineUrl + (index < star ? "Review/navStar.png" : "Review/navStarDis.png")
                             }
                         }
                     }
                     MouseArea {
+                        id: entryMouse
                         anchors.fill: parent
-                        enabled: !parent.current
+                        hoverEnabled: true
+                        enabled: !entry.current
+                        cursorShape: Qt.PointingHandCursor
                         onClicked: root.currentIndexChanged(index)
                     }
                 }

@@ -5,12 +5,16 @@
 // - every preview item recorded and stopped at the ring, each upload a
 //   16 kHz mono WAV with sound in it, each item's stars those of its score,
 //   and the preview result after the last item;
-// - the review's four exercises: a read-aloud recorded twice (the newer score
-//   counts), a wrong choice, a sentence built in order, and a role-play whose
-//   first pass the child leaves through the navigation bar while its first
-//   score is still delayed at the server: the passes after it keep their own
-//   grades; the record saved at the server with the stars and mark of these
-//   answers, and the summary read back by OCR.
+// - the review's four exercises, each of whose model voice first answers 404:
+//   the error shows, the exercise waits, and once the file is back the
+//   speaker plays it and the child goes on: a read-aloud recorded twice (the
+//   newer score counts), a wrong choice that then plays the question and the
+//   right answer, a sentence built in order, and a role-play whose first pass
+//   the child leaves through the navigation bar while its first score is
+//   still delayed at the server; the child records the read-aloud again
+//   meanwhile, and the late score grades neither it nor the passes after it;
+//   the record saved at the server with the stars and mark of these answers,
+//   and the summary read back by OCR.
 #include "LobbyOutline.h"
 #include "QCefView.h"
 #include "SoundRig.h"
@@ -18,6 +22,9 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
 
 #include <QtTest>
 
@@ -92,21 +99,7 @@ class TestLobbyOutlineRun : public QObject
 
     // The outline's audio loading overlay is down: while a player loads it
     // takes every click (the model voices load from the server).
-    bool audioLoaded()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                QQuickItem *root = m_outline.root();
-                if (!root)
-                    return false;
-                for (QQuickItem *child : root->childItems()) {
-                    if (QString(child->metaObject()->className()).startsWith("CvUnLockMediaPlayerLoading"))
-                        return !child->isVisible();
-                }
-                return false;
-            },
-            10000);
-    }
+    bool audioLoaded() { return outlineAudioLoaded(m_outline.root()); }
 
     static int images(QQuickItem *row)
     {
@@ -127,6 +120,73 @@ class TestLobbyOutlineRun : public QObject
         return QTest::qWaitFor([&] { return exercise() && exercise()->objectName() == name; }, 10000);
     }
     QVariantMap result(int index) { return review()->property("results").toList().value(index).toMap(); }
+    QVariantMap content() { return exercise()->property("content").toMap(); }
+
+    // The model voice of that name answers 404 until the scenarios are reset.
+    bool voiceMissing(const QString &file)
+    {
+        return m_lobby.server().addScenario(
+            { { "method", "GET" }, { "path", "/files/outline/audio/" + file }, { "status", 404 } });
+    }
+    // The current exercise's model voice failed: the error (containing
+    // `error`) shows and goes, and the exercise is not heard.
+    void voiceFailed(const QString &error, const QString &grab)
+    {
+        QObject *text = review()->findChild<QObject *>("messageText");
+        QQuickItem *message = m_outline.inPage("outlineMessage");
+        QVERIFY(text && message);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return message->property("shownType").toString() == "error"
+                             && text->property("text").toString().contains(error);
+                     },
+                     20000),
+                 qPrintable(text->property("text").toString()));
+        keep(grab);
+        QVERIFY(m_outline.overlayClear()); // the error box goes after 3 s
+        QVERIFY(!exercise()->property("heard").toBool());
+    }
+    // After a failed voice `dead` holds (what the child cannot do yet); then
+    // the file is back, and the speaker plays the voice to its end.
+    void retryAtSpeaker(const std::function<bool()> &dead)
+    {
+        QVERIFY(dead());
+        QVERIFY(!exercise()->property("heard").toBool());
+        QVERIFY(m_lobby.server().reset());
+        closeClassTip();
+        QVERIFY(audioLoaded());
+        QVERIFY(clickShown("speakerButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 30000);
+    }
+
+    // A read-aloud recording scored `score` (`stars`) at the server: the
+    // trophy plays the recording and the grade's sound, and the result takes
+    // the score as attempt `attempt`.
+    void recordReadAloud(const QString &speechFile, int score, int stars, int attempt, QSignalSpy &started,
+                         QSignalSpy &stopped, QSignalSpy &scored, int scoreWaitMs)
+    {
+        QVERIFY(scoreNext("/material/api/score", { score }));
+        const int startedBefore = started.size();
+        const int scoredBefore = scored.size();
+        closeClassTip();
+        QVERIFY(QuickInput::click(m_lobby.window(), shown("recordButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(started.size() > startedBefore, 5000);
+        QVERIFY(speakAndStopAtRing(speechFile, stopped));
+        QTRY_VERIFY_WITH_TIMEOUT(scored.size() > scoredBefore, scoreWaitMs);
+        if (attempt == 1)
+            keep("lobby-review-read-trophy.png");
+        QQuickItem *read = exercise();
+        QTRY_VERIFY_WITH_TIMEOUT(read->property("awaitingTrophy").toBool(), scoreWaitMs);
+        const QStringList played = outlineSoundsPlayed(
+            review()->findChild<QObject *>("trophyPlayer"),
+            [read] { return !read->property("awaitingTrophy").toBool(); }, 30000);
+        QVERIFY2(!read->property("awaitingTrophy").toBool(), qPrintable(played.join(' ')));
+        QCOMPARE(played,
+                 QStringList({ read->property("recording").toString(), LobbyOutline::gradeSound(stars) }));
+        QTRY_COMPARE_WITH_TIMEOUT(result(0).value("content").toMap().value("count").toInt(), attempt, 30000);
+        QCOMPARE(result(0).value("content").toMap().value("score").toInt(), score);
+        QVERIFY(m_outline.overlayClear());
+    }
 
 private slots:
     void initTestCase()
@@ -265,49 +325,42 @@ private slots:
         QVERIFY(m_lobby.click("cardOutline"));
         QVERIFY(m_outline.waitPage("outlineContent"));
         QTest::qWait(1500); // its answer and pictures
+        QVERIFY(voiceMissing("red.mp3"));
         closeClassTip();
         QVERIFY(clickShown("reviewButton"));
         QVERIFY(m_outline.waitPage("outlineReview"));
-        // The first review shows the bar's guide; a click takes it away.
+        // The first review shows the bar's guide (the bar hidden under it);
+        // the read-aloud's missing voice shows its error over it; then a
+        // click takes the guide away.
         QTRY_VERIFY(shown("navbarGuide"));
+        QVERIFY(!shown("reviewNavbar"));
         keep("lobby-review-guide.png");
+        QVERIFY(waitExercise("reviewRead"));
+        voiceFailed("请点击小喇叭重试", "lobby-review-read-voice-failed.png");
+        if (QTest::currentTestFailed())
+            return;
         closeClassTip();
         QVERIFY(clickShown("navbarGuide"));
         QTRY_VERIFY(!shown("navbarGuide"));
+        QVERIFY(shown("reviewNavbar"));
+        QVERIFY(shown("reviewGround")); // under every exercise but the role-play
 
-        QVERIFY(waitExercise("reviewRead"));
         QSignalSpy started(m_outline.controller(), &COutlineWindow::signalStartRecord);
         QSignalSpy stopped(m_outline.controller(), &COutlineWindow::signalStopRecord);
         QSignalSpy scored(m_outline.controller(), &COutlineWindow::responseReviewScore);
         const QString red = speech("red", "red, red, red");
         QVERIFY(!red.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
+        // The teacher's voice is missing: no recording until the speaker
+        // played it.
+        retryAtSpeaker([this] { return !shown("recordButton")->isEnabled(); });
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!m_lobby.server().request("POST", "/__voices/reset").isNull());
         int attempt = 0;
-        for (const int score : { 90, 30 }) {
-            QVERIFY(scoreNext("/material/api/score", { score }));
-            const int startedBefore = started.size();
-            const int scoredBefore = scored.size();
-            closeClassTip();
-            QVERIFY(QuickInput::click(m_lobby.window(), shown("recordButton")));
-            QTRY_VERIFY_WITH_TIMEOUT(started.size() > startedBefore, 5000);
-            QVERIFY(speakAndStopAtRing(red, stopped));
-            QTRY_VERIFY_WITH_TIMEOUT(scored.size() > scoredBefore, 20000);
-            if (attempt++ == 0)
-                keep("lobby-review-read-trophy.png");
-            // The trophy plays the recording, then the grade's sound.
-            QQuickItem *read = exercise();
-            const QStringList played = outlineSoundsPlayed(
-                review()->findChild<QObject *>("trophyPlayer"),
-                [read] { return !read->property("awaitingTrophy").toBool(); }, 30000);
-            QVERIFY2(!read->property("awaitingTrophy").toBool(), qPrintable(played.join(' ')));
-            QCOMPARE(played,
-                     QStringList({ read->property("recording").toString(),
-                                   LobbyOutline::gradeSound(score == 90 ? 3 : 1) }));
-            QTRY_COMPARE_WITH_TIMEOUT(result(0).value("content").toMap().value("count").toInt(), attempt,
-                                      30000);
-            QCOMPARE(result(0).value("content").toMap().value("score").toInt(), score);
-            QVERIFY(m_outline.overlayClear());
+        for (const auto &[score, stars] : { std::pair { 90, 3 }, std::pair { 30, 1 } }) {
+            recordReadAloud(red, score, stars, ++attempt, started, stopped, scored, 20000);
+            if (QTest::currentTestFailed())
+                return;
         }
         keep("lobby-review-read.png");
         const QJsonArray voices
@@ -317,11 +370,12 @@ private slots:
             QVERIFY2(v.toObject().value("wav").toObject().value("peak").toDouble() > 0.05,
                      qPrintable(QJsonDocument(v.toObject()).toJson()));
 
-        // The choice answered "red", a wrong answer.
+        // The choice answered "red", a wrong answer; its question's voice
+        // first missing, so that an answer cannot be picked.
+        QVERIFY(voiceMissing("q-sky.mp3"));
         closeClassTip();
         QVERIFY(QuickInput::click(m_lobby.window(), exercise()->findChild<QQuickItem *>("nextButton")));
         QVERIFY(waitExercise("reviewChoice"));
-        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
         QQuickItem *wrong = nullptr;
         const QVariantList answers = exercise()->property("answers").toList();
         for (int i = 0; i < answers.size(); ++i) {
@@ -329,27 +383,58 @@ private slots:
                 wrong = shown(QString("answer%1").arg(i));
         }
         QVERIFY(wrong);
+        voiceFailed("请点击小喇叭重试", "lobby-review-choice-voice-failed.png");
+        if (QTest::currentTestFailed())
+            return;
+        retryAtSpeaker([&] {
+            return QuickInput::click(m_lobby.window(), wrong)
+                && exercise()->property("selected").toInt() == -1;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        keep("lobby-review-choice-ready.png");
         closeClassTip();
         QVERIFY(QuickInput::click(m_lobby.window(), wrong));
         keep("lobby-review-choice.png");
         closeClassTip();
+        QObject *answerList = exercise()->findChild<QObject *>("answerPlaylist");
+        QVERIFY(answerList);
         QVERIFY(QuickInput::click(m_lobby.window(), exercise()->findChild<QQuickItem *>("confirmButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(!result(1).isEmpty(), 20000);
+        // Graded: the answer panel plays the question, then the right answer.
+        const QStringList afterGrading = outlineSoundsPlayed(
+            answerList, [&] { return !result(1).isEmpty() && !answerList->property("running").toBool(); },
+            40000);
+        QVERIFY(!result(1).isEmpty());
         QCOMPARE(result(1).value("content").toMap().value("isRight").toBool(), false);
-        QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("awaitingTrophy").toBool(), 20000);
+        QCOMPARE(afterGrading,
+                 QStringList({ content().value("voiceURL").toString(),
+                               answers.at(1).toMap().value("answerVoice").toString() }));
+        QVERIFY(answers.at(1).toMap().value("right").toBool());
+        keep("lobby-review-choice-answer.png");
 
-        // The sentence: the tiles tapped in the sentence's order.
+        // The sentence: the tiles tapped in the sentence's order, once its
+        // voice that first failed was played.
+        QVERIFY(voiceMissing("grass.mp3"));
         closeClassTip();
         QVERIFY(QuickInput::click(m_lobby.window(), exercise()->findChild<QQuickItem *>("nextButton")));
         QVERIFY(waitExercise("reviewSort"));
-        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
+        voiceFailed("请点击小喇叭重试", "lobby-review-sort-voice-failed.png");
+        if (QTest::currentTestFailed())
+            return;
+        retryAtSpeaker([this] {
+            return clickShown("tile0")
+                && exercise()->property("slots").toList().count(-1)
+                == exercise()->property("words").toList().size();
+        });
+        if (QTest::currentTestFailed())
+            return;
         const QVariantList words = exercise()->property("words").toList();
         for (int rank = 1; rank <= words.size(); ++rank) {
             for (int i = 0; i < words.size(); ++i) {
                 if (words.at(i).toMap().value("rank").toInt() == rank) {
                     closeClassTip();
+                    QVERIFY(audioLoaded()); // the last tile's voice
                     QVERIFY(clickShown(QString("tile%1").arg(i)));
-                    QTest::qWait(300);
                 }
             }
         }
@@ -368,9 +453,18 @@ private slots:
     {
         closeClassTip();
         QVERIFY(audioLoaded());
+        QVERIFY(voiceMissing("talk1.mp3"));
         QVERIFY(QuickInput::click(m_lobby.window(), exercise()->findChild<QQuickItem *>("nextButton")));
         QVERIFY(waitExercise("reviewRoleplay"));
-        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 60000);
+        // The first line's voice is missing: the dialogue stops there, and
+        // the role-play waits for the speaker above the picture.
+        QVERIFY(!shown("reviewGround"));
+        voiceFailed("获取对话读音失败", "lobby-review-roleplay-voice-failed.png");
+        if (QTest::currentTestFailed())
+            return;
+        retryAtSpeaker([this] { return shown("roleplayButton") && !shown("roleplayButton")->isEnabled(); });
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(shown("roleplayButton"));
         keep("lobby-review-roleplay.png");
         const QString line = speech("line", "What colour is it?");
@@ -381,7 +475,7 @@ private slots:
         QVERIFY(!m_lobby.server().request("POST", "/__voices/reset").isNull());
 
         // The left pass: its first line's score waits at the server.
-        QVERIFY(scoreNext("/material/api/score", { 5 }, 30000));
+        QVERIFY(scoreNext("/material/api/score", { 5 }, 15000));
         closeClassTip();
         QVERIFY(clickShown("roleplayButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!started.isEmpty(), 10000);
@@ -399,7 +493,14 @@ private slots:
         closeClassTip();
         QVERIFY(clickShown("navEntry0"));
         QVERIFY(waitExercise("reviewRead"));
-        QTest::qWait(1000);
+        // The child records the read-aloud again: its score comes after the
+        // late one (the worker asks one at a time) and is its own, 77.
+        QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("animating").toBool(), 5000);
+        QVERIFY(audioLoaded());
+        recordReadAloud(speech("red", "red, red, red"), 77, 3, 3, started, stopped, scored, 40000);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(scored.size(), 2); // the late one, then the read-aloud's
         closeClassTip();
         QVERIFY(audioLoaded());
         QVERIFY(clickShown("navEntry3"));
@@ -418,10 +519,7 @@ private slots:
             QQuickItem *view = exercise();
             if (view->property("recordingNow").toBool()) {
                 QVERIFY(speakAndStopAtRing(line, stopped));
-                // The late score is still on its way while this pass waits
-                // for its first line's.
-                if (++spoken == 1)
-                    QVERIFY(scored.isEmpty());
+                ++spoken;
             } else if (view->property("passEnded").toBool() && !view->property("awaitingTrophy").toBool()) {
                 QFAIL(
                     qPrintable("the pass failed: "
@@ -448,11 +546,11 @@ private slots:
         QCOMPARE(byRole.value(1), 50);
         QCOMPARE(byRole.value(2), 90);
         QCOMPARE(roleplay.value("content").toMap().value("score").toInt(), 70);
-        QCOMPARE(scored.size(), 5); // the late one too
+        QCOMPARE(scored.size(), 6); // the late one and the read-aloud's too
         keep("lobby-review-roleplay-done.png");
         const QJsonArray uploads
             = QJsonDocument::fromJson(m_lobby.server().request("GET", "/__voices")).array();
-        QCOMPARE(uploads.size(), 5);
+        QCOMPARE(uploads.size(), 6);
         for (const QJsonValue &u : uploads) {
             const QJsonObject wav = u.toObject().value("wav").toObject();
             QCOMPARE(wav.value("rate").toInt(), 16000);
@@ -461,8 +559,8 @@ private slots:
     }
 
     // Finishing saves the record at the server with the stars and mark of
-    // the answers: read-aloud 30 (1 star), wrong choice (0), right sentence
-    // (3), role-play 50 and 90 (2 + 3); the mark (30 + 0 + 100 + 50 + 90) / 5.
+    // the answers: read-aloud 77 (3 stars), wrong choice (0), right sentence
+    // (3), role-play 50 and 90 (2 + 3); the mark (77 + 0 + 100 + 50 + 90) / 5.
     // The summary shows "复习时长" and "复习次数".
     void savedRecordAndSummary()
     {
@@ -475,9 +573,9 @@ private slots:
         QCOMPARE(saved.size(), 1);
         const QJsonObject record
             = QJsonDocument::fromJson(saved.first().toObject().value("body").toString().toUtf8()).object();
-        QCOMPARE(record.value("stars").toInt(), 1 + 0 + 3 + 2 + 3);
-        QCOMPARE(record.value("mark").toInt(), (30 + 0 + 100 + 50 + 90) / 5);
-        QCOMPARE(shown("summaryStars")->property("text").toString(), QString("x9"));
+        QCOMPARE(record.value("stars").toInt(), 3 + 0 + 3 + 2 + 3);
+        QCOMPARE(record.value("mark").toInt(), (77 + 0 + 100 + 50 + 90) / 5);
+        QCOMPARE(shown("summaryStars")->property("text").toString(), QString("x11"));
         QVERIFY(!shown("summaryTime")->property("text").toString().isEmpty());
         QTest::qWait(1200);
         const QImage shot = keep("lobby-review-summary.png");

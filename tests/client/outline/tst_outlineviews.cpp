@@ -120,6 +120,7 @@ class TestOutlineViews : public QObject
 
     void click(QQuickItem *item)
     {
+        QVERIFY(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(&m_view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
@@ -209,6 +210,44 @@ private slots:
                                    .adjusted(-10, -10, 10, 10)));
         QVERIFY2(cardText.contains("red") || cardText.contains(QStringLiteral("红")), qPrintable(cardText));
         QTRY_COMPARE_WITH_TIMEOUT(page()->property("flippedCard").toInt(), -1, 6000);
+
+        // The left card scrolls, and shows it (its bar); the wheel takes it
+        // to its end, where the last sentence stands whole inside the card.
+        QQuickItem *intro = ScreenCheck::findItem(&m_view, "introFlick");
+        QVERIFY(intro && intro->property("contentHeight").toReal() > intro->height());
+        const QPoint inIntro = intro->mapToScene(QPointF(intro->width() / 2, intro->height() / 2)).toPoint();
+        const auto atEnd = [intro] {
+            return intro->property("contentY").toReal() + intro->height()
+                >= intro->property("contentHeight").toReal() - 1;
+        };
+        for (int turn = 0; turn < 30 && !atEnd(); ++turn) {
+            QWheelEvent wheel(inIntro, m_view.mapToGlobal(inIntro), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&m_view, &wheel);
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY(atEnd() && !intro->property("moving").toBool());
+        QQuickItem *hints = ScreenCheck::findItem(&m_view, "introHints");
+        QVERIFY(hints && hints->property("scrolls").toBool() && hints->property("moreAbove").toBool()
+                && !hints->property("moreBelow").toBool());
+        QQuickItem *last = ScreenCheck::findItem(&m_view, "sentenceLine0");
+        QVERIFY(last);
+        const QRectF card = intro->mapRectToScene(QRectF(0, 0, intro->width(), intro->height()));
+        const QRectF line = last->mapRectToScene(QRectF(0, 0, last->width(), last->height()));
+        QVERIFY2(card.contains(line),
+                 qPrintable(QString("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(line.x())
+                                .arg(line.y())
+                                .arg(line.width())
+                                .arg(line.height())
+                                .arg(card.x())
+                                .arg(card.y())
+                                .arg(card.width())
+                                .arg(card.height())));
+        const QImage scrolled = grab("outline_content_scrolled.png");
+        const QString sentence = ocr(scrolled.copy(line.toRect().adjusted(-6, -6, 6, 10)), "eng", "7");
+        QVERIFY2(ScreenCheck::comparable(sentence).contains(ScreenCheck::comparable("1. The sky is blue.")),
+                 qPrintable(sentence));
 
         // The review request's loading view is the lobby's: loading without a
         // cancel button, then a failed answer's retry state with it.
@@ -310,6 +349,23 @@ private slots:
             resultShown += star->inherits("QQuickImage") ? 1 : 0;
         QCOMPARE(resultShown, 3); // recentlyAverageScore 86
 
+        // The lesson audio answers 404: play shows the network error and
+        // logs the player's error.
+        QVERIFY(m_server.addScenario(
+            { { "path", "/files/outline/audio/preview-7001.mp3" }, { "times", -1 }, { "status", 404 } }));
+        click(page()->findChild<QQuickItem *>("previewResult")->findChild<QQuickItem *>("playButton"));
+        QQuickItem *resultMessage = page()->findChild<QQuickItem *>("outlineMessage");
+        QTRY_COMPARE_WITH_TIMEOUT(resultMessage->property("shownType").toString(), QString("error"), 20000);
+        QCOMPARE(resultMessage->findChild<QObject *>("messageText")->property("text").toString(),
+                 QStringLiteral("网络好像有点问题，请检查网络后重试~"));
+        grab("outline_preview_result_error.png");
+        QTRY_VERIFY(!m_log.lines.isEmpty());
+        QVERIFY2(m_log.lines.first().startsWith("OutlinePreviewResult_player onError: "),
+                 qPrintable(m_log.lines.first()));
+        m_log.lines.clear();
+        QVERIFY(m_server.reset());
+        QTRY_VERIFY_WITH_TIMEOUT(resultMessage->property("shownType").toString().isEmpty(), 10000);
+
         // OK leaves the preview and closes the outline.
         QSignalSpy offline(m_outline.get(), &COutlineWindow::signalOffline);
         QVERIFY(QMetaObject::invokeMethod(page()->findChild<QQuickItem *>("previewResult"), "done"));
@@ -344,25 +400,41 @@ private slots:
         QVERIFY2(ocr(read, "eng").contains("red"), qPrintable(ocr(read, "eng")));
         QCOMPARE(m_outline->property("currentQuestionId").toInt(), 9001);
 
-        // Read aloud: 90, then a new recording scored 30 replaces it.
+        // Read aloud, once the teacher's voice was heard: 90, then a new
+        // recording scored 30 replaces it; each stopped at the ring.
+        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
+        QSignalSpy scored(m_outline.get(), &COutlineWindow::responseReviewScore);
         for (const int score : { 90, 30 }) {
-            exercise()->setProperty("recording", "/nonexistent.wav");
-            exercise()->setProperty("awaitingScore", true);
-            emit m_outline->responseReviewScore(0, QString(), QString("{\"score\":%1}").arg(score));
-            QTRY_VERIFY_WITH_TIMEOUT(!review->property("trophy").value<QQuickItem *>()->isVisible(), 15000);
+            QVERIFY(m_server.addScenario({ { "method", "POST" },
+                                           { "path", "/material/api/score" },
+                                           { "times", 1 },
+                                           { "options", QJsonObject { { "score", score } } } }));
+            const int before = scored.size();
+            click(review->findChild<QQuickItem *>("recordButton"));
+            QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("recordingNow").toBool(), 10000);
+            QQuickItem *bar = review->findChild<QQuickItem *>("recordBar");
+            QTRY_VERIFY_WITH_TIMEOUT(bar->property("stoppable").toBool(), 5000);
+            click(bar->findChild<QQuickItem *>("ring"));
+            QTRY_VERIFY_WITH_TIMEOUT(scored.size() > before, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!review->property("trophy").value<QQuickItem *>()->isVisible(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("awaitingTrophy").toBool(), 20000);
         }
         QVariantMap result = review->property("results").toList().value(0).toMap();
         QCOMPARE(result.value("content").toMap().value("score").toInt(), 30);
         QCOMPARE(result.value("content").toMap().value("count").toInt(), 2);
 
-        // Choice: the right answer.
-        QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 1)));
+        // Choice, from the bar: the right answer once the question was heard.
+        QQuickItem *overlay = review->property("message").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->property("shownType").toString().isEmpty(), 20000);
+        QVERIFY(outlineAudioLoaded(root()));
+        click(ScreenCheck::findItem(&m_view, "navEntry1"));
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewChoice");
         QTRY_VERIFY(!exercise()->property("animating").toBool());
-        exercise()->setProperty("heard", true);
-        QVERIFY(QMetaObject::invokeMethod(exercise(), "select", Q_ARG(QVariant, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
+        click(ScreenCheck::findItem(&m_view, "answer1"));
+        QCOMPARE(exercise()->property("selected").toInt(), 1);
         grab("outline_review_choice.png");
-        QVERIFY(QMetaObject::invokeMethod(exercise(), "confirmChoice"));
+        click(exercise()->findChild<QQuickItem *>("confirmButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!review->property("results").toList().value(1).isNull(), 15000);
         QVERIFY(review->property("results")
                     .toList()
@@ -373,16 +445,25 @@ private slots:
                     .value("isRight")
                     .toBool());
 
-        // Sentence building: the tiles in the sentence's order.
-        QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 2)));
+        // Sentence building: once its voice was heard, the tiles in the
+        // sentence's order.
+        QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("awaitingTrophy").toBool(), 20000);
+        // Graded: the question and the right answer play first.
+        QObject *answerList = exercise()->findChild<QObject *>("answerPlaylist");
+        QTRY_VERIFY_WITH_TIMEOUT(answerList && !answerList->property("running").toBool(), 30000);
+        QVERIFY(outlineAudioLoaded(root()));
+        click(ScreenCheck::findItem(&m_view, "navEntry2"));
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewSort");
         QTRY_VERIFY(!exercise()->property("animating").toBool());
-        exercise()->setProperty("heard", true);
+        QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 20000);
         const QVariantList words = exercise()->property("words").toList();
         for (int rank = 1; rank <= words.size(); ++rank) {
             for (int i = 0; i < words.size(); ++i) {
-                if (words.at(i).toMap().value("rank").toInt() == rank)
-                    QVERIFY(QMetaObject::invokeMethod(exercise(), "tap", Q_ARG(QVariant, i)));
+                if (words.at(i).toMap().value("rank").toInt() == rank) {
+                    // Each tile's voice loads first (the overlay takes clicks meanwhile).
+                    QVERIFY(outlineAudioLoaded(root()));
+                    click(ScreenCheck::findItem(&m_view, QString("tile%1").arg(i)));
+                }
             }
         }
         // The tiles move into their slots in 600 ms.
@@ -402,13 +483,16 @@ private slots:
                     .toBool());
 
         // Role-play: both roles recorded for real, each line stopped at once.
-        QVERIFY(QMetaObject::invokeMethod(review, "showItem", Q_ARG(QVariant, 3)));
+        QTRY_VERIFY_WITH_TIMEOUT(!exercise()->property("awaitingTrophy").toBool(), 20000);
+        QVERIFY(outlineAudioLoaded(root()));
+        click(ScreenCheck::findItem(&m_view, "navEntry3"));
         QTRY_VERIFY(exercise() && exercise()->objectName() == "reviewRoleplay");
         QTRY_VERIFY_WITH_TIMEOUT(exercise()->property("heard").toBool(), 60000);
         grab("outline_review_roleplay.png");
         QVERIFY(!m_server.request("POST", "/__voices/reset").isNull());
         // The role-play button: ready, go, then the first role's pass.
-        QVERIFY(QMetaObject::invokeMethod(exercise(), "beginRolePlay"));
+        QVERIFY(outlineAudioLoaded(root()));
+        click(exercise()->findChild<QQuickItem *>("roleplayButton"));
         QVERIFY(exercise()->property("readyGoRunning").toBool());
         QTest::qWait(400);
         grab("outline_review_roleplay_ready.png");
@@ -434,7 +518,8 @@ private slots:
                     "role-play pass %d failed: %s", passes,
                     qPrintable(review->findChild<QObject *>("messageText")->property("text").toString()));
                 ++passes;
-                QVERIFY(QMetaObject::invokeMethod(view, "startRole", Q_ARG(QVariant, 0)));
+                QTRY_VERIFY(view->findChild<QQuickItem *>("roleplayButton")->isVisible());
+                click(view->findChild<QQuickItem *>("roleplayButton"));
             }
             QTest::qWait(100);
         }

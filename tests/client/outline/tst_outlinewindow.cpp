@@ -16,6 +16,7 @@
 #include "lobby/COutlineWindow.h"
 #include "server/AsyncTask.h"
 #include "services/ZorvanDataCenter.h"
+#include "services/ZorvanServerTriggers.h"
 #include "services/analytics/KXActionRecordManager.h"
 
 #include <QCryptographicHash>
@@ -215,6 +216,21 @@ private slots:
         QCOMPARE(m_volume, 80);
         outline.reset();
         QCOMPARE(m_volume, 20);
+    }
+
+    // The material page's preview button follows the server's switch: a
+    // change is announced, the same value again is not.
+    void previewEnableNotifies()
+    {
+        auto outline = makeOutline();
+        QSignalSpy changed(outline.get(), &COutlineWindow::previewEnableChanged);
+        ZorvanServerTriggers triggers;
+        for (const bool show : { true, true, false }) {
+            triggers.previewShow = show;
+            outline->SetServerTriggers(triggers);
+        }
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(outline->property("previewEnable").toBool(), false);
     }
 
     void retryAndClose()
