@@ -50,6 +50,7 @@ Item {
         width: 180 * card.zoom
         height: 180 * card.zoom
         source: teacher_pic_url
+        placeholder: ResourceUrl + "NewUi/aiDetailListView/teacher.png"
     }
     VdText {
         objectName: "aiTeacherName"
