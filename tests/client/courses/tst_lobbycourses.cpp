@@ -259,6 +259,29 @@ private slots:
         QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
     }
 
+    // A switch to another screen loads it only when the clouds have closed
+    // over the old one, also when the list answer comes before that.
+    void switchAtCloudMiddle()
+    {
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QObject *clouds = m_lobby.frame()->findChild<QObject *>("listSwitchLoadingView");
+        QVERIFY(clouds);
+        QSignalSpy middle(clouds, SIGNAL(switchMiddle()));
+        int typeChanges = 0;
+        bool loadedBeforeClouds = false;
+        const QMetaObject::Connection watch = connect(classMgr(), &CClassManager::showTypeChanged, this, [&] {
+            ++typeChanges;
+            if (middle.isEmpty() && m_lobby.frame()->findChild<QQuickItem *>("stageTestListView") != nullptr)
+                loadedBeforeClouds = true;
+        });
+        QVERIFY(m_lobby.click("stageTestEntry"));
+        QVERIFY(m_lobby.waitScreen(CClassManager::STAGE_TEST_LIST, "stageTestListView"));
+        disconnect(watch);
+        QCOMPARE(typeChanges, 1);
+        QCOMPARE(middle.size(), 1);
+        QVERIFY2(!loadedBeforeClouds, "the new screen showed before the clouds had closed");
+    }
+
     // The intensive stages ask for their status first: the answer 0 opens
     // the second stage's lessons, the first stage's answer its QR popup.
     void intensiveStages()
