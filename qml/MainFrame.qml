@@ -112,6 +112,7 @@ Rectangle {
         id: viewLoader
         objectName: "viewLoader"
         anchors.fill: parent
+        focus: true
         source: "AccountView/AccountView.qml"
     }
 

@@ -53,6 +53,20 @@ Item {
             courseList.source = file
     }
 
+    // A switch to another screen loads it only once the clouds have closed;
+    // between the request and that moment a new showType waits for them.
+    property bool switchClosing: false
+
+    // The outline covers the course screens and the control bar.
+    readonly property bool coursesCovered: outline.item !== null && outline.item.visible
+    // The keys go to the course screen while nothing above it takes them.
+    readonly property bool keysFree: !blocked && !coursesCovered && !classTipsShown()
+    function giveKeysToScreen() {
+        if (keysFree && courseList.item)
+            courseList.item.forceActiveFocus()
+    }
+    onKeysFreeChanged: giveKeysToScreen()
+
     function classTipsShown() {
         return classTips.item !== null && classTips.item.visible
     }
@@ -133,7 +147,14 @@ Item {
     Connections {
         target: mainWindow.hasClassMgr() ? ClassMgr : null
         ignoreUnknownSignals: true
-        function onShowTypeChanged() { mainWindow.loadCourseList() }
+        function onShowTypeChanged() {
+            if (!mainWindow.switchClosing)
+                mainWindow.loadCourseList()
+        }
+        function onSignalGetCourseList(bLogin, nType) {
+            if (!bLogin && nType !== ClassMgr.showType)
+                mainWindow.switchClosing = true
+        }
         function onSignalShowTips() { viewContainer.clearStack() }
         function onSignalReviewTips(nCourseType, nLevel, nUnit, nLesson, nStartTime, sClassRoomId, sTopic) {
             viewContainer.addStack("ReviewTipsPopup", {
@@ -155,6 +176,8 @@ Item {
         id: courseList
         objectName: "courseList"
         anchors.fill: parent
+        focus: true
+        onLoaded: mainWindow.giveKeysToScreen()
     }
 
     // 2. The control bar, faded in by the start animation.
@@ -264,7 +287,10 @@ Item {
     CourseListLoadingView { id: courseListLoading }
     ListSwitchLoadingView {
         id: listSwitchLoading
-        onSwitchMiddle: mainWindow.loadCourseList()
+        onSwitchMiddle: {
+            mainWindow.switchClosing = false
+            mainWindow.loadCourseList()
+        }
     }
     IntensiveStateLoadingView { id: intensiveStateLoading }
     OutlineLoadingView { id: outlineLoading }

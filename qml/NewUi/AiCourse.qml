@@ -1,43 +1,41 @@
 import QtQuick 2.12
+import "../base"
 import "AiDetailListViewApi.js" as Api
 
 // One AI course card: label, opening date, topic, the teacher's picture and
 // name, the open-today or finished badge, enter and review.
 Item {
     id: card
+    objectName: "aiCard"
     property real zoom: 1
     readonly property double now: ClassMgr.GetNow()
 
-    width: 560 * zoom
+    // The card's body; the list keeps 134 between cards, a pitch of 641.
+    width: 507 * zoom
     height: 600 * zoom
 
     Image {
         anchors.fill: parent
         source: ResourceUrl + "NewUi/aiDetailListView/card.png"
     }
-    Text {
+    VdText {
         objectName: "aiLabel"
         x: 60 * card.zoom
         y: 84 * card.zoom
         text: course_label
-        color: "#7a5cd6"
-        font.family: "Microsoft YaHei"
-        font.bold: true
-        font.pixelSize: 30 * card.zoom
+        fontIndex: "NewUi_393F5732#" + card.zoom
     }
-    Text {
+    VdText {
         objectName: "aiDate"
         anchors.right: parent.right
-        anchors.rightMargin: 60 * card.zoom
+        anchors.rightMargin: 50 * card.zoom
         y: 88 * card.zoom
         text: Api.dateText(unlock_time, card.now)
-        color: "#394a66"
-        font.family: "Microsoft YaHei"
-        font.pixelSize: 26 * card.zoom
+        fontIndex: "NewUi_393F5726#" + card.zoom
     }
     Image {
         objectName: "aiBadge"
-        x: 360 * card.zoom
+        x: 300 * card.zoom
         y: 130 * card.zoom
         width: 180 * card.zoom
         height: 64 * card.zoom
@@ -45,36 +43,31 @@ Item {
         visible: open || Api.finished(course_status)
         source: ResourceUrl + (open ? "NewUi/aiDetailListView/courseOpen.png" : "NewUi/aiDetailListView/courseOver.png")
     }
-    Image {
+    CvRemoteImage {
         objectName: "aiTeacher"
-        x: 190 * card.zoom
+        anchors.horizontalCenter: parent.horizontalCenter
         y: 160 * card.zoom
         width: 180 * card.zoom
         height: 180 * card.zoom
-        fillMode: Image.PreserveAspectFit
         source: teacher_pic_url
+        placeholder: ResourceUrl + "NewUi/aiDetailListView/teacher.png"
     }
-    Text {
+    VdText {
         objectName: "aiTeacherName"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 352 * card.zoom
         text: teacher_name
-        color: "#394a66"
-        font.family: "Microsoft YaHei"
-        font.pixelSize: 26 * card.zoom
+        fontIndex: "NewUi_393F5726#" + card.zoom
     }
-    Text {
+    VdText {
         objectName: "aiTopic"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 396 * card.zoom
-        width: 460 * card.zoom
+        width: 430 * card.zoom
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         text: topic
-        color: "#394a66"
-        font.family: "Microsoft YaHei"
-        font.bold: true
-        font.pixelSize: 34 * card.zoom
+        fontIndex: "NewUi_393F5732#" + card.zoom
     }
     Row {
         anchors.horizontalCenter: parent.horizontalCenter

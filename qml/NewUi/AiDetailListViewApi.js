@@ -5,7 +5,20 @@
 
 var LEAD = 267
 var CARD = 641
+var GAP = 134
 var ARROW_STEPS = 3
+
+// Whole cards that fit between the lead and the window's right edge (at
+// least one): the list shows only these, so no card shows cut.
+function cardsInView(windowWidth, zoom) {
+    return Math.max(1, Math.floor((windowWidth / zoom - LEAD + GAP) / CARD))
+}
+
+// An arrow moves by 3 cards, or by as many as are in view when fewer fit, so
+// that no card is passed by without being seen whole.
+function stepSize(windowWidth, zoom) {
+    return Math.min(ARROW_STEPS, cardsInView(windowWidth, zoom))
+}
 
 function sameYear(a, b) {
     return new Date(a).getFullYear() === new Date(b).getFullYear()
@@ -33,12 +46,12 @@ function reviewEnabled(status) {
     return finished(status)
 }
 
-function leftSteps(index) {
-    return Math.min(ARROW_STEPS, Math.max(0, index))
+function leftSteps(index, windowWidth, zoom) {
+    return Math.min(stepSize(windowWidth, zoom), Math.max(0, index))
 }
 
 function rightSteps(index, count, windowWidth, zoom) {
     if (((count - index) * CARD + LEAD) * zoom <= windowWidth)
         return 0
-    return Math.max(0, Math.min(index + ARROW_STEPS, count - 1) - index)
+    return Math.max(0, Math.min(index + stepSize(windowWidth, zoom), count - 1) - index)
 }

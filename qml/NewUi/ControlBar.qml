@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 import "ControlBarApi.js" as Api
 
 // The bar over every course screen: on the map the name plate, the partner
@@ -44,19 +45,16 @@ Item {
         width: 360 * bar.zoom
         height: 100 * bar.zoom
         source: ResourceUrl + "NewUi/controlView/name.png"
-        Text {
+        VdText {
             objectName: "nickName"
             x: 110 * bar.zoom
             width: 230 * bar.zoom
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             text: typeof mainFrame !== "undefined" && mainFrame && mainFrame.userInfo ? mainFrame.userInfo.nickName : ""
-            color: "#394a66"
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 30 * bar.zoom
+            fontIndex: "NewUi_393F5732#" + bar.zoom
         }
-        MouseArea { anchors.fill: parent; onClicked: viewContainer.addStack("AccountInfoView", {}) }
+        CvMouseFilter { onClicked: viewContainer.addStack("AccountInfoView", {}) }
     }
 
     Image {
@@ -70,10 +68,8 @@ Item {
         fillMode: Image.PreserveAspectFit
         source: visible ? Api.partnerPicture(bar.partner.getArdmoorIcon(Api.PARTNER_LABEL), ResourceUrl) : ""
         scale: partnerHover.containsMouse ? 1.02 : 1
-        MouseArea {
+        CvMouseFilter {
             id: partnerHover
-            anchors.fill: parent
-            hoverEnabled: true
             onClicked: bar.partner.openArdmathUrl(Api.PARTNER_LABEL)
         }
     }
@@ -86,18 +82,18 @@ Item {
         y: 30 * bar.zoom
         spacing: 20 * bar.zoom
 
-        AnimatedSprite {
+        SpriteStrip {
             objectName: "aiEntry"
             visible: ClassMgr.aiStatus
-            running: visible
-            width: 120 * bar.zoom
-            height: 122 * bar.zoom
+            zoom: bar.zoom
             source: ResourceUrl + "NewUi/controlView/aiAnimation.png"
             frameCount: 33
             frameWidth: 120
             frameHeight: 122
             frameRate: 20
-            MouseArea { anchors.fill: parent; onClicked: ClassMgr.GetCourseList(5) }
+            // Still while the outline covers it.
+            running: typeof mainWindow === "undefined" || !mainWindow || mainWindow.coursesCovered !== true
+            CvMouseFilter { onClicked: ClassMgr.GetCourseList(5) }
         }
         Item {
             objectName: "testClassEntry"

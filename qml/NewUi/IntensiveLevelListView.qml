@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
+import "../base"
 import "IntensiveLevelListViewApi.js" as Api
 
 // The intensive course's stages in a row. A click on a stage asks its
@@ -30,15 +31,16 @@ Item {
         objectName: "intensiveTitle"
         anchors.horizontalCenter: parent.horizontalCenter
         // Small enough to stay above the ribbons of the stage cards below it.
-        y: -150 * root.zoom
+        y: 4 * root.zoom
         width: 273 * root.zoom
         height: 78 * root.zoom
         source: ResourceUrl + "NewUi/intensiveLevelListView/title.png"
-        NumberAnimation on y {
-            to: 4 * root.zoom
-            duration: 500
-            easing.type: Easing.InOutBack
-            easing.overshoot: 4.0
+        // On opening the title drops out of view and back in.
+        SequentialAnimation {
+            id: titleDrop
+            objectName: "titleDrop"
+            NumberAnimation { target: title; property: "y"; to: -150 * root.zoom; duration: 500; easing.type: Easing.InOutBack; easing.overshoot: 4.0 }
+            NumberAnimation { target: title; property: "y"; to: 4 * root.zoom; duration: 500; easing.type: Easing.InOutBack; easing.overshoot: 4.0 }
         }
     }
 
@@ -100,37 +102,43 @@ Item {
         }
     }
 
-    Image {
+    CourseButton {
         objectName: "arrowLeft"
         anchors.left: parent.left
         anchors.leftMargin: 40 * root.zoom
         anchors.verticalCenter: parent.verticalCenter
+        zoom: root.zoom
         width: 96 * root.zoom
         height: 96 * root.zoom
         visible: Api.leftSteps(root.classIndex) > 0
-        source: ResourceUrl + "NewUi/common/arrowLeft.png/4,0"
-        MouseArea { anchors.fill: parent; onClicked: root.place(root.classIndex - 1, true) }
+        picture: "NewUi/common/arrowLeft.png"
+        onClicked: root.place(root.classIndex - 1, true)
     }
-    Image {
+    CourseButton {
         objectName: "arrowRight"
         anchors.right: parent.right
         anchors.rightMargin: 40 * root.zoom
         anchors.verticalCenter: parent.verticalCenter
+        zoom: root.zoom
         width: 96 * root.zoom
         height: 96 * root.zoom
         visible: Api.rightSteps(root.classIndex, ClassMgr.intensiveCount, root.windowWidth(), root.zoom) > 0
-        source: ResourceUrl + "NewUi/common/arrowRight.png/4,0"
-        MouseArea { anchors.fill: parent; onClicked: root.place(root.classIndex + 1, true) }
+        picture: "NewUi/common/arrowRight.png"
+        onClicked: root.place(root.classIndex + 1, true)
     }
-    Image {
+    CourseButton {
         objectName: "btnReturn"
         x: 40 * root.zoom
         y: 40 * root.zoom
+        zoom: root.zoom
         width: 120 * root.zoom
         height: 120 * root.zoom
-        source: ResourceUrl + "NewUi/common/btnReturn.png/4,0"
-        MouseArea { anchors.fill: parent; onClicked: ClassMgr.GetCourseList(1) }
+        picture: "NewUi/common/btnReturn.png"
+        onClicked: ClassMgr.GetCourseList(1)
     }
 
-    Component.onCompleted: position()
+    Component.onCompleted: {
+        position()
+        titleDrop.start()
+    }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 import "MainCourseApi.js" as Api
 
 // One lesson car of the main train: the lesson number, the state ribbon, the
@@ -20,6 +21,8 @@ Item {
     property int carLength: 535
     property string carPicture: "NewUi/mainDetailListView/car.png"
     property string lastCarPicture: "NewUi/mainDetailListView/lastCar.png"
+    // The train's wheel angle while it moves.
+    property real wheelAngle: 0
 
     width: carLength * zoom
     height: 560 * zoom
@@ -31,7 +34,7 @@ Item {
             tick.stop()
     }
 
-    Timer {
+    VdTimer {
         id: tick
         interval: 1000
         repeat: true
@@ -44,16 +47,15 @@ Item {
         anchors.fill: parent
         source: ResourceUrl + (card.last ? card.lastCarPicture : card.carPicture)
     }
+    TrainWheel { objectName: "carWheel"; zoom: card.zoom; wheelX: 130; wheelY: 490; angle: card.wheelAngle }
+    TrainWheel { zoom: card.zoom; wheelX: 405; wheelY: 490; angle: card.wheelAngle }
 
-    Text {
+    VdText {
         objectName: "courseNumber"
         x: 70 * card.zoom
         y: 34 * card.zoom
         text: card.row + 1
-        color: "#ffffff"
-        font.family: "Microsoft YaHei"
-        font.bold: true
-        font.pixelSize: 30 * card.zoom
+        fontIndex: "NewUi_ffffff32#" + card.zoom
     }
 
     Image {
@@ -81,34 +83,26 @@ Item {
                 height: 32 * card.zoom
                 source: ResourceUrl + "NewUi/mainDetailListView/watch.png"
             }
-            Text {
+            VdText {
                 objectName: "courseTitle"
                 text: card.state_ === Api.STATE_ENTER ? Api.enterTitle(course, card.now)
                       : card.state_ === Api.STATE_BOOKED ? "上课时间" : "上课时间："
-                color: "#8a5a3c"
-                font.family: "Microsoft YaHei"
-                font.pixelSize: 26 * card.zoom
+                fontIndex: "NewUi_7C553F24#" + card.zoom
             }
-            Text {
+            VdText {
                 objectName: "courseTime"
                 text: card.state_ === Api.STATE_ENTER ? Api.enterCounter(course, card.now) : Api.startText(course)
-                color: card.state_ === Api.STATE_ENTER ? "#e25b45" : "#8a5a3c"
-                font.family: "Microsoft YaHei"
-                font.bold: card.state_ === Api.STATE_ENTER
-                font.pixelSize: 26 * card.zoom
+                fontIndex: (card.state_ === Api.STATE_ENTER ? "NewUi_FF512222#" : "NewUi_7C553F24#") + card.zoom
             }
         }
 
-        Text {
+        VdText {
             objectName: "courseTopic"
             width: parent.width
             visible: card.state_ > Api.STATE_BOOKED
             text: course.topic || ""
             elide: Text.ElideRight
-            color: "#394a66"
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 36 * card.zoom
+            fontIndex: "NewUi_393F5732#" + card.zoom
         }
     }
 
@@ -147,22 +141,19 @@ Item {
         }
     }
 
-    Text {
+    VdText {
         objectName: "evaluateEntry"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 390 * card.zoom
         visible: card.state_ === Api.STATE_FINISHED && Api.evaluateShown(card.evaluated, !!course.certificate)
         text: Api.evaluateText(card.evaluated)
-        color: "#3f8fd8"
-        font.family: "Microsoft YaHei"
         font.underline: true
-        font.pixelSize: 24 * card.zoom
-        MouseArea {
-            anchors.fill: parent
+        CvMouseFilter {
             onClicked: viewContainer.addStack("ClassEvaluateView", {
                 "certificate": !!course.certificate, "evaluated": card.evaluated, "bInClass": false,
                 "courseIndex": card.row, "nStartTime_": course.class_start_time,
                 "nCoursetype_": course.course_type, "classRoomId": course.course_id })
         }
+        fontIndex: "NewUi_393F5726#" + card.zoom
     }
 }

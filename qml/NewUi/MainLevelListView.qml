@@ -37,9 +37,11 @@ Item {
             zoom: root.zoom
             level: level_name
             stages: stage_list
-            rotation: PathView.itemRotation
-            scale: PathView.itemScale
-            opacity: PathView.itemOpacity
+            // The path's values exist only once the view has placed the
+            // delegate; until then it stands where the path begins.
+            rotation: PathView.itemRotation !== undefined ? PathView.itemRotation : -90
+            scale: PathView.itemScale !== undefined ? PathView.itemScale : 0
+            opacity: PathView.itemOpacity !== undefined ? PathView.itemOpacity : 0
             onLockToast: ui_common_toast.show(text)
         }
         path: Path {
@@ -89,29 +91,33 @@ Item {
             ClassMgr.showLevel = ClassMgr.showLevel + 1
     }
 
+    // The keys are the map's while nothing in the lobby above it takes them.
+    Keys.enabled: typeof mainWindow === "undefined" || !mainWindow || mainWindow.keysFree !== false
     Keys.onLeftPressed: previousLevel()
     Keys.onRightPressed: nextLevel()
 
-    Image {
+    CourseButton {
         objectName: "levelLeft"
         anchors.left: parent.left
         anchors.leftMargin: 40 * root.zoom
         anchors.verticalCenter: parent.verticalCenter
+        zoom: root.zoom
         width: 96 * root.zoom
         height: 96 * root.zoom
         enabled: ClassMgr.showLevel !== 1
-        source: ResourceUrl + "NewUi/common/arrowLeft.png/4," + (enabled ? 0 : 3)
-        MouseArea { anchors.fill: parent; onClicked: root.previousLevel() }
+        picture: "NewUi/common/arrowLeft.png"
+        onClicked: root.previousLevel()
     }
-    Image {
+    CourseButton {
         objectName: "levelRight"
         anchors.right: parent.right
         anchors.rightMargin: 40 * root.zoom
         anchors.verticalCenter: parent.verticalCenter
+        zoom: root.zoom
         width: 96 * root.zoom
         height: 96 * root.zoom
         enabled: ClassMgr.showLevel !== levels.count
-        source: ResourceUrl + "NewUi/common/arrowRight.png/4," + (enabled ? 0 : 3)
-        MouseArea { anchors.fill: parent; onClicked: root.nextLevel() }
+        picture: "NewUi/common/arrowRight.png"
+        onClicked: root.nextLevel()
     }
 }

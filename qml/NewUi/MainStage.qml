@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 import "MainLevelListViewApi.js" as Api
 
 // One stage of a level on the map: its island picture, hit-tested on its
@@ -32,8 +33,7 @@ Item {
         anchors.fill: parent
         source: ResourceUrl + "NewUi/mainLevelListView/level" + stageItem.level + "/"
                 + (stageItem.locked ? "lock_stage" : "stage") + stageItem.number + ".png"
-        MouseArea {
-            anchors.fill: parent
+        CvMouseFilter {
             // Only the opaque pixels take the click; the rest goes below.
             onPressed: mouse.accepted = ClassMgr.IsInStage(picture.source.toString(),
                                                            mouse.x / (stageItem.zoom * stageItem.pictureScale),
@@ -82,8 +82,7 @@ Item {
                                                              ClassMgr.currentStage))
                 }
             }
-            MouseArea {
-                anchors.fill: parent
+            CvMouseFilter {
                 onClicked: {
                     if (Api.lockAction(ClassMgr.IsAllLock()) === "ReserveClassView")
                         viewContainer.addStack("ReserveClassView", {})

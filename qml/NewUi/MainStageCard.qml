@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 import "MainStageCardApi.js" as Api
 
 // The card over an unlocked stage: every second it chooses the stage's next
@@ -28,7 +29,7 @@ Item {
         text = lesson ? Api.cardText(lesson, now, prepare) : ""
     }
 
-    Timer {
+    VdTimer {
         interval: 1000
         repeat: true
         running: true
@@ -60,17 +61,14 @@ Item {
             anchors.fill: parent
             source: ResourceUrl + "NewUi/mainLevelListView/stageCard.png"
         }
-        Text {
+        VdText {
             objectName: "cardText"
             anchors.horizontalCenter: parent.horizontalCenter
             y: 20 * card.zoom
             text: card.text
-            color: card.cardState === Api.STATE_ENTER ? "#e25b45" : "#394a66"
-            font.family: "Microsoft YaHei"
-            font.bold: true
-            font.pixelSize: 26 * card.zoom
+            fontIndex: (card.cardState === Api.STATE_ENTER ? "NewUi_FF512222#" : "NewUi_393F5726#") + card.zoom
         }
-        Text {
+        VdText {
             objectName: "cardTopic"
             anchors.horizontalCenter: parent.horizontalCenter
             y: 60 * card.zoom
@@ -78,9 +76,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             text: card.lesson ? card.lesson.topic : ""
-            color: "#394a66"
-            font.family: "Microsoft YaHei"
-            font.pixelSize: 28 * card.zoom
+            fontIndex: "NewUi_393F5726#" + card.zoom
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter

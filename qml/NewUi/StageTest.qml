@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtGraphicalEffects 1.12
+import "../base"
 import "StageTestListViewApi.js" as Api
 
 // One car of the stage-test train: a stage test (type 0) or a level test,
@@ -19,24 +20,22 @@ Item {
         source: ResourceUrl + Api.backgroundPicture(stagetest_type, stagetest_state)
     }
 
-    Text {
+    // Dark on the car's pale window, so that the glow only lights it.
+    VdText {
         id: name
         objectName: "testName"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 170 * card.zoom
+        y: 160 * card.zoom
         width: 340 * card.zoom
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.WordWrap
         text: stagetest_name
-        color: "#ffffff"
-        font.family: "Microsoft YaHei"
-        font.bold: true
-        font.pixelSize: 40 * card.zoom
+        fontIndex: "NewUi_272E3E28#" + card.zoom
         layer.enabled: true
         layer.effect: Glow {
             radius: 8
             samples: 17
-            spread: 0.3
+            spread: 0.15
             color: "#0EFFE5"
         }
     }
@@ -45,27 +44,24 @@ Item {
         id: grade
         objectName: "testGrade"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 250 * card.zoom
-        width: 160 * card.zoom
-        height: 160 * card.zoom
+        // Within the window of the car, ribbon included.
+        y: 218 * card.zoom
+        width: 150 * card.zoom
+        height: 150 * card.zoom
         readonly property string picture: Api.gradePicture(stagetest_type, stagetest_state, stagetest_result)
         visible: picture !== ""
         source: picture === "" ? "" : ResourceUrl + picture
     }
 
-    Image {
+    CourseButton {
         id: button
         objectName: "testButton"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 420 * card.zoom
+        zoom: card.zoom
         width: 200 * card.zoom
         height: 64 * card.zoom
-        source: ResourceUrl + Api.buttonPicture(stagetest_type, stagetest_state) + "/4," + (buttonArea.pressed ? 2 : buttonArea.containsMouse ? 1 : 0)
-        MouseArea {
-            id: buttonArea
-            anchors.fill: parent
-            hoverEnabled: true
-            onClicked: StageTestWindow.startStageTest(stagetest_url)
-        }
+        picture: Api.buttonPicture(stagetest_type, stagetest_state)
+        onClicked: StageTestWindow.startStageTest(stagetest_url)
     }
 }

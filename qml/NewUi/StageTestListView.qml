@@ -77,47 +77,41 @@ Item {
         train.contentX = xFor(root.classIndex)
     }
 
-    Image {
+    CourseButton {
         objectName: "arrowLeft"
         anchors.left: parent.left
         anchors.leftMargin: 40 * root.zoom
         anchors.verticalCenter: parent.verticalCenter
+        zoom: root.zoom
         width: 96 * root.zoom
         height: 96 * root.zoom
         visible: Api.leftSteps(root.classIndex) > 0
-        source: ResourceUrl + "NewUi/common/arrowLeft.png/4,0"
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.moveBy(-Api.leftSteps(root.classIndex))
-        }
+        picture: "NewUi/common/arrowLeft.png"
+        onClicked: root.moveBy(-Api.leftSteps(root.classIndex))
     }
 
-    Image {
+    CourseButton {
         objectName: "arrowRight"
         anchors.right: parent.right
         anchors.rightMargin: 40 * root.zoom
         anchors.verticalCenter: parent.verticalCenter
+        zoom: root.zoom
         width: 96 * root.zoom
         height: 96 * root.zoom
         visible: Api.rightSteps(root.classIndex, train.count) > 0
-        source: ResourceUrl + "NewUi/common/arrowRight.png/4,0"
-        MouseArea {
-            anchors.fill: parent
-            onClicked: root.moveBy(Api.rightSteps(root.classIndex, train.count))
-        }
+        picture: "NewUi/common/arrowRight.png"
+        onClicked: root.moveBy(Api.rightSteps(root.classIndex, train.count))
     }
 
-    Image {
+    CourseButton {
         objectName: "btnReturn"
         x: 40 * root.zoom
         y: 40 * root.zoom
+        zoom: root.zoom
         width: 120 * root.zoom
         height: 120 * root.zoom
-        source: ResourceUrl + "NewUi/common/btnReturn.png/4,0"
-        MouseArea {
-            anchors.fill: parent
-            onClicked: ClassMgr.GetCourseList(1)
-        }
+        picture: "NewUi/common/btnReturn.png"
+        onClicked: ClassMgr.GetCourseList(1)
     }
 
     Connections {

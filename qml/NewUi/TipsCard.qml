@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../base"
 
 // A tip card hanging below its control-bar button: the tip text, the
 // lesson's topic and an enter button.
@@ -13,17 +14,14 @@ Image {
     height: 200 * zoom
     source: ResourceUrl + "NewUi/controlView/tipsBg.png"
 
-    Text {
+    VdText {
         objectName: "tipsText"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 34 * card.zoom
         text: card.tips
-        color: "#e25b45"
-        font.family: "Microsoft YaHei"
-        font.bold: true
-        font.pixelSize: 24 * card.zoom
+        fontIndex: "NewUi_FF512222#" + card.zoom
     }
-    Text {
+    VdText {
         objectName: "tipsTopic"
         anchors.horizontalCenter: parent.horizontalCenter
         y: 70 * card.zoom
@@ -33,9 +31,7 @@ Image {
         wrapMode: Text.WordWrap
         elide: Text.ElideRight
         text: card.topic
-        color: "#394a66"
-        font.family: "Microsoft YaHei"
-        font.pixelSize: 22 * card.zoom
+        fontIndex: "NewUi_393F5726#" + card.zoom
     }
     CourseButton {
         objectName: "tipsEnter"

@@ -872,6 +872,42 @@ private slots:
         QVERIFY(GrabKeep::keep(m_view->grabWindow(), "intensive-lessons.png"));
     }
 
+    // A Chinese stage topic longer than the card runs as a marquee while the
+    // mouse is over it and stands again when the mouse leaves.
+    void intensiveMarquee()
+    {
+        const QString zh = QStringLiteral("自然拼读：字母和发音，一起唱字母歌，读小故事，拼一拼");
+        const QJsonObject phase { { "level", 1 },
+                                  { "phase", 1 },
+                                  { "phase_id", 501 },
+                                  { "phase_status", -1 },
+                                  { "phase_topic_zh", zh },
+                                  { "phase_desc", "Letters and sounds" },
+                                  { "course_list", QJsonArray() } };
+        const QJsonObject schedule {
+            { "intensive_list",
+              QJsonArray { QJsonObject { { "level", 0 }, { "phase_list", QJsonArray { phase } } } } }
+        };
+        testApp()->center->SetClassSchedule(QString::fromUtf8(QJsonDocument(schedule).toJson()));
+        m_mgr->updateListModel(CClassManager::INTENSIVE_LIST, -1, -1, -1);
+        QVERIFY(showScreen("IntensiveLevelListView.qml"));
+        QQuickItem *marquee = ScreenCheck::visibleItems(m_view->rootObject(), "intensiveTopicZh").value(0);
+        QVERIFY(marquee);
+        QCOMPARE(marquee->property("text").toString(), zh);
+        QVERIFY(marquee->property("racing").toBool());
+        QQuickItem *text = marquee->property("textItem").value<QQuickItem *>();
+        QVERIFY(text);
+        QCOMPARE(text->x(), 0.0);
+        QTest::qWait(1200); // the title's drop
+        QTest::mouseMove(m_view.get(), centreOf(marquee));
+        QTRY_VERIFY(marquee->property("animating").toBool());
+        QTRY_VERIFY(text->x() < -10);
+        QVERIFY(GrabKeep::keep(m_view->grabWindow(), "intensive-marquee.png"));
+        QTest::mouseMove(m_view.get(), QPoint(5, 450));
+        QTRY_VERIFY(!marquee->property("animating").toBool());
+        QCOMPARE(text->x(), 0.0);
+    }
+
     void returnButtonAsksTheMap()
     {
         QVERIFY(showScreen("StageTestListView.qml"));
