@@ -38,12 +38,12 @@ public:
         if (xcb_connection_has_error(m_c))
             return;
         const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-        xcb_intern_atom_reply_t *atom
-            = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(name.size()), name.constData()), nullptr);
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            m_c, xcb_intern_atom(m_c, 0, uint16_t(name.size()), name.constData()), nullptr);
         const xcb_screen_t *root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
         const xcb_window_t owner = xcb_generate_id(m_c);
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, owner, root->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, owner, root->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         if (atom)
             xcb_set_selection_owner(m_c, owner, atom->atom, XCB_CURRENT_TIME);
         std::free(atom);
@@ -131,8 +131,8 @@ void tst_VdWindowShape::opaqueRegion_data()
         p.fillRect(10, 5, 6, 10, Qt::blue);
         p.fillRect(10, 15, 20, 2, Qt::blue);
     }
-    QTest::newRow("boxes and an L")
-        << shapes << (QRegion(2, 3, 5, 4) | QRegion(10, 5, 6, 10) | QRegion(10, 15, 20, 2));
+    QTest::newRow("boxes and an L") << shapes
+                                    << (QRegion(2, 3, 5, 4) | QRegion(10, 5, 6, 10) | QRegion(10, 15, 20, 2));
     // Half opacity is the edge: 127 stays out, 128 is in.
     QImage faint = clear;
     faint.setPixelColor(3, 3, QColor(0, 0, 0, 127));
@@ -147,7 +147,8 @@ void tst_VdWindowShape::opaqueRegion()
     QFETCH(QRegion, expected);
     QCOMPARE(VdWindowShape::opaqueRegion(frame), expected);
     // The rows of a frame read from OpenGL come in another byte order.
-    QCOMPARE(VdWindowShape::opaqueRegion(frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied)), expected);
+    QCOMPARE(VdWindowShape::opaqueRegion(frame.convertToFormat(QImage::Format_RGBA8888_Premultiplied)),
+             expected);
 }
 
 void tst_VdWindowShape::onlyPaintedPixelsCover()

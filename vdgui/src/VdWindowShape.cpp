@@ -2,9 +2,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QMutexLocker>
 #include <QQuickWindow>
 #include <QTransform>
 #include <QVector>
@@ -165,7 +165,8 @@ void VdWindowShape::sendMask(const QImage &frame, qreal pixelRatio)
             return;
         m_sentMask = region;
     }
-    QMetaObject::invokeMethod(this, [this, region] { applyMask(region); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, region] { applyMask(region); }, Qt::QueuedConnection);
 }
 
 void VdWindowShape::applyMask(const QRegion &region)

@@ -152,7 +152,8 @@ private slots:
             QTest::qWait(300);
         const QImage during = grabClass(window);
         const QRegion painted = view->mask().translated(view->position() - window.position());
-        GrabKeep::keep(during, QStringLiteral("class_overlay_%1.png").arg(QString(overlay).replace(' ', '_')));
+        GrabKeep::keep(during,
+                       QStringLiteral("class_overlay_%1.png").arg(QString(overlay).replace(' ', '_')));
 
         // What it paints is a part of the class, not all of it.
         int area = 0;
