@@ -45,6 +45,23 @@ int levelOf(QtMsgType type)
     return ClientLog::Warning;
 }
 
+// The sound libraries (Qt's sound plugin, GStreamer's PulseAudio sink) each
+// say in their own words, without naming the server, that no PulseAudio
+// server answers. The terminal gets one line of ours that names it.
+bool isSoundServerRefusal(const QString &message)
+{
+    return message.startsWith(QLatin1String("PulseAudioService: pa_context_connect() failed"))
+        || message == QLatin1String("Warning: \"Failed to connect: Connection refused\"");
+}
+
+QString soundServerAddress()
+{
+    const QString server = qEnvironmentVariable("PULSE_SERVER");
+    if (!server.isEmpty())
+        return server;
+    return QStringLiteral("unix:%1/pulse/native").arg(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+}
+
 void relayQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const int level = levelOf(type);
@@ -57,10 +74,23 @@ void relayQtMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         ClientLog::write(level, context.file ? ClientLog::baseName(context.file) : "Qt",
                          context.function ? context.function : "", context.line, text);
     }
-    if (level >= ClientLog::Warning && (type == QtFatalMsg || firstTimeSaid(message))) {
-        if (QtMessageHandler terminal = g_terminalHandler.load())
-            terminal(type, context, message);
+    if (level < ClientLog::Warning)
+        return;
+    QtMessageHandler terminal = g_terminalHandler.load();
+    if (!terminal)
+        return;
+    if (isSoundServerRefusal(message)) {
+        const QString said
+            = QStringLiteral(
+                  "No sound server: PulseAudio at %1 refused the connection; no sound is played or "
+                  "recorded")
+                  .arg(soundServerAddress());
+        if (firstTimeSaid(said))
+            terminal(QtWarningMsg, context, said);
+        return;
     }
+    if (type == QtFatalMsg || firstTimeSaid(message))
+        terminal(type, context, message);
 }
 
 xlog::Record record(int level, const char *file, const char *function, int line)

@@ -104,13 +104,24 @@ private slots:
         for (int i = 0; i < 3; ++i)
             qCWarning(category) << "sound server refused";
         qCritical("Failed to connect to 127.0.0.1:9: Connection refused");
+        // No sound server: both sound libraries' words, several times, give
+        // one line that names the server.
+        qputenv("PULSE_SERVER", "unix:/run/nobody/pulse/native");
+        for (int i = 0; i < 3; ++i) {
+            qWarning("PulseAudioService: pa_context_connect() failed");
+            qWarning() << "Warning:" << QStringLiteral("Failed to connect: Connection refused");
+        }
+        qunsetenv("PULSE_SERVER");
         qInstallMessageHandler(testlib);
 
-        QCOMPARE(
-            terminal,
-            QStringList({ "sound server refused", "Failed to connect to 127.0.0.1:9: Connection refused" }));
+        QCOMPARE(terminal,
+                 QStringList({ "sound server refused", "Failed to connect to 127.0.0.1:9: Connection refused",
+                               "No sound server: PulseAudio at unix:/run/nobody/pulse/native refused the "
+                               "connection; no sound is played or recorded" }));
         const QStringList lines = closeAndRead();
-        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.size(), 12);
+        QVERIFY(lines.at(6).endsWith("[CLIENT] PulseAudioService: pa_context_connect() failed"));
+        QVERIFY(lines.at(7).endsWith("[CLIENT] Warning: \"Failed to connect: Connection refused\""));
         QVERIFY2(lines.at(0).contains("[DEBUG]")
                      && lines.at(0).endsWith("[CLIENT] [OpenGl Enviroment] buffers:1"),
                  qPrintable(lines.at(0)));
