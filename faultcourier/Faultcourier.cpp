@@ -219,14 +219,11 @@ bool Faultcourier::upload(const QString &archivePath)
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(m_curl, CURLOPT_DNS_CACHE_TIMEOUT, 10L);
     curl_easy_setopt(m_curl, CURLOPT_IPRESOLVE, long(CURL_IPRESOLVE_V4));
-    if (!m_dnsServers.isEmpty()) {
-        const CURLcode rc = curl_easy_setopt(m_curl, CURLOPT_DNS_SERVERS, m_dnsServers.toUtf8().constData());
-        static bool told = false;
-        if (rc != CURLE_OK && !told) {
-            told = true;
-            qDebug() << "DNS servers not applied:" << curl_easy_strerror(rc);
-        }
-    }
+    // Only a libcurl that resolves through c-ares takes DNS servers (Debian's
+    // does not): elsewhere the list is not offered, and the system's resolver
+    // is used.
+    if (!m_dnsServers.isEmpty() && curl_version_info(CURLVERSION_NOW)->ares)
+        curl_easy_setopt(m_curl, CURLOPT_DNS_SERVERS, m_dnsServers.toUtf8().constData());
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     const char *bundle = std::getenv("CURL_CA_BUNDLE");

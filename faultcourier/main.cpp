@@ -8,8 +8,22 @@
 
 #include <curl/curl.h>
 
+namespace {
+QtMessageHandler g_terminal = nullptr;
+
+// The sender keeps no log: its debug lines (the argument list among them,
+// with the device's identity) are for a debugger and stay off the terminal
+// of the client that started it. Warnings still reach it.
+void dropDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && g_terminal)
+        g_terminal(type, context, message);
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    g_terminal = qInstallMessageHandler(dropDebugLines);
     // No widgets: the sender must start on a crash path without a display.
     QCoreApplication app(argc, argv);
     CourierLock lock;

@@ -11,6 +11,7 @@ CClassMuteGuideView::CClassMuteGuideView()
     setFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setModality(Qt::ApplicationModal);
     rootContext()->setContextProperty(QStringLiteral("MuteGuideView"), this);
+    ClassViewCalls::shapeToPaint(this);
     ClassViewCalls::loadQml(this, QStringLiteral("ClassWindow/ClassMuteGuideView.qml"));
 }
 

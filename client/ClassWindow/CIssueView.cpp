@@ -14,6 +14,7 @@ CIssueView::CIssueView(QWindow *classWindow)
     setTitle(QStringLiteral("IssueView"));
     setFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     rootContext()->setContextProperty(QStringLiteral("IssueView"), this);
+    ClassViewCalls::shapeToPaint(this);
     ClassViewCalls::loadQml(this, QStringLiteral("ClassWindow/IssueView.qml"));
 }
 

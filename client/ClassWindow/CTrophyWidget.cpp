@@ -26,9 +26,11 @@ CTrophyWidget::CTrophyWidget(QWindow *classWindow)
     initClassViewSounds();
     setTitle(QStringLiteral("TrophyWindow"));
     setFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-    // Shows only with a compositor; harmless without one.
+    // Shows only with a compositor; without one the window is shaped to its
+    // painted part instead.
     setOpacity(0.85);
     rootContext()->setContextProperty(QStringLiteral("TrophyWindow"), this);
+    ClassViewCalls::shapeToPaint(this);
     ClassViewCalls::loadQml(this, QStringLiteral("ClassWindow/Trophy.qml"));
 }
 

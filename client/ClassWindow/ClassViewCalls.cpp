@@ -3,7 +3,10 @@
 #include "BaseWindow/WindowUrls.h"
 #include "common/ClientLog.h"
 
+#include "VdWindowShape.h"
+
 #include <QMetaObject>
+#include <QQmlContext>
 #include <QQmlError>
 #include <QQuickView>
 
@@ -33,6 +36,12 @@ void loadQml(QQuickView *view, const QString &file, QVariantMap initial)
         for (const QQmlError &error : view->errors())
             LOG_ERROR("[CLIENT] %s qml error: %s", qPrintable(file), error.toString().toUtf8().constData());
     }
+}
+
+void shapeToPaint(QQuickView *view)
+{
+    auto *shape = new VdWindowShape(view);
+    view->rootContext()->setContextProperty(QStringLiteral("WindowShape"), shape);
 }
 
 } // namespace ClassViewCalls

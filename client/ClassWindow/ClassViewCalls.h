@@ -28,4 +28,11 @@ bool call(QObject *target, const char *method, QGenericArgument a0 = QGenericArg
 // type under that name, so its QML reaches the view through root.view.
 void loadQml(QQuickView *view, const QString &file, QVariantMap initial = {});
 
+// For a see-through view over the lesson: where the screen does not blend
+// translucent windows, the view is shaped to what it paints (VdWindowShape),
+// so that the page and the tiles stay in sight around it. Publishes the
+// shape to the view's QML as "WindowShape" (its `composited` says whether a
+// dimming film would blend). Call before loadQml.
+void shapeToPaint(QQuickView *view);
+
 } // namespace ClassViewCalls

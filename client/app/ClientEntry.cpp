@@ -35,6 +35,8 @@ void logOtherInstance(CCorvaleApp &app, qint64 holder)
 
 int runClient(int argc, char **argv, const std::function<void(CCorvaleApp &)> &started)
 {
+    // Qt's and the libraries' messages go to the log from the first one on.
+    ClientLog::captureQtMessages();
     if (InstallCrashHandler(true) != 0)
         return 3;
     RegisterLavSplitter();

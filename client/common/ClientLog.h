@@ -30,6 +30,14 @@ public:
     static void write(int level, const char *file, const char *function, int line, const QString &text);
     static void write(int level, const char *file, const char *function, int line, const std::string &text);
 
+    // Routes Qt's messages (qDebug to qFatal, the QML engine's and Qt's own)
+    // into this facility: debug 1, info 2, warning 3, critical 4, fatal 5.
+    // Debug and info messages stay out of the terminal; warnings and worse
+    // also go on to the handler that was there before (the terminal), where a
+    // fault shows to whoever runs the program, each text once a run. Call
+    // before the application object; a second call changes nothing.
+    static void captureQtMessages();
+
     // Base name of a source path, at compile time for __FILE__.
     static constexpr const char *baseName(const char *path)
     {

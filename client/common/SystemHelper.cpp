@@ -168,6 +168,9 @@ void CSystemHelper::PingHost(const std::string &host, int &loss, std::wstring &a
     average = L"--";
     std::string output;
     ReadOutputUntil(">", output);
+    // The ping has ended by now (it stops itself after four seconds): collect
+    // it, so that it does not stay behind as a zombie until the next ping.
+    Close();
     ParsePingOutput(QString::fromLocal8Bit(output.data(), static_cast<int>(output.size())).toStdWString(),
                     loss, average);
 }

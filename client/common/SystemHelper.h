@@ -37,7 +37,8 @@ public:
     // Pings the host (four echo requests, four seconds at most) and reads the loss percentage and the
     // average round trip (" <ms>ms"). A host that is not a plain host name or IP
     // address, or a ping that does not start, leaves both outputs as they were;
-    // otherwise they start as 0 and "--". Blocks for the ping plus five seconds.
+    // otherwise they start as 0 and "--". Blocks for the ping plus five seconds;
+    // the ping is collected before it returns (no zombie is left behind).
     void PingHost(const std::string &host, int &loss, std::wstring &average);
 
     // Starts arguments[0] with the given arguments (no shell: each element is

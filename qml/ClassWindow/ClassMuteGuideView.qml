@@ -6,7 +6,9 @@ Rectangle {
     // The view that shows this file (its context property may be shadowed by the file's own type name).
     property var view: null
     id: root
-    color: "#99000000"
+    // The dimming film only where the screen blends it: elsewhere the window
+    // is shaped to its pictures and the lesson stays in sight around them.
+    color: WindowShape.composited ? "#99000000" : "transparent"
 
     function finish() {
         handMove.stop()

@@ -277,7 +277,17 @@ void TestFaultcourierRuns::dnsListDoesNotStopTheUpload()
     QVERIFY(rig->writeFile("logs/a.log", "a\n"));
     QStringList args = CourierRig::arguments(m_server.httpsUrl());
     args.last() = QStringLiteral("-dns=127.0.0.53,127.0.0.54");
-    QCOMPARE(rig->run(args), 0);
+    // The client's terminal is the sender's: a run that goes well says
+    // nothing there (no argument list with the device's identity, no word
+    // about DNS servers that this libcurl cannot take).
+    QProcess process;
+    process.setProcessEnvironment(rig->environment());
+    process.setWorkingDirectory(rig->appDir());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(rig->appDir() + QStringLiteral("/faultcourier"), args);
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(process.readAll()), QString());
     QCOMPARE(Uploads::all(m_server).size(), 1);
     QVERIFY(rig->waitingArchives().isEmpty());
 }

@@ -10,11 +10,13 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -178,6 +180,7 @@ private slots:
     void parameters();
     void channel();
     void patternCamera();
+    void viewGoneBeforeItsFrames();
     void playbackTest();
     void echoTest();
     void scenarioUsers();
@@ -450,6 +453,48 @@ void tst_rtclayer::patternCamera()
     QCOMPARE(m_engine->stopPreview(), 0);
     QCOMPARE(media->registerVideoFrameObserver(nullptr), 0);
     media->release();
+}
+
+// The view a canvas names is closed while its frames are still on their way
+// (a tile at the class leave): they go nowhere, and no window is made for the
+// destroyed native window (which would be made, shown and destroyed again at
+// once, each with an X error).
+void tst_rtclayer::viewGoneBeforeItsFrames()
+{
+    QDir().mkpath(ProgramCopy::folder() + "/config");
+    QFile ini(ProgramCopy::folder() + "/config/interface.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[RtcSim]\nPatternCamera=1\n");
+    ini.close();
+    static QStringList xErrors;
+    xErrors.clear();
+    static QtMessageHandler previous = nullptr;
+    previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+              if (text.contains("XCB error"))
+                  xErrors << text;
+              previous(type, context, text);
+          });
+    const int windowsBefore = QGuiApplication::allWindows().size();
+    auto view = std::make_unique<QRasterWindow>();
+    view->resize(160, 120);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    VideoCanvas canvas;
+    canvas.view = view->winId();
+    QCOMPARE(m_engine->setupLocalVideo(canvas), 0);
+    QCOMPARE(m_engine->enableVideo(), 0);
+    QCOMPARE(m_engine->startPreview(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->findChildren<QWindow *>().isEmpty(), 10000);
+    view.reset();
+    QTest::qWait(1500); // frames for the closed view keep coming
+    QCOMPARE(m_engine->stopPreview(), 0);
+    canvas.view = 0;
+    QCOMPARE(m_engine->setupLocalVideo(canvas), 0);
+    QTest::qWait(300);
+    qInstallMessageHandler(previous);
+    QCOMPARE(QGuiApplication::allWindows().size(), windowsBefore);
+    QCOMPARE(xErrors, QStringList());
 }
 
 void tst_rtclayer::playbackTest()

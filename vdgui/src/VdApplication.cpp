@@ -6,6 +6,7 @@
 #include "VdFonts.h"
 #include "VdRenderPolicy.h"
 #include "VdSkin.h"
+#include "VdWindowShape.h"
 #include "vdImageProvider.h"
 
 #include <QDebug>
@@ -52,18 +53,6 @@ quint32 readHex(const QString &path)
     return readSysFile(path).toUInt(nullptr, 16);
 }
 
-// A compositing manager owns the selection _NET_WM_CM_S<screen>.
-bool compositionEnabled()
-{
-    Display *display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-    const Atom atom = XInternAtom(display, name.constData(), False);
-    const bool owned = XGetSelectionOwner(display, atom) != 0;
-    XCloseDisplay(display);
-    return owned;
-}
 } // namespace
 
 VdApplication::VdApplication(int &argc, char **argv)
@@ -305,8 +294,8 @@ void VdApplication::prepareGLContextPolicy(int type, int mode)
 {
     const bool isXp = isXpSystem();
     if (mode >= 0 && mode <= 2)
-        sSupportAlphaChannel = VdRenderPolicy::alphaForMode(mode, isXp, mode == 0 && compositionEnabled(),
-                                                            sSupportAlphaChannel);
+        sSupportAlphaChannel = VdRenderPolicy::alphaForMode(
+            mode, isXp, mode == 0 && VdWindowShape::screenComposites(), sSupportAlphaChannel);
     bool probeOk = false;
     int blackList = 0;
     if (type == 0 || type == 6)

@@ -12,8 +12,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <cstdio>
-
 namespace {
 // Tool tip, frameless, stays on top: the library's and the updater's copy.
 constexpr Qt::WindowFlags kFramelessTipFlags = Qt::WindowFlags(0x4080D);
@@ -246,8 +244,9 @@ void VdToolTipManager::onTipItemHeightChanged()
 
 void VdToolTipManager::createTipWindow()
 {
-    // The line that went to the system debugger goes to stderr here.
-    std::fputs("VdToolTipManager::createTipWindow()\n", stderr);
+    // The line for a debugger: Qt's debug output, which the client keeps in
+    // its log (below its default threshold), never on the terminal.
+    qDebug("VdToolTipManager::createTipWindow()");
     m_rootItem = new QQuickItem;
     m_rootItem->setVisible(true);
 

@@ -50,18 +50,31 @@ struct Binding
 {
     QPointer<QWindow> parent;
     bool foreign = false; // a wrapper of ours, deleted with the binding
+    // The view was one of this process's own windows: once that window is
+    // gone (a tile closed at the leave), its id names a destroyed native
+    // window, and a frame still on its way must not wrap it as a foreign one
+    // (that would make, show and destroy a child of a window that no longer
+    // exists).
+    bool own = false;
     QPointer<FrameWindow> window;
 };
+
+QWindow *ownWindow(WId view)
+{
+    for (QWindow *w : QGuiApplication::allWindows()) {
+        if (w->handle() && w->winId() == view)
+            return w;
+    }
+    return nullptr;
+}
 
 // The view as a window: one of this process's own when it has it, else a
 // wrapper of the foreign native window.
 QWindow *windowOf(WId view, bool *foreign)
 {
-    for (QWindow *w : QGuiApplication::allWindows()) {
-        if (w->handle() && w->winId() == view) {
-            *foreign = false;
-            return w;
-        }
+    if (QWindow *w = ownWindow(view)) {
+        *foreign = false;
+        return w;
     }
     *foreign = true;
     return QWindow::fromWinId(view);
@@ -82,7 +95,12 @@ void dropBinding(WId view)
     delete it->second.window.data();
     if (it->second.foreign)
         delete it->second.parent.data();
-    bindings().erase(it);
+    // An own view's entry stays (without windows), so that late frames for
+    // its id find only an own window of that id again.
+    if (it->second.own)
+        it->second.parent = nullptr;
+    else
+        bindings().erase(it);
 }
 
 } // namespace
@@ -98,7 +116,11 @@ void renderFrame(WId view, const QImage &image, std::function<void()> drawn)
             Binding &b = bindings()[view];
             if (!b.parent) {
                 delete b.window.data();
-                b.parent = windowOf(view, &b.foreign);
+                if (b.own)
+                    b.parent = ownWindow(view);
+                else
+                    b.parent = windowOf(view, &b.foreign);
+                b.own = b.own || (b.parent && !b.foreign);
             }
             if (!b.parent)
                 return;

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +142,13 @@ void TestAppEntry::firstStart()
              qPrintable(output));
     QVERIFY2(output.contains(QString::fromUtf8("LOBBY title=Tovrel少儿英语 splash=0\n")), qPrintable(output));
     QVERIFY2(!errors.contains("Cannot queue arguments"), qPrintable(errors));
+    // A quiet terminal: the client's debug lines go to its log, and a
+    // warning is said once.
+    for (const char *debugLine : { "VdToolTipManager::createTipWindow()", "[OpenGl Enviroment]",
+                                   "KXActionRecordWorker::", "CAccountManager::", "[QmlView]", "argv: " })
+        QVERIFY2(!errors.contains(QLatin1String(debugLine)), qPrintable(errors));
+    const QStringList errorLines = errors.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(QSet<QString>(errorLines.begin(), errorLines.end()).size(), errorLines.size());
 
     QCOMPARE(events("$AppStart").size(), 1);
     const QJsonArray crashes = events("client_crash");

@@ -3,6 +3,7 @@
 #include "XLog.h"
 #include "XLogFiles.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,6 +84,53 @@ private slots:
         for (const QString &line : closeAndRead())
             seen += line.at(line.indexOf("[CLIENT] ") + 9);
         QCOMPARE(seen, written);
+    }
+
+    // Qt's messages reach the log with their level; only warnings and worse
+    // go on to the terminal (the handler that was there before), each text
+    // once.
+    void qtMessagesGoToTheLog()
+    {
+        static QStringList terminal;
+        terminal.clear();
+        const QtMessageHandler testlib = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { terminal << text; });
+        ClientLog::captureQtMessages();
+        ClientLog::captureQtMessages(); // a second call keeps the terminal
+        xlog::setLevel(ClientLog::Debug);
+        qDebug() << "[OpenGl Enviroment] buffers:1";
+        qInfo("no file");
+        QLoggingCategory category("tovrel.sound");
+        for (int i = 0; i < 3; ++i)
+            qCWarning(category) << "sound server refused";
+        qCritical("Failed to connect to 127.0.0.1:9: Connection refused");
+        // No sound server: both sound libraries' words, several times, give
+        // one line that names the server.
+        qputenv("PULSE_SERVER", "unix:/run/nobody/pulse/native");
+        for (int i = 0; i < 3; ++i) {
+            qWarning("PulseAudioService: pa_context_connect() failed");
+            qWarning() << "Warning:" << QStringLiteral("Failed to connect: Connection refused");
+        }
+        qunsetenv("PULSE_SERVER");
+        qInstallMessageHandler(testlib);
+
+        QCOMPARE(terminal,
+                 QStringList({ "sound server refused", "Failed to connect to 127.0.0.1:9: Connection refused",
+                               "No sound server: PulseAudio at unix:/run/nobody/pulse/native refused the "
+                               "connection; no sound is played or recorded" }));
+        const QStringList lines = closeAndRead();
+        QCOMPARE(lines.size(), 12);
+        QVERIFY(lines.at(6).endsWith("[CLIENT] PulseAudioService: pa_context_connect() failed"));
+        QVERIFY(lines.at(7).endsWith("[CLIENT] Warning: \"Failed to connect: Connection refused\""));
+        QVERIFY2(lines.at(0).contains("[DEBUG]")
+                     && lines.at(0).endsWith("[CLIENT] [OpenGl Enviroment] buffers:1"),
+                 qPrintable(lines.at(0)));
+        QVERIFY(lines.at(1).contains("[INFO]") && lines.at(1).endsWith("[CLIENT] no file"));
+        for (int i = 2; i < 5; ++i)
+            QVERIFY2(lines.at(i).contains("[WARN]")
+                         && lines.at(i).endsWith("[CLIENT] [tovrel.sound] sound server refused"),
+                     qPrintable(lines.at(i)));
+        QVERIFY(lines.at(5).contains("[ERROR]"));
     }
 
     void droppedWhenClosed()

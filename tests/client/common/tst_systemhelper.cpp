@@ -37,6 +37,25 @@ class TestSystemHelper : public QObject
         return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
     }
 
+    // "<pid> <state>" of every process whose parent is this one.
+    static QStringList childrenOfThisProcess()
+    {
+        QStringList children;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString &pid :
+             QDir(QStringLiteral("/proc")).entryList({ QStringLiteral("[0-9]*") }, QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (comm) state ppid ...: the name may hold blanks, so read after its ")".
+            const QString line = QString::fromLocal8Bit(stat.readAll());
+            const QStringList rest = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+            if (rest.size() > 1 && rest.at(1) == self)
+                children << pid + QLatin1Char(' ') + rest.at(0);
+        }
+        return children;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -94,6 +113,9 @@ private slots:
         QCOMPARE(loss, 0);
         const QString avg = QString::fromStdWString(average);
         QVERIFY2(QRegularExpression(R"(^ \d+(\.\d+)?ms$)").match(avg).hasMatch(), qPrintable(avg));
+        // The helper lives on (the server-call worker keeps one for the whole
+        // run): the ping it started must not stay behind as a zombie.
+        QCOMPARE(childrenOfThisProcess(), QStringList());
     }
 
     void refusedHostsStartNothing_data()
