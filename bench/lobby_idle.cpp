@@ -260,12 +260,13 @@ bool reachRestingLobby(LobbyFixture &lobby)
 
 // The demo lesson's card enters the class; once the page and the tiles show,
 // the page leaves it, as its leave button does. The lobby at rest is
-// weighed before and after; false with a FAILED line.
-bool classAndBack(LobbyFixture &lobby)
+// weighed after it; false with a FAILED line.
+bool classAndBack(LobbyFixture &lobby, const QString &which)
 {
-    say(QStringLiteral("MEMORY class | lobby before the class | %1").arg(memoryFigures()));
     CCourvaleClassWindow *classWindow = lobby.window()->classWindow();
-    if (!classWindow || !lobby.openStage(1)) {
+    // After a class the lobby shows the stage's lesson list again.
+    const bool onList = lobby.item(QStringLiteral("mainDetailListView")) != nullptr;
+    if (!classWindow || (!onList && !lobby.openStage(1))) {
         say(QStringLiteral("FAILED no lesson list of the demo stage"));
         return false;
     }
@@ -282,7 +283,7 @@ bool classAndBack(LobbyFixture &lobby)
             30000))
         say(QStringLiteral("NOTE the teacher's tile did not show"));
     wait(5000);
-    say(QStringLiteral("MEMORY class | in the class | %1").arg(memoryFigures()));
+    say(QStringLiteral("MEMORY class | in the %1 class | %2").arg(which, memoryFigures()));
     PageScript::js(*classWindow, QStringLiteral("lesson.call('Close', 1); true"));
     if (!QTest::qWaitFor([&] { return !classWindow->isVisible() && lobby.window()->isVisible(); }, 30000)
         || !lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, QStringLiteral("mainDetailListView"))) {
@@ -292,7 +293,7 @@ bool classAndBack(LobbyFixture &lobby)
     // What the leave lets go of goes within a few seconds (the browser
     // engine's page, deferred deletes).
     wait(15000);
-    say(QStringLiteral("MEMORY class | lobby after the class | %1").arg(memoryFigures()));
+    say(QStringLiteral("MEMORY class | lobby after the %1 class | %2").arg(which, memoryFigures()));
     return true;
 }
 
@@ -300,7 +301,13 @@ void measureInClient(CCorvaleApp &app, int seconds)
 {
     if (seconds == 0) {
         LobbyFixture lobby;
-        const bool done = reachRestingLobby(lobby) && classAndBack(lobby);
+        const bool rested = reachRestingLobby(lobby);
+        if (rested)
+            say(QStringLiteral("MEMORY class | lobby before a class | %1").arg(memoryFigures()));
+        // The second class tells what the first one only set up (kept for
+        // the life of the process) from what each class leaves behind.
+        const bool done = rested && classAndBack(lobby, QStringLiteral("first"))
+            && classAndBack(lobby, QStringLiteral("second"));
         say(done ? QStringLiteral("DONE") : QStringLiteral("FAILED"));
         lobby.window()->Exit();
         return;
