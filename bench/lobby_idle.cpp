@@ -149,9 +149,10 @@ QString memoryFigures()
     double children = 0;
     for (const auto &entry : childrenCpuSeconds())
         children += procMegabytes(QStringLiteral("/proc/%1/smaps_rollup").arg(entry.first), "Pss");
-    return QStringLiteral("client %1 MB resident | its child processes %2 MB proportional")
+    return QStringLiteral("client %1 MB resident | its child processes %2 MB proportional | %3 windows")
         .arg(procMegabytes(QStringLiteral("/proc/self/status"), "VmRSS"), 0, 'f', 0)
-        .arg(children, 0, 'f', 0);
+        .arg(children, 0, 'f', 0)
+        .arg(QGuiApplication::allWindows().size());
 }
 
 // The frames one window swapped; frameSwapped comes on the render thread
