@@ -14,6 +14,8 @@
 #include "common/CommonFunc.h"
 #include "common/CorvaleAppBase.h"
 
+#include <malloc.h>
+
 namespace {
 constexpr int kManyTimeoutsCode = 11000;
 const char *const kManyTimeoutsText = "enter class failed 11000 many time";
@@ -127,6 +129,10 @@ void CCourvaleClassWindow::finishChannelLeave()
     LOG_INFO("Change agora channel state to AGORA_CHANNEL_STATE_DISCONNECTED");
     stopAgoraEngine();
     disconnect(&m_leaveChannelTimer, nullptr, nullptr, nullptr);
+    // The class's page, tiles and media buffers are freed by now, but glibc
+    // keeps freed heap inside its arenas: without this the lobby would carry
+    // the class's peak memory on.
+    malloc_trim(0);
 }
 
 void CCourvaleClassWindow::onClassOver(const QVariantList &)
