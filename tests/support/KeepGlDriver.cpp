@@ -1,0 +1,21 @@
+// Sanitizer builds only: keeps Mesa's DRI driver loaded until the process
+// ends. The driver holds allocations in its own globals and is unloaded when
+// the display connection closes; the leak check at exit then neither sees
+// them referenced nor knows their module any more. Loaded for good
+// (RTLD_NODELETE) as the application object is made, they stay attributed
+// to the driver, which the leak suppressions name.
+#include <QCoreApplication>
+
+#include <dlfcn.h>
+
+namespace {
+
+void keepGlDriver()
+{
+    // Every driver name of the Mesa package is a link to this one file.
+    dlopen(TOVREL_DRI_DRIVER, RTLD_LAZY | RTLD_NODELETE);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(keepGlDriver)
