@@ -29,7 +29,8 @@ class AgoraEngine : public QObject
 {
     Q_OBJECT
 public:
-    enum AudioFrameObserverType { Twirling = 1, Elevoc = 2 };
+    // The vendor number comes from the server; other numbers are kept as given.
+    enum AudioFrameObserverType : int { Twirling = 1, Elevoc = 2 };
     Q_ENUM(AudioFrameObserverType)
 
     explicit AgoraEngine(QObject *parent = nullptr);

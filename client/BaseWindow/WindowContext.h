@@ -19,6 +19,12 @@ struct WindowContext
     CFontConfig *fontConfig = nullptr;
     QSharedPointer<ZorvanDataCenter> dataCenter;
 
+    WindowContext() = default;
+    // Releases what release() has not.
+    ~WindowContext() { release(); }
+    WindowContext(const WindowContext &) = delete;
+    WindowContext &operator=(const WindowContext &) = delete;
+
     // Registers FontInfo with QML as an anonymous type (once per process).
     static void registerTypes();
 

@@ -79,11 +79,13 @@ class CCourvaleClassWindow : public BaseCefWindow, public kxAudio::IKXAudioEvent
 public:
     enum RoleType { Role_Teacher = 0, Role_Student = 1, Role_Observer = 2 };
     Q_ENUM(RoleType)
-    enum ServerClassState { ServerClassState_None = 0 };
+    // The page sends these as plain numbers, most of them without a name here:
+    // a fixed underlying type lets the enum hold every one.
+    enum ServerClassState : int { ServerClassState_None = 0 };
     Q_ENUM(ServerClassState)
-    enum InteractiveMode { InteractiveMode_None = 0 };
+    enum InteractiveMode : int { InteractiveMode_None = 0 };
     Q_ENUM(InteractiveMode)
-    enum VideoInteractiveMode { VideoInteractiveMode_None = 0 };
+    enum VideoInteractiveMode : int { VideoInteractiveMode_None = 0 };
     Q_ENUM(VideoInteractiveMode)
     // Why a class ends; the text key of each is in m_offlineInfoKeys.
     enum OfflineModel {

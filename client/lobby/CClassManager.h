@@ -36,7 +36,8 @@ class CClassManager : public QObject
 {
     Q_OBJECT
 public:
-    enum ShowType {
+    // Also arrives as a number from the pages.
+    enum ShowType : int {
         MAIN_LIST = 1,
         MAIN_DETAIL_LIST = 2,
         INTENSIVE_LIST = 3,

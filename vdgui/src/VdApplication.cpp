@@ -65,6 +65,8 @@ VdApplication::VdApplication(int &argc, char **argv)
 VdApplication::~VdApplication()
 {
     m_imageProvider.clear();
+    delete m_vdSkin;
+    m_vdSkin = nullptr;
 }
 
 int &VdApplication::prepareBeforeBase(int &argc)

@@ -63,6 +63,17 @@ VdBaseWindow::VdBaseWindow(QQuickItem *parent)
 VdBaseWindow::~VdBaseWindow()
 {
     sAllWindows.remove(this);
+    // Deleted without a close (its QML went away): the window goes with it.
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+        setParentItem(nullptr);
+        QWindow *window = m_window;
+        m_window = nullptr;
+        m_layerWindow = nullptr;
+        delete window;
+    }
 }
 
 VdBaseWindow::HitTest VdBaseWindow::hitTest(const QPoint &pos, const QSize &size, int b, bool maximized)

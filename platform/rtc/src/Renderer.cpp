@@ -103,6 +103,22 @@ void dropBinding(WId view)
         bindings().erase(it);
 }
 
+// The frame windows and wrappers still bound when the application object goes
+// (a view that was never unbound) go with it, while windows can still be
+// destroyed.
+bool g_dropAllQueued = false;
+
+void dropAllBindings()
+{
+    for (auto &entry : bindings()) {
+        delete entry.second.window.data();
+        if (entry.second.foreign)
+            delete entry.second.parent.data();
+    }
+    bindings().clear();
+    g_dropAllQueued = false;
+}
+
 } // namespace
 
 void renderFrame(WId view, const QImage &image, std::function<void()> drawn)
@@ -113,6 +129,10 @@ void renderFrame(WId view, const QImage &image, std::function<void()> drawn)
     QMetaObject::invokeMethod(
         app,
         [view, image, drawn] {
+            if (!g_dropAllQueued) {
+                qAddPostRoutine(dropAllBindings);
+                g_dropAllQueued = true;
+            }
             Binding &b = bindings()[view];
             if (!b.parent) {
                 delete b.window.data();

@@ -13,17 +13,34 @@
 
 // The RTC layer's test controls and call journal, reached through an engine
 // of the suite's own that is never initialised (the controls are
-// process-wide).
+// process-wide). Both are released when the suite exits.
 namespace SimJournal {
+
+struct ControlHolder
+{
+    agora::rtc::IRtcEngine *engine = createAgoraRtcEngine();
+    agora::rtc::ISimControl *control = nullptr;
+
+    ControlHolder()
+    {
+        void *p = nullptr;
+        engine->queryInterface(agora::rtc::AGORA_IID_SIM_CONTROL, &p);
+        control = static_cast<agora::rtc::ISimControl *>(p);
+    }
+    ~ControlHolder()
+    {
+        if (control)
+            control->release();
+        engine->release(true);
+    }
+    ControlHolder(const ControlHolder &) = delete;
+    ControlHolder &operator=(const ControlHolder &) = delete;
+};
 
 inline agora::rtc::ISimControl *control()
 {
-    static agora::rtc::ISimControl *c = [] {
-        void *p = nullptr;
-        createAgoraRtcEngine()->queryInterface(agora::rtc::AGORA_IID_SIM_CONTROL, &p);
-        return static_cast<agora::rtc::ISimControl *>(p);
-    }();
-    return c;
+    static ControlHolder holder;
+    return holder.control;
 }
 
 inline QStringList entries()

@@ -15,6 +15,7 @@
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini (the school server, the demo class, the shortened
 // [classroom] intervals) is its own.
+#include "../agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
 #include "AnalyticsEvents.h"
 #include "BaseWindow/CCommonPopup.h"
@@ -96,12 +97,7 @@ const QStringList kPageEvents { "GetClientInfo",
 
 agora::rtc::ISimControl *simControl()
 {
-    static agora::rtc::ISimControl *control = [] {
-        void *p = nullptr;
-        createAgoraRtcEngine()->queryInterface(agora::rtc::AGORA_IID_SIM_CONTROL, &p);
-        return static_cast<agora::rtc::ISimControl *>(p);
-    }();
-    return control;
+    return SimJournal::control();
 }
 
 bool writeFile(const QString &path, const QByteArray &body)

@@ -9,6 +9,7 @@
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini (the school server, the shortened [classroom]
 // intervals) is its own.
+#include "../agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
 #include "AnalyticsEvents.h"
 #include "BaseWindow/CCommonPopup.h"
@@ -57,12 +58,7 @@ const char *const kToken = "/client/classroom/token/v2";
 
 agora::rtc::ISimControl *simControl()
 {
-    static agora::rtc::ISimControl *control = [] {
-        void *p = nullptr;
-        createAgoraRtcEngine()->queryInterface(agora::rtc::AGORA_IID_SIM_CONTROL, &p);
-        return static_cast<agora::rtc::ISimControl *>(p);
-    }();
-    return control;
+    return SimJournal::control();
 }
 
 QJsonObject jsonObject(const QString &text)

@@ -323,8 +323,9 @@ private slots:
         QTest::qWait(500);
         QElapsedTimer timer;
         timer.start();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        qApp->exec();
+        // The suite runs a QCoreApplication: qApp would name a QApplication.
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
         QCoreApplication::processEvents();
         QVERIFY(finished("quit-T", 42));

@@ -4,6 +4,7 @@
 // a network, the camera and echo tests, and a finished check's storage and
 // upload.
 
+#include "../agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
 #include "Agora/CEquipManager.h"
 #include "ProgramCopy.h"
@@ -31,11 +32,7 @@ const char *const kPassword = "demo1234";
 
 QStringList journal()
 {
-    static agora::rtc::ISimControl *control = [] {
-        void *p = nullptr;
-        createAgoraRtcEngine()->queryInterface(agora::rtc::AGORA_IID_SIM_CONTROL, &p);
-        return static_cast<agora::rtc::ISimControl *>(p);
-    }();
+    agora::rtc::ISimControl *control = SimJournal::control();
     QStringList list;
     for (int i = 0; i < control->journalCount(); ++i) {
         QByteArray buffer(4096, 0);

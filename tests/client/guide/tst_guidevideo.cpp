@@ -109,6 +109,12 @@ class TestGuideVideo : public QObject
         QQuickView view;
         WindowContext context;
         QQuickItem *mask = nullptr;
+        // The QML goes before the objects it reads.
+        ~MaskHost()
+        {
+            view.setSource(QUrl());
+            context.release();
+        }
     };
     std::unique_ptr<MaskHost> maskHost(CGuideVideoManager *&managerOut,
                                        std::unique_ptr<CGuideVideoManager> &owner, const QString &play)

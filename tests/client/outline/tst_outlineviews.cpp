@@ -175,6 +175,7 @@ private slots:
     void cleanupTestCase()
     {
         m_view.setSource(QUrl());
+        m_context.release();
         m_outline.reset();
         m_task.reset();
         m_rig.stop();
