@@ -162,7 +162,8 @@ bool Faultcourier::packAndUpload()
         QStringList skipped;
         for (const std::string &entry : snapshot.skipped)
             skipped << QString::fromStdString(entry);
-        qDebug().noquote() << "not packed (not a regular file, or unreadable):" << skipped.join(", ");
+        qWarning().noquote() << "faultcourier: not packed (not a regular file, or unreadable):"
+                             << skipped.join(", ");
     }
     std::vector<size_t> confirmed;
     const bool packedAll = packed == ArchiveTool::Success || packed == ArchiveTool::Warning;
