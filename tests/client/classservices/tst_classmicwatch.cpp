@@ -137,6 +137,11 @@ private slots:
 
     void init()
     {
+        // The timers stop first, and a round trip to the page lets an event
+        // still on its way from the last test land before the list is cleared.
+        for (QTimer *timer : m_window->timers())
+            timer->stop();
+        js("true");
         js("lesson.events.length = 0; true");
         takeLog();
         m_log.clear();
