@@ -602,7 +602,7 @@ private slots:
         const QString stage = "image://external/:Res/NewUi/mainLevelListView/level1/stage2.png";
         const QString remote
             = "image://external/" + QStringLiteral(SCHOOLSERVER_SEED_DATA) + "/files/images/phonics.png";
-        QTest::newRow("picture file, opaque") << remote << 120 << 140 << true;
+        QTest::newRow("picture file, opaque") << remote << 260 << 303 << true;
         QTest::newRow("picture file, transparent") << remote << 2 << 2 << false;
         QTest::newRow("opaque point") << stage << 240 << 256 << true;
         QTest::newRow("transparent corner") << stage << 2 << 2 << false;

@@ -48,6 +48,25 @@ class Canvas:
                 if (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0):
                     self.put(x, y, rgba)
 
+    def reduced(self, factor):
+        """The canvas shrunk by a whole factor, each pixel the average of its
+        block (alpha-weighted), so that edges drawn large come out smooth."""
+        out = Canvas(self.w // factor, self.h // factor)
+        n = factor * factor
+        for y in range(out.h):
+            rows = self.px[y * factor:(y + 1) * factor]
+            for x in range(out.w):
+                r = g = b = a = 0
+                for row in rows:
+                    for (pr, pg, pb, pa) in row[x * factor:(x + 1) * factor]:
+                        r += pr * pa
+                        g += pg * pa
+                        b += pb * pa
+                        a += pa
+                if a:
+                    out.px[y][x] = (round(r / a), round(g / a), round(b / a), round(a / n))
+        return out
+
     def save(self, path):
         raw = b''.join(b'\x00' + b''.join(struct.pack('BBBB', *p) for p in row) for row in self.px)
 
@@ -65,15 +84,18 @@ class Canvas:
 
 
 def island(path, sea, land, accent):
-    """An island stage icon: sand, a hill and a tree on a transparent canvas."""
-    c = Canvas(240, 200)
-    c.ellipse(120, 150, 110, 40, sea)
-    c.ellipse(120, 140, 90, 30, (246, 214, 140, 255))
-    c.ellipse(110, 115, 60, 40, land)
-    c.rect(150, 70, 158, 130, (126, 84, 48, 255))
-    c.ellipse(154, 66, 26, 16, accent)
-    c.ellipse(90, 100, 16, 16, (255, 255, 255, 255))
-    c.save(path)
+    """An island stage icon: sand, a hill and a tree on a transparent canvas,
+    at the 520x433 the intensive map shows it at, drawn three times as large
+    and reduced so that its edges are smooth."""
+    k = 3 * 13 / 6  # the 240x200 drawing's units at three times 520x433
+    c = Canvas(520 * 3, 433 * 3)
+    c.ellipse(120 * k, 150 * k, 110 * k, 40 * k, sea)
+    c.ellipse(120 * k, 140 * k, 90 * k, 30 * k, (246, 214, 140, 255))
+    c.ellipse(110 * k, 115 * k, 60 * k, 40 * k, land)
+    c.rect(int(150 * k), int(70 * k), int(158 * k), int(130 * k), (126, 84, 48, 255))
+    c.ellipse(154 * k, 66 * k, 26 * k, 16 * k, accent)
+    c.ellipse(90 * k, 100 * k, 16 * k, 16 * k, (255, 255, 255, 255))
+    c.reduced(3).save(path)
 
 
 def portrait(path, skin, hair, shirt):
