@@ -110,7 +110,7 @@ inline QList<DownloadInfo> seedLesson(const QString &server, const QString &root
     const QString folder = root + "/1_1_2_3";
     return {
         info(root + "/code.zip", folder,
-             sourceOf(QStringLiteral("4fe6fae98b6cd0e84648e97bb527aad3"),
+             sourceOf(QStringLiteral("794da3ea8eb20b6b7d22f386fb1ba869"),
                       { server + "/files/courseware/code.zip" }),
              checkRules("codeVersionBo")),
         info(root + "/1_1_2_3.zip", folder,

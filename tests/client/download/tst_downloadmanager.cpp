@@ -309,7 +309,7 @@ private slots:
         DownloadResource lesson = resource("1_1_2_3", ResourceCourseware, seedLesson(m_url, root));
         watch(DownloadManager::instance()->downloadResource(lesson, DownloadPriorityHigh), "seed");
         QTRY_VERIFY2_WITH_TIMEOUT(finished("seed", 0), seen().constData(), 5000);
-        QVERIFY(QFileInfo::exists(root + "/1_1_2_3/4fe6fae98b6cd0e84648e97bb527aad3.md5"));
+        QVERIFY(QFileInfo::exists(root + "/1_1_2_3/794da3ea8eb20b6b7d22f386fb1ba869.md5"));
         QVERIFY(QFileInfo::exists(root + "/1_1_2_3/927c822520973219b673e91061cf0ed9.md5"));
         QVERIFY(QFileInfo::exists(root + "/1_1_2_3/courseware/lesson.json"));
     }

@@ -116,7 +116,7 @@ private slots:
         QTest::addColumn<QStringList>("absent");
 
         const QString b = QStringLiteral("@B@");
-        const QString code = QStringLiteral("4fe6fae98b6cd0e84648e97bb527aad3");
+        const QString code = QStringLiteral("794da3ea8eb20b6b7d22f386fb1ba869");
         const QStringList full { "taskStarted", "downloadFinished(0)", "extractStarted", "extractFinished(0)",
                                  "taskFinished(0)" };
         const QList<DownloadInfo> lesson = seedLesson(m_url, b);
@@ -128,7 +128,7 @@ private slots:
 
         QTest::newRow("seed lesson") << lesson << true << true << QJsonArray() << 1 << 0 << full
                                      << QStringList { "e:0", "e:0" } << 2
-                                     << QStringList { lessonDir + "/4fe6fae98b6cd0e84648e97bb527aad3.md5",
+                                     << QStringList { lessonDir + "/794da3ea8eb20b6b7d22f386fb1ba869.md5",
                                                       lessonDir + "/927c822520973219b673e91061cf0ed9.md5",
                                                       lessonDir + "/code/app.js",
                                                       lessonDir + "/courseware/lesson.json" }
@@ -270,7 +270,7 @@ private slots:
         const QString base = fresh();
         const QString address = m_url + "/files/courseware/code.zip?expires=9&passToken=pt-secret-1";
         const DownloadInfo code = info(base + "/code.zip", base + "/out",
-                                       sourceOf("4fe6fae98b6cd0e84648e97bb527aad3", { address }));
+                                       sourceOf("794da3ea8eb20b6b7d22f386fb1ba869", { address }));
         DownloadTask task;
         task.setResource(resource("key", ResourceCourseware, { code }), DownloadPriorityNormal);
         Trace trace;
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(trace.signalNames.last(), QString("taskFinished(0)"));
         const QString text = log.text();
         xlog::appenderClose();
-        QVERIFY2(text.contains("[Download] Start Download (4fe6fae98b6cd0e84648e97bb527aad3 + code.zip) + "
+        QVERIFY2(text.contains("[Download] Start Download (794da3ea8eb20b6b7d22f386fb1ba869 + code.zip) + "
                                + m_url + "/files/courseware/code.zip?expires=9&passToken=************"),
                  qPrintable(text));
         QVERIFY(!text.contains("pt-secret-1"));
