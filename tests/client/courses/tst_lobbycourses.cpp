@@ -19,6 +19,7 @@
 #include "services/ZorvanDataCenter.h"
 #include "services/ZorvanStudent.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -213,6 +214,42 @@ private slots:
         QCOMPARE(m_lobby.unreadText(shot, { "nickName", "cardText", "cardTopic" }), QString());
         QCOMPARE(m_lobby.flatPicture(shot, { "levelBanner", "stagePicture", "namePlate", "settingEntry" }),
                  QString());
+    }
+
+    // The pointer itself (moved on the display, so that the X server sends
+    // the motion) over a button of the map shows its hover picture, and
+    // leaving the button takes the hover away again; the lobby's click
+    // filter, off while nothing covers the lobby, takes no hover either.
+    void pointerHover_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("control bar") << "settingEntry";
+        QTest::newRow("map arrow") << "levelRight";
+    }
+
+    void pointerHover()
+    {
+        QFETCH(QString, button);
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QQuickItem *item = m_lobby.item(button);
+        QVERIFY(item);
+        QVERIFY(!m_lobby.prop("lobbyMouseFilter", "enabled").toBool());
+        QCOMPARE(item->property("stateIndex").toInt(), 0);
+        const QRect area = sceneRect(item).toRect();
+        const QImage before = ScreenCheck::grab(m_lobby.window()).copy(area);
+
+        QCursor::setPos(m_lobby.window()->mapToGlobal(area.center()));
+        QTRY_VERIFY_WITH_TIMEOUT(item->property("hovered").toBool(), 5000);
+        QCOMPARE(item->property("stateIndex").toInt(), 1);
+        QTest::qWait(100); // the frame with the hover picture
+        const QImage hovered = ScreenCheck::grab(m_lobby.window());
+        GrabKeep::keep(hovered, "lobby-hover-" + button + ".png");
+        QVERIFY(hovered.copy(area) != before);
+
+        // Out to the map beside the button.
+        QCursor::setPos(m_lobby.window()->mapToGlobal(QPoint(area.left() - 8, area.center().y())));
+        QTRY_VERIFY_WITH_TIMEOUT(!item->property("hovered").toBool(), 5000);
+        QCOMPARE(item->property("stateIndex").toInt(), 0);
     }
 
     // The control bar's entries switch to the intensive, AI and stage-test
