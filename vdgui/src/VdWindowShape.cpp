@@ -29,7 +29,13 @@ VdWindowShape::VdWindowShape(QQuickWindow *window)
 {
     if (!window)
         return;
-    connect(window, &QWindow::visibleChanged, this, &VdWindowShape::onVisibleChanged);
+    // ~QWindow hides the window once its Qt Quick part is gone: that last
+    // change is not the shape's any more.
+    connect(window, &QWindow::visibleChanged, this,
+            [this, plain = static_cast<QWindow *>(window)](bool visible) {
+                if (qobject_cast<QQuickWindow *>(plain))
+                    onVisibleChanged(visible);
+            });
     connect(window, &QQuickWindow::afterRendering, this, &VdWindowShape::readFrame, Qt::DirectConnection);
     m_composited = screenComposites();
     if (!m_composited)
