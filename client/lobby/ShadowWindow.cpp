@@ -4,42 +4,11 @@
 #include "common/CConfigManager.h"
 #include "common/ClientLog.h"
 
+#include "VdWindowShape.h"
+
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QResizeEvent>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
-namespace {
-// Whether the screen blends a translucent window with what lies below. On X
-// that takes a compositing manager (the owner of _NET_WM_CM_S<screen>);
-// without one the film's colour would be drawn unblended over the whole
-// window. Other platforms blend always.
-bool screenBlendsTranslucentWindows()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
-    int screen = 0;
-    xcb_connection_t *c = xcb_connect(nullptr, &screen);
-    bool blends = false;
-    if (!xcb_connection_has_error(c)) {
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_selection_owner_reply_t *owner
-                = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-            blends = owner && owner->owner != XCB_WINDOW_NONE;
-            std::free(owner);
-        }
-        std::free(atom);
-    }
-    xcb_disconnect(c);
-    return blends;
-}
-} // namespace
 
 ShadowWindow::ShadowWindow(QWindow *target)
     : CBaseZoomWindow(nullptr, true, false)
@@ -120,7 +89,7 @@ void ShadowWindow::updateOverlay()
         && !(m_target->windowStates() & Qt::WindowMinimized);
     if (isVisible() == wanted)
         return;
-    if (wanted && !screenBlendsTranslucentWindows()) {
+    if (wanted && !VdWindowShape::screenComposites()) {
         LOG_WARN("[CLIENT] shadow film not shown: no compositing manager blends it");
         return;
     }
