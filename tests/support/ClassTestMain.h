@@ -19,5 +19,8 @@
         TestApp app(argc, argv);                                                                             \
         QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));                               \
         TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        const int result = QTest::qExec(&test, argc, argv);                                                  \
+        /* The browser views a window let go in cleanupTestCase go with a deferred delete. */                \
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                                 \
+        return result;                                                                                       \
     }

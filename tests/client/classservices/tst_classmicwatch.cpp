@@ -379,7 +379,11 @@ int main(int argc, char **argv)
     TestApp app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
     TestClassMicWatch test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    // The browser view the window let go in cleanupTestCase goes with a
+    // deferred delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
 
 #include "tst_classmicwatch.moc"
