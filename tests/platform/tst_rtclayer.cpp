@@ -183,6 +183,7 @@ private slots:
     void viewGoneBeforeItsFrames();
     void playbackTest();
     void echoTest();
+    void scenarioUsers_data();
     void scenarioUsers();
     void raisedWarningText();
     void releaseInBackground();
@@ -533,10 +534,20 @@ void tst_rtclayer::echoTest()
     QVERIFY2(loud, qPrintable(m_events.names().join(", ")));
 }
 
+// The playout volume's uid written unsigned, and as the client writes it:
+// the signed decimal of the same 32 bits.
+void tst_rtclayer::scenarioUsers_data()
+{
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("unsigned") << "3000000001";
+    QTest::newRow("signed") << "-1294967295";
+}
+
 // A scenario user joins, speaks on the speaker at its playout volume and
 // leaves; its warning and the failed connection arrive.
 void tst_rtclayer::scenarioUsers()
 {
+    QFETCH(QString, uid);
     const QString voice = ProgramCopy::folder() + "/voice.wav";
     QVERIFY(SoundRig::makeSound(voice, { "synth", "3", "sine", "550", "vol", "0.5" }, 16000, 1));
     QFile scenario(ProgramCopy::folder() + "/scenario.json");
@@ -555,7 +566,11 @@ void tst_rtclayer::scenarioUsers()
     QTRY_VERIFY(m_events.names().contains("onWarning 104 slow"));
     const QString loud = m_dir.filePath("voice-loud.wav"), muted = m_dir.filePath("voice-muted.wav");
     QVERIFY(m_rig.record("speaker.monitor", 800, loud));
-    QCOMPARE(p->setParameters("{\"che.audio.playout.uid.volume\": {\"uid\": 3000000001, \"volume\": 0}}"), 0);
+    QCOMPARE(p->setParameters(QString("{\"che.audio.playout.uid.volume\": {\"uid\": %1, \"volume\": 0}}")
+                                  .arg(uid)
+                                  .toUtf8()
+                                  .constData()),
+             0);
     QTest::qWait(300);
     QVERIFY(m_rig.record("speaker.monitor", 800, muted));
     p->release();

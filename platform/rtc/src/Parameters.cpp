@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
 #include <cstring>
 
 using namespace agora::rtc;
@@ -25,7 +26,14 @@ int Core::applyParameter(const std::string &key, const QJsonValue &value)
     std::lock_guard<std::mutex> lock(mutex);
     parameters[key] = value;
     const QJsonObject o = value.toObject();
-    auto uidOf = [&o] { return static_cast<uid_t>(o.value("uid").toDouble()); };
+    // A uid comes written unsigned or, from the client, as the signed decimal
+    // of the same 32 bits; any other number names no user (0).
+    auto uidOf = [&o] {
+        const double uid = o.value("uid").toDouble();
+        if (!(uid >= -2147483648.0 && uid <= 4294967295.0))
+            return uid_t(0);
+        return static_cast<uid_t>(static_cast<std::int64_t>(uid));
+    };
     if (key == "rtc.log_file") {
         Control::instance().setLogFile(value.toString().toStdString());
     } else if (key == "che.audio.set_capture_raw_audio_format") {
