@@ -276,16 +276,19 @@ void TestUpdaterRuns::stageCopyFailsUnderSizeLimit()
     UpdaterRig rig;
     QVERIFY(rig.isValid());
     rig.setCaFile(m_server.caFile());
-    // A local file that the limit lets no copy write; the package's files
-    // and the download stay below it.
+    // A local file that the limit lets no copy write; the download and the
+    // package's files stay below it (no file of a package is four times the
+    // size of the whole package; the sanitizer build's programs are larger).
+    const QString good = QDir(m_files.path()).filePath(QStringLiteral("update.zip"));
+    const qint64 limit = 4 * 1024 * 1024 + 4 * QFileInfo(good).size();
     QFile big(QDir(rig.installDir()).filePath(QStringLiteral("local/big.bin")));
     QVERIFY(big.open(QIODevice::WriteOnly));
-    QVERIFY(big.resize(8 * 1024 * 1024));
+    QVERIFY(big.resize(2 * limit));
     big.close();
     const auto before = UpdaterRig::tree(rig.installDir());
-    const QString good = QDir(m_files.path()).filePath(QStringLiteral("update.zip"));
-    const QStringList prefix = { QStringLiteral("sh"), QStringLiteral("-c"),
-                                 QStringLiteral("trap '' XFSZ; exec prlimit --fsize=4194304 \"$0\" \"$@\"") };
+    const QStringList prefix
+        = { QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("trap '' XFSZ; exec prlimit --fsize=%1 \"$0\" \"$@\"").arg(limit) };
     const auto r = rig.run(rig.arguments(url(QStringLiteral("update.zip")), md5(good), m_goodSig), prefix);
     QVERIFY2(r.log.contains(QLatin1String("updater::intallFailed code:4")), qPrintable(r.log.right(3000)));
     QCOMPARE(r.failCode, 2);
