@@ -1,12 +1,14 @@
-# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [COST <n>] [LABELS <l...>] [OWN_DISPLAY])
+# tovrel_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [COST <n>] [LABELS <l...>] [OWN_DISPLAY]
+#                  [LSAN_EXTRA <file>])
 # Builds one QtTest executable and registers it with CTest. Every test links
 # the shared test support (school server launcher, temporary program folders).
 # Tests labelled "threads" are also run by ./test in a thread-sanitizer build.
 # OWN_DISPLAY: the suite's result depends on what the display shows (tray,
 # window searches and clicks, grabs, input focus, key grabs), so it runs on a
 # private Xvfb that cmake/own-display.sh starts and stops.
+# LSAN_EXTRA: leak suppressions for this suite only, on top of tests/lsan.supp.
 function(tovrel_add_qtest name)
-  cmake_parse_arguments(T "OWN_DISPLAY" "TIMEOUT;COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OWN_DISPLAY" "TIMEOUT;COST;LSAN_EXTRA" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test tovrel_testsupport ${T_LIBS})
   if(T_OWN_DISPLAY)
@@ -41,8 +43,18 @@ function(tovrel_add_qtest name)
   if(ENABLE_ASAN)
     # The same for the memory that Debian's Qt keeps until exit; the programs
     # a test starts inherit the options.
+    set(suppressions ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
+    if(T_LSAN_EXTRA)
+      # The sanitizer reads one file: both in one, made again when either changes.
+      file(READ ${suppressions} common)
+      file(READ ${T_LSAN_EXTRA} extra)
+      set(suppressions ${CMAKE_CURRENT_BINARY_DIR}/${name}-lsan.supp)
+      file(WRITE ${suppressions} "${common}${extra}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/tests/lsan.supp ${T_LSAN_EXTRA})
+    endif()
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp print_suppressions=0"
+      "LSAN_OPTIONS=suppressions=${suppressions} print_suppressions=0"
       "UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 endfunction()
