@@ -97,7 +97,8 @@ void readMappings(Snapshot *snapshot)
         const bool field = colon > 0 && line.indexOf(' ') > colon;
         if (!field && !line.isEmpty()) {
             // "start-end perms offset dev inode [path]"
-            static const QRegularExpression header(QStringLiteral("^(\\S+)\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\S+\\s*(.*)$"));
+            static const QRegularExpression header(
+                QStringLiteral("^(\\S+)\\s+\\S+\\s+\\S+\\s+\\S+\\s+\\S+\\s*(.*)$"));
             const QRegularExpressionMatch match = header.match(QString::fromLocal8Bit(line));
             if (!match.hasMatch())
                 continue;
@@ -150,7 +151,8 @@ void readWindows(Snapshot *snapshot)
 {
     const QWindowList windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
-        QString kind = className(window) + (window->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+        QString kind = className(window)
+            + (window->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
         if (!window->handle())
             kind += QStringLiteral(", no native window");
         if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->isSceneGraphInitialized())
@@ -159,8 +161,9 @@ void readWindows(Snapshot *snapshot)
     }
 }
 
-// The living descendants of this process.
-QList<int> children()
+} // namespace
+
+QList<int> descendants()
 {
     QMap<int, int> parents;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -187,14 +190,16 @@ QList<int> children()
     return mine;
 }
 
+namespace {
 QString signedMb(double value)
 {
     return QStringLiteral("%1%2").arg(value >= 0 ? "+" : "").arg(value, 0, 'f', 1);
 }
 
-template <typename Value, typename Size>
-QList<QPair<QString, Size>> biggestChanges(const QMap<QString, Value> &before, const QMap<QString, Value> &after,
-                                          Size (*size)(const Value &), Size least)
+template<typename Value, typename Size>
+QList<QPair<QString, Size>> biggestChanges(const QMap<QString, Value> &before,
+                                           const QMap<QString, Value> &after, Size (*size)(const Value &),
+                                           Size least)
 {
     QSet<QString> keys;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
@@ -236,7 +241,8 @@ QStringList windowList()
                      .arg(window->width())
                      .arg(window->height())
                      .arg(window->isVisible() ? "shown" : "hidden")
-                     .arg(window->parent() ? QStringLiteral(", inside ") + className(window->parent()) : QString())
+                     .arg(window->parent() ? QStringLiteral(", inside ") + className(window->parent())
+                                           : QString())
                      .arg(quick && quick->isSceneGraphInitialized() ? ", scene graph" : "");
     }
     lines.sort();
@@ -246,7 +252,7 @@ QStringList windowList()
 QStringList childList()
 {
     QStringList lines;
-    for (int pid : children()) {
+    for (int pid : descendants()) {
         // The browser engine's processes name their kind in "--type=".
         const QList<QByteArray> arguments = readProc(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
         QString kind = QString::fromLocal8Bit(arguments.value(0)).section(QLatin1Char('/'), -1);
@@ -255,7 +261,8 @@ QStringList childList()
                 kind += QLatin1Char(' ') + QString::fromLatin1(argument.mid(7));
         }
         const qint64 pss = procKilobytes(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Pss");
-        lines << QStringLiteral("child process %1 %2 MB proportional").arg(kind).arg(megabytes(pss), 0, 'f', 1);
+        lines
+            << QStringLiteral("child process %1 %2 MB proportional").arg(kind).arg(megabytes(pss), 0, 'f', 1);
     }
     lines.sort();
     return lines;
@@ -281,8 +288,9 @@ Snapshot take(bool detail)
     snapshot.anon = megabytes(procKilobytes(status, "RssAnon"));
     snapshot.file = megabytes(procKilobytes(status, "RssFile"));
     snapshot.shmem = megabytes(procKilobytes(status, "RssShmem"));
-    for (int pid : children())
-        snapshot.childrenPss += megabytes(procKilobytes(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Pss"));
+    for (int pid : descendants())
+        snapshot.childrenPss
+            += megabytes(procKilobytes(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Pss"));
     snapshot.windows = QGuiApplication::allWindows().size();
     if (!detail)
         return snapshot;
@@ -311,7 +319,8 @@ QString headline(const Snapshot &s)
 QStringList changes(const Snapshot &before, const Snapshot &after, int limit)
 {
     QStringList lines;
-    lines << QStringLiteral("malloc: in use %1 -> %2 MB, free inside the heap %3 -> %4 MB, in own mappings %5 -> %6 MB")
+    lines << QStringLiteral(
+                 "malloc: in use %1 -> %2 MB, free inside the heap %3 -> %4 MB, in own mappings %5 -> %6 MB")
                  .arg(before.heapInUse, 0, 'f', 1)
                  .arg(after.heapInUse, 0, 'f', 1)
                  .arg(before.heapFree, 0, 'f', 1)
@@ -322,15 +331,17 @@ QStringList changes(const Snapshot &before, const Snapshot &after, int limit)
     for (const auto &entry : mapped.mid(0, limit)) {
         const Mapped was = before.mappings.value(entry.first), now = after.mappings.value(entry.first);
         lines << QStringLiteral("mapped %1 MB resident (anon %2) | %3 | %4 -> %5 mappings")
-                     .arg(signedMb(megabytes(entry.second)), signedMb(megabytes(now.anonymous - was.anonymous)),
-                          entry.first)
+                     .arg(signedMb(megabytes(entry.second)),
+                          signedMb(megabytes(now.anonymous - was.anonymous)), entry.first)
                      .arg(was.count)
                      .arg(now.count);
     }
-    const auto ranges = biggestChanges<Mapped, qint64>(before.anonymousRanges, after.anonymousRanges, &rssOf, 1024);
+    const auto ranges
+        = biggestChanges<Mapped, qint64>(before.anonymousRanges, after.anonymousRanges, &rssOf, 1024);
     for (const auto &entry : ranges.mid(0, limit)) {
         const QStringList ends = entry.first.split(QLatin1Char('-'));
-        const double size = double(ends.value(1).toULongLong(nullptr, 16) - ends.value(0).toULongLong(nullptr, 16))
+        const double size
+            = double(ends.value(1).toULongLong(nullptr, 16) - ends.value(0).toULongLong(nullptr, 16))
             / (1 << 20);
         lines << QStringLiteral("anonymous range %1 MB resident | %2 (%3 MB, %4)")
                      .arg(signedMb(megabytes(entry.second)), entry.first)
@@ -339,7 +350,8 @@ QStringList changes(const Snapshot &before, const Snapshot &after, int limit)
                               ? (after.anonymousRanges.contains(entry.first) ? "grew" : "gone")
                               : "new");
     }
-    for (const auto &entry : biggestChanges<int, int>(before.objects, after.objects, &countOf, 1).mid(0, limit * 3))
+    for (const auto &entry :
+         biggestChanges<int, int>(before.objects, after.objects, &countOf, 1).mid(0, limit * 3))
         lines << QStringLiteral("objects %1%2 %3 (%4 living)")
                      .arg(entry.second > 0 ? "+" : "")
                      .arg(entry.second)

@@ -43,6 +43,8 @@ struct Snapshot
 bool countObjects();
 
 Snapshot take(bool detail);
+// The process ids of the living descendants of this process.
+QList<int> descendants();
 // "client 352 MB resident (anon 200, file 140, shmem 12) | ..."
 QString headline(const Snapshot &snapshot);
 // What changed from `before` to `after`, biggest first, one line each; at

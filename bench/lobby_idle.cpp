@@ -70,36 +70,20 @@ double processCpuSeconds()
 // by process id.
 std::map<int, double> childrenCpuSeconds()
 {
-    std::map<int, int> parents;
     std::map<int, double> cpu;
     const double tick = double(sysconf(_SC_CLK_TCK));
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : pids) {
-        bool number = false;
-        const int pid = name.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
-        if (!number || !stat.open(QIODevice::ReadOnly))
+    for (int pid : LobbyMemory::descendants()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
             continue;
         // The command name in parentheses may hold spaces: the fields
         // counted from the last ')' on: state, ppid, ..., utime (12th), stime.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        parents[pid] = fields.at(1).toInt();
-        cpu[pid] = (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+        if (fields.size() >= 13)
+            cpu[pid] = (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
     }
-    std::map<int, double> mine;
-    const int self = int(getpid());
-    for (const auto &entry : cpu) {
-        for (int p = parents[entry.first]; p > 1; p = parents.count(p) ? parents[p] : 0) {
-            if (p == self) {
-                mine[entry.first] = entry.second;
-                break;
-            }
-        }
-    }
-    return mine;
+    return cpu;
 }
 
 // CPU seconds of this process's threads, by thread name with trailing
@@ -298,8 +282,14 @@ bool classAndBack(LobbyFixture &lobby, const QString &which, Weighing *weighing)
             [classWindow] { return classWindow->teacherView() && classWindow->teacherView()->isVisible(); },
             30000))
         say(QStringLiteral("NOTE the teacher's tile did not show"));
+    // The CPU share in class tells what the allocator's settings cost.
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
     wait(5000);
-    sayMemory(QStringLiteral("in the %1 class").arg(which), LobbyMemory::take(false), nullptr);
+    const double cpuShare = 100 * (processCpuSeconds() - cpuBefore) / (clock.elapsed() / 1000.0);
+    sayMemory(QStringLiteral("in the %1 class").arg(which), LobbyMemory::take(false), nullptr,
+              QStringLiteral(" | client CPU %1% of one core").arg(cpuShare, 0, 'f', 0));
     PageScript::js(*classWindow, QStringLiteral("lesson.call('Close', 1); true"));
     if (!QTest::qWaitFor([&] { return !classWindow->isVisible() && lobby.window()->isVisible(); }, 30000)
         || !lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, QStringLiteral("mainDetailListView"))) {

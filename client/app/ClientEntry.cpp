@@ -38,12 +38,17 @@ void logOtherInstance(CCorvaleApp &app, qint64 holder)
 // buffers of a class, made and freed on the render, media and browser engine
 // threads, stay resident in those arenas after the class. Fixed thresholds
 // give blocks from 1 MB on their own mappings and hand a heap top above
-// 1 MB back at once.
+// 1 MB back at once. Its one arena per thread (up to eight per core) leaves
+// each of the many short-lived threads of a class its own free remainder;
+// a few arenas shared by all threads keep less of it and cost no measurable
+// CPU (the threads' small blocks come from their own caches).
 void limitHeapRetention()
 {
     constexpr int kThreshold = 1024 * 1024;
+    constexpr int kArenas = 4;
     mallopt(M_MMAP_THRESHOLD, kThreshold);
     mallopt(M_TRIM_THRESHOLD, kThreshold);
+    mallopt(M_ARENA_MAX, kArenas);
 }
 } // namespace
 
