@@ -32,13 +32,14 @@ void logOtherInstance(CCorvaleApp &app, qint64 holder)
              exe.toUtf8().constData());
     app.logWarpper()->stopLog();
 }
+
 // glibc raises its mmap and trim thresholds each time a big block is freed
 // (up to 32 and 64 MB), and it never trims the top of the heaps of its
 // thread arenas but through that threshold: the frames, textures and page
 // buffers of a class, made and freed on the render, media and browser engine
 // threads, stay resident in those arenas after the class. Fixed thresholds
 // give blocks from 1 MB on their own mappings and hand a heap top above
-// 1 MB back at once. Its one arena per thread (up to eight per core) leaves
+// 1 MB back at once. glibc's arena per thread (up to eight per core) leaves
 // each of the many short-lived threads of a class its own free remainder;
 // a few arenas shared by all threads keep less of it and cost no measurable
 // CPU (the threads' small blocks come from their own caches).

@@ -1,8 +1,9 @@
 // The class window as the owner of its in-class views, on their real QML
 // under the display: the fresh window's views and lists, the followers of
 // its geometry, the mute tip view of each class, the door keeper's join
-// reaching the loading view, a tile's toast, the leave hiding the views,
-// the destruction, and the help request sent for an issue report.
+// reaching the loading view, a tile's toast, the leave hiding the views and
+// releasing what their show made, the destruction, and the help request
+// sent for an issue report.
 //
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini is its own.
