@@ -56,6 +56,11 @@ double sameShare(const QImage &a, const QImage &b, const QRegion &where, bool in
     return all ? double(same) / all : 1.0;
 }
 
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("(%1, %2, %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 QQuickItem *findItem(QQuickItem *item, const QString &name)
 {
     if (item->objectName() == name)
@@ -182,18 +187,10 @@ private slots:
                 CRoleView *tile = ClassWindowTestAccess::tile(window, uid);
                 const QRect strip(tile->mapToGlobal(QPoint(0, tile->height() - bar)),
                                   QSize(tile->width(), bar));
-                QVERIFY2(
-                    strip.adjusted(-1, -1, 1, 1).contains(drawn),
-                    qPrintable(QStringLiteral("seat %1: counter (%2, %3, %4x%5), toolbar (%6, %7, %8x%9)")
-                                   .arg(seat)
-                                   .arg(drawn.x())
-                                   .arg(drawn.y())
-                                   .arg(drawn.width())
-                                   .arg(drawn.height())
-                                   .arg(strip.x())
-                                   .arg(strip.y())
-                                   .arg(strip.width())
-                                   .arg(strip.height())));
+                QVERIFY2(strip.adjusted(-1, -1, 1, 1).contains(drawn),
+                         qPrintable(QStringLiteral("seat %1: counter %2, toolbar %3")
+                                        .arg(seat)
+                                        .arg(rectText(drawn), rectText(strip))));
             }
         }
 
