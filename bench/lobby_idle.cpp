@@ -9,16 +9,23 @@
 // engine's processes) are read. Printed: frames per second per window and
 // CPU as a share of one core, once with the AI entry shown (the demo data as
 // it is) and once without (a copy of the demo data whose timetable says
-// "ai_status": false). A third round weighs the lobby at rest before a class
-// and again after the demo class was entered from its card and left
-// through the page (resident memory of the client; proportional memory of
-// its child processes, the browser engine's).
-//   build/bin/lobby_idle [measured seconds, default 30]
+// "ai_status": false). A third round weighs the lobby at rest, then on the
+// demo stage's lesson list right before a class (the screen the lobby comes
+// back to), and again after the demo class was entered from its card and
+// left through the page, twice (resident memory of the client, split into
+// anonymous, file-backed and shared memory; proportional memory of its
+// child processes, the browser engine's).
+//   build/bin/lobby_idle [measured seconds, default 30] [class] [--detail]
+// "class" runs the class round alone; "--detail" adds to its memory lines
+// what changed since the weighing before: the mappings grouped by what
+// backs them, the malloc heap, the living QObjects by class, and the
+// windows that hold a native window.
 // The program runs itself from the installed folder for each round, as the
 // client; LOBBY_IDLE_SECONDS tells it so.
 #include "ClassPageScript.h"
 #include "ClassWindow/CRoleView.h"
 #include "LobbyFixture.h"
+#include "LobbyMemory.h"
 #include "TestEnv.h"
 #include "app/ClientEntry.h"
 
@@ -42,6 +49,7 @@
 
 namespace {
 const char *kSecondsVariable = "LOBBY_IDLE_SECONDS";
+const char *kDetailVariable = "LOBBY_IDLE_MEMORY_DETAIL";
 
 void say(const QString &line)
 {
@@ -62,36 +70,20 @@ double processCpuSeconds()
 // by process id.
 std::map<int, double> childrenCpuSeconds()
 {
-    std::map<int, int> parents;
     std::map<int, double> cpu;
     const double tick = double(sysconf(_SC_CLK_TCK));
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : pids) {
-        bool number = false;
-        const int pid = name.toInt(&number);
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
-        if (!number || !stat.open(QIODevice::ReadOnly))
+    for (int pid : LobbyMemory::descendants()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
             continue;
         // The command name in parentheses may hold spaces: the fields
         // counted from the last ')' on: state, ppid, ..., utime (12th), stime.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        parents[pid] = fields.at(1).toInt();
-        cpu[pid] = (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+        if (fields.size() >= 13)
+            cpu[pid] = (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
     }
-    std::map<int, double> mine;
-    const int self = int(getpid());
-    for (const auto &entry : cpu) {
-        for (int p = parents[entry.first]; p > 1; p = parents.count(p) ? parents[p] : 0) {
-            if (p == self) {
-                mine[entry.first] = entry.second;
-                break;
-            }
-        }
-    }
-    return mine;
+    return cpu;
 }
 
 // CPU seconds of this process's threads, by thread name with trailing
@@ -129,30 +121,6 @@ double childrenCpuSince(const std::map<int, double> &before)
         sum += entry.second - (was == before.end() ? 0.0 : was->second);
     }
     return sum;
-}
-
-// A "<name>: <kB> kB" figure of a /proc file, in MB; 0 when it is missing.
-double procMegabytes(const QString &path, const QByteArray &name)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
-}
-
-QString memoryFigures()
-{
-    double children = 0;
-    for (const auto &entry : childrenCpuSeconds())
-        children += procMegabytes(QStringLiteral("/proc/%1/smaps_rollup").arg(entry.first), "Pss");
-    return QStringLiteral("client %1 MB resident | its child processes %2 MB proportional | %3 windows")
-        .arg(procMegabytes(QStringLiteral("/proc/self/status"), "VmRSS"), 0, 'f', 0)
-        .arg(children, 0, 'f', 0)
-        .arg(QGuiApplication::allWindows().size());
 }
 
 // The frames one window swapped; frameSwapped comes on the render thread
@@ -259,11 +227,33 @@ bool reachRestingLobby(LobbyFixture &lobby)
     return lobby.settled(30000) && lobby.lobbyShown();
 }
 
-// The demo lesson's card enters the class; once the page and the tiles show,
-// the page leaves it, as its leave button does. The lobby at rest is
-// weighed after it; false with a FAILED line.
-bool classAndBack(LobbyFixture &lobby, const QString &which)
+// The lobby's memory, with what changed since `last` when detail is asked
+// for.
+void sayMemory(const QString &when, const LobbyMemory::Snapshot &now, const LobbyMemory::Snapshot *last,
+               const QString &growth = QString())
 {
+    say(QStringLiteral("MEMORY class | %1 | %2%3").arg(when, LobbyMemory::headline(now), growth));
+    if (last && qEnvironmentVariableIsSet(kDetailVariable)) {
+        for (const QString &line :
+             LobbyMemory::changes(*last, now) + LobbyMemory::windowList() + LobbyMemory::childList())
+            say(QStringLiteral("MEMORY class |     %1").arg(line));
+    }
+}
+
+// The lobby right before the first class and at its last weighing.
+struct Weighing
+{
+    LobbyMemory::Snapshot before;
+    LobbyMemory::Snapshot last;
+};
+
+// The demo lesson's card enters the class; once the page and the tiles show,
+// the page leaves it, as its leave button does. The lobby is weighed on the
+// lesson list before the first class and at rest after each; false with a
+// FAILED line.
+bool classAndBack(LobbyFixture &lobby, const QString &which, Weighing *weighing)
+{
+    const bool detail = qEnvironmentVariableIsSet(kDetailVariable);
     CCourvaleClassWindow *classWindow = lobby.window()->classWindow();
     // After a class the lobby shows the stage's lesson list again.
     const bool onList = lobby.item(QStringLiteral("mainDetailListView")) != nullptr;
@@ -272,6 +262,15 @@ bool classAndBack(LobbyFixture &lobby, const QString &which)
         return false;
     }
     wait(3500); // the lesson cards drive in
+    if (!onList) {
+        // The class is weighed against the screen the lobby comes back to:
+        // the lesson list holds pictures of its own.
+        wait(10000);
+        weighing->before = LobbyMemory::take(detail);
+        sayMemory(QStringLiteral("lobby on the lesson list before the %1 class").arg(which), weighing->before,
+                  &weighing->last);
+        weighing->last = weighing->before;
+    }
     const QList<QQuickItem *> enter = ScreenCheck::visibleItems(
         lobby.item(QStringLiteral("mainDetailListView")), QStringLiteral("btnEnter"));
     if (enter.isEmpty() || !QuickInput::click(lobby.window(), enter.first())
@@ -283,8 +282,14 @@ bool classAndBack(LobbyFixture &lobby, const QString &which)
             [classWindow] { return classWindow->teacherView() && classWindow->teacherView()->isVisible(); },
             30000))
         say(QStringLiteral("NOTE the teacher's tile did not show"));
+    // The CPU share in class tells what the allocator's settings cost.
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
     wait(5000);
-    say(QStringLiteral("MEMORY class | in the %1 class | %2").arg(which, memoryFigures()));
+    const double cpuShare = 100 * (processCpuSeconds() - cpuBefore) / (clock.elapsed() / 1000.0);
+    sayMemory(QStringLiteral("in the %1 class").arg(which), LobbyMemory::take(false), nullptr,
+              QStringLiteral(" | client CPU %1% of one core").arg(cpuShare, 0, 'f', 0));
     PageScript::js(*classWindow, QStringLiteral("lesson.call('Close', 1); true"));
     if (!QTest::qWaitFor([&] { return !classWindow->isVisible() && lobby.window()->isVisible(); }, 30000)
         || !lobby.waitScreen(CClassManager::MAIN_DETAIL_LIST, QStringLiteral("mainDetailListView"))) {
@@ -294,7 +299,14 @@ bool classAndBack(LobbyFixture &lobby, const QString &which)
     // What the leave lets go of goes within a few seconds (the browser
     // engine's page, deferred deletes).
     wait(15000);
-    say(QStringLiteral("MEMORY class | lobby after the %1 class | %2").arg(which, memoryFigures()));
+    const LobbyMemory::Snapshot after = LobbyMemory::take(detail);
+    const double growth = after.rss - weighing->before.rss;
+    sayMemory(QStringLiteral("lobby after the %1 class").arg(which), after, &weighing->last,
+              QStringLiteral(" | %1%2 MB resident (%1%3%) against the lobby before the first class")
+                  .arg(growth >= 0 ? "+" : "")
+                  .arg(growth, 0, 'f', 0)
+                  .arg(100 * growth / weighing->before.rss, 0, 'f', 0));
+    weighing->last = after;
     return true;
 }
 
@@ -303,12 +315,15 @@ void measureInClient(CCorvaleApp &app, int seconds)
     if (seconds == 0) {
         LobbyFixture lobby;
         const bool rested = reachRestingLobby(lobby);
-        if (rested)
-            say(QStringLiteral("MEMORY class | lobby before a class | %1").arg(memoryFigures()));
+        Weighing weighing;
+        if (rested) {
+            weighing.last = LobbyMemory::take(qEnvironmentVariableIsSet(kDetailVariable));
+            sayMemory(QStringLiteral("lobby at rest before a class"), weighing.last, nullptr);
+        }
         // The second class tells what the first one only set up (kept for
         // the life of the process) from what each class leaves behind.
-        const bool done = rested && classAndBack(lobby, QStringLiteral("first"))
-            && classAndBack(lobby, QStringLiteral("second"));
+        const bool done = rested && classAndBack(lobby, QStringLiteral("first"), &weighing)
+            && classAndBack(lobby, QStringLiteral("second"), &weighing);
         say(done ? QStringLiteral("DONE") : QStringLiteral("FAILED"));
         lobby.window()->Exit();
         return;
@@ -406,7 +421,7 @@ bool install(const QString &folder)
 // its own Xvfb; `seconds` 0 is the class round. Its WINDOW, CPU and MEMORY
 // lines are passed on; false on failure.
 bool runRound(const QString &programFolder, const QString &dataFolder, const QString &home, int seconds,
-              QStringList *lines)
+              bool detail, QStringList *lines)
 {
     SchoolServer server(dataFolder);
     if (!server.start(false))
@@ -433,6 +448,10 @@ bool runRound(const QString &programFolder, const QString &dataFolder, const QSt
     }
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QLatin1String(kSecondsVariable), QString::number(seconds));
+    if (detail)
+        env.insert(QLatin1String(kDetailVariable), QStringLiteral("1"));
+    else
+        env.remove(QLatin1String(kDetailVariable));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -466,7 +485,9 @@ bool runRound(const QString &programFolder, const QString &dataFolder, const QSt
     return !failed;
 }
 
-int runRounds(int seconds)
+// `classOnly`: the class round alone; `detail`: its memory lines say what
+// changed.
+int runRounds(int seconds, bool classOnly, bool detail)
 {
     TestEnv::prepareProcess();
     QTemporaryDir work;
@@ -487,10 +508,12 @@ int runRounds(int seconds)
                    { "a class and back", QStringLiteral(SCHOOLSERVER_DATA), 0 } };
     int rc = 0;
     for (const auto &round : rounds) {
+        if (classOnly && round.seconds != 0)
+            continue;
         QStringList lines;
         const QString home
             = work.filePath(QString::fromLatin1(round.name).replace(QLatin1Char(' '), QLatin1Char('-')));
-        if (!runRound(programFolder, round.data, home, round.seconds, &lines)) {
+        if (!runRound(programFolder, round.data, home, round.seconds, detail, &lines)) {
             say(QStringLiteral("%1: the round failed (client's error output: %2/client-stderr.txt)")
                     .arg(QLatin1String(round.name), home));
             work.setAutoRemove(false);
@@ -511,11 +534,22 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet(kSecondsVariable)) {
         const int seconds = qEnvironmentVariableIntValue(kSecondsVariable);
+        if (qEnvironmentVariableIsSet(kDetailVariable) && !LobbyMemory::countObjects())
+            std::fprintf(stderr, "lobby_idle: Qt's object hooks are not as expected; no object counts\n");
         return runClient(argc, argv, [seconds](CCorvaleApp &app) {
             QTimer::singleShot(0, &app, [&app, seconds] { measureInClient(app, seconds); });
         });
     }
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
-    return runRounds(seconds > 0 ? seconds : 30);
+    int seconds = 30;
+    bool classOnly = false, detail = false;
+    for (const QString &argument : QCoreApplication::arguments().mid(1)) {
+        if (argument == QLatin1String("class"))
+            classOnly = true;
+        else if (argument == QLatin1String("--detail"))
+            detail = true;
+        else if (argument.toInt() > 0)
+            seconds = argument.toInt();
+    }
+    return runRounds(seconds, classOnly, detail);
 }

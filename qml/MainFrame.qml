@@ -10,7 +10,11 @@ import "MainWindowApi.js" as Api
 Rectangle {
     id: mainFrame
     objectName: "mainFrame"
-    color: "#fdf3dc"
+    // Under a lobby screen that paints the whole window itself the frame's
+    // colour would only be drawn to be covered, at every frame.
+    color: lobbyCovers ? "transparent" : "#fdf3dc"
+    readonly property bool lobbyCovers: viewLoader.item !== null && viewLoader.item.objectName === "mainWindow"
+                                        && viewLoader.item.coversWindow === true
 
     property bool bShowGuideVideo: false
     property var userInfo: ({ "nickName": "" })

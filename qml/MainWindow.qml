@@ -57,6 +57,15 @@ Item {
     // between the request and that moment a new showType waits for them.
     property bool switchClosing: false
 
+    // The lobby's clock for the screens' once-a-second texts: while the
+    // control bar steps a moving picture, their ticks wait for its next step
+    // (CardClock.qml), and both changes are drawn in one frame.
+    readonly property bool stepping: controlBar.item !== null && controlBar.item.stepping === true
+    signal stepped()
+
+    // The course screen on show paints the whole view (MainFrame.qml).
+    readonly property bool coversWindow: courseList.item !== null && courseList.item.coversWindow === true
+
     // The outline covers the course screens and the control bar.
     readonly property bool coursesCovered: outline.item !== null && outline.item.visible
     // The keys go to the course screen while nothing above it takes them.
@@ -187,6 +196,12 @@ Item {
         anchors.fill: parent
         opacity: 0
         source: "NewUi/ControlBar.qml"
+    }
+
+    Connections {
+        target: controlBar.item
+        ignoreUnknownSignals: true
+        function onStepped() { mainWindow.stepped() }
     }
 
     // 3. The outline view; 4. the class-tips view.

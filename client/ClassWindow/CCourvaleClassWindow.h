@@ -330,6 +330,9 @@ private:
 
     // The leave (ClassWindowLeave.cpp).
     void hidePopups();
+    // Lets the hidden views give up what their last show made (scene graph,
+    // OpenGL context, native window); they stay ready to be shown again.
+    void releaseHiddenViews();
     void resetClassState();
 
     // Tiles (ClassWindowTiles.cpp).

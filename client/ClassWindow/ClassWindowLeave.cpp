@@ -107,8 +107,10 @@ void CCourvaleClassWindow::OfflineClass(int nModel)
         emit signalShowClass(false, m_bPreview, m_zorvanCourse);
         safe_hide();
     }
-    if (!isVisible())
+    if (!isVisible()) {
         resetClassState();
+        releaseHiddenViews();
+    }
 }
 
 void CCourvaleClassWindow::onLeavedChannelSuccess(agora::rtc::RtcStats stats)

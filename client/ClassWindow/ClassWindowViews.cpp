@@ -113,6 +113,34 @@ void CCourvaleClassWindow::destroyChildren()
     m_pSystemHelper.reset();
 }
 
+void CCourvaleClassWindow::releaseHiddenViews()
+{
+    for (QQuickWindow *view : std::initializer_list<QQuickWindow *> {
+             m_pLoadingView.data(), m_pLeavePopup.data(), m_pIssueView.data(), m_pTrophyWidget.data(),
+             m_pLowAudioPrompt.data(), m_pReloadPopup.data(), m_pClosePopup.data(), m_pMuteGuideView.data(),
+             m_pMuteConfirmPopup.data(), m_pOperateVideoPopup.data(), m_pTokenInvalidView.data(),
+             m_pClassTipsView.data(), m_pToastView.data(), m_pCorrectWords.data(), m_pEvaluateView.data(),
+             m_pShadowWindow.data(), m_pMuteTipView.data() }) {
+        if (!view || view->isVisible())
+            continue;
+        // A view shown once would keep its scene graph, its textures and
+        // its render thread's OpenGL context, and its native window the
+        // X shared-memory image that the software renderer draws into.
+        // Its QML stays; the next show makes the rest again. The release
+        // is done by the time releaseResources returns; the view keeps its
+        // scene graph between shows within a class, as before.
+        const bool sceneGraph = view->isPersistentSceneGraph();
+        const bool context = view->isPersistentOpenGLContext();
+        view->setPersistentSceneGraph(false);
+        view->setPersistentOpenGLContext(false);
+        view->releaseResources();
+        view->setPersistentOpenGLContext(context);
+        view->setPersistentSceneGraph(sceneGraph);
+        if (view->handle())
+            view->destroy();
+    }
+}
+
 void CCourvaleClassWindow::createMuteTipView()
 {
     removeMuteTipView();

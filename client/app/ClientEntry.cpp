@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFont>
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -31,10 +32,30 @@ void logOtherInstance(CCorvaleApp &app, qint64 holder)
              exe.toUtf8().constData());
     app.logWarpper()->stopLog();
 }
+
+// glibc raises its mmap and trim thresholds each time a big block is freed
+// (up to 32 and 64 MB), and it never trims the top of the heaps of its
+// thread arenas but through that threshold: the frames, textures and page
+// buffers of a class, made and freed on the render, media and browser engine
+// threads, stay resident in those arenas after the class. Fixed thresholds
+// give blocks from 1 MB on their own mappings and hand a heap top above
+// 1 MB back at once. glibc's arena per thread (up to eight per core) leaves
+// each of the many short-lived threads of a class its own free remainder;
+// a few arenas shared by all threads keep less of it and cost no measurable
+// CPU (the threads' small blocks come from their own caches).
+void limitHeapRetention()
+{
+    constexpr int kThreshold = 1024 * 1024;
+    constexpr int kArenas = 4;
+    mallopt(M_MMAP_THRESHOLD, kThreshold);
+    mallopt(M_TRIM_THRESHOLD, kThreshold);
+    mallopt(M_ARENA_MAX, kArenas);
+}
 } // namespace
 
 int runClient(int argc, char **argv, const std::function<void(CCorvaleApp &)> &started)
 {
+    limitHeapRetention();
     // Qt's and the libraries' messages go to the log from the first one on.
     ClientLog::captureQtMessages();
     if (InstallCrashHandler(true) != 0)

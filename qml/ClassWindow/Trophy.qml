@@ -108,6 +108,16 @@ Rectangle {
                 width: 36
                 height: 28
                 visible: root.trophyTargets[index] !== 0
+                // The counter lies over the seat tile's own counter, which the
+                // dimming film darkens where the screen blends it. Without
+                // the film the film's patch under the counter does that, so
+                // that the tile's count does not show through this one.
+                Rectangle {
+                    objectName: "counterFilm"
+                    anchors.fill: parent
+                    visible: !WindowShape.composited
+                    color: "#99000000"
+                }
                 Image {
                     id: smallCup
                     x: 0

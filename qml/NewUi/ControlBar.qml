@@ -17,6 +17,9 @@ Item {
     // The partner window may be missing (not published): then no entry.
     readonly property var partner: typeof ArdmoorAccess !== "undefined" ? ArdmoorAccess : null
     readonly property string partnerLink: bar.onMap && bar.partner ? bar.partner.getArdmoorLink(Api.PARTNER_LABEL) : ""
+    // The AI entry's steps, the lobby's clock while it moves (MainWindow.qml).
+    readonly property bool stepping: aiEntry.stepping
+    signal stepped()
 
     anchors.fill: parent
 
@@ -83,6 +86,7 @@ Item {
         spacing: 20 * bar.zoom
 
         SpriteStrip {
+            id: aiEntry
             objectName: "aiEntry"
             visible: ClassMgr.aiStatus
             zoom: bar.zoom
@@ -93,6 +97,7 @@ Item {
             frameRate: 20
             // Still while the outline covers it.
             running: typeof mainWindow === "undefined" || !mainWindow || mainWindow.coursesCovered !== true
+            onStepped: bar.stepped()
             CvMouseFilter { onClicked: ClassMgr.GetCourseList(5) }
         }
         Item {

@@ -28,6 +28,8 @@ Item {
     property real offset: 0
     property real wheelAngle: 0
     readonly property bool moving: motion.running
+    // The scenery's tiles fill the view at every offset (MainFrame.qml).
+    readonly property bool coversWindow: true
     readonly property int carCount: cars.count
 
     anchors.fill: parent

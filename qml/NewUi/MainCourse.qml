@@ -34,13 +34,9 @@ Item {
             tick.stop()
     }
 
-    VdTimer {
+    CardClock {
         id: tick
-        interval: 1000
-        repeat: true
-        running: true
-        triggeredOnStart: true
-        onTriggered: card.refresh()
+        onTick: card.refresh()
     }
 
     Image {

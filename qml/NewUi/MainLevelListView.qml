@@ -10,14 +10,21 @@ Item {
     property int bannerLevel: Math.max(1, ClassMgr.showLevel)
     readonly property real bgScale: typeof mainWindow !== "undefined" && mainWindow ? mainWindow.scaleBg : 1
     readonly property real stageScale: typeof mainWindow !== "undefined" && mainWindow ? mainWindow.scaleStage : 1
+    // The sea fills the view once the start animation has grown it.
+    readonly property bool coversWindow: bgScale >= 1
 
     anchors.fill: parent
     focus: true
 
     Image {
+        objectName: "seaBackground"
         anchors.fill: parent
         scale: root.bgScale
         source: ResourceUrl + "NewUi/mainLevelListView/bgSea.png"
+        // At rest the sea is drawn from a copy of its own drawn size, made
+        // once: every frame then copies it pixel for pixel instead of
+        // scaling the whole design-sized picture down again.
+        layer.enabled: root.coversWindow
     }
 
     PathView {

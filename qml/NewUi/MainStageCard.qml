@@ -21,20 +21,24 @@ Item {
     width: 380 * zoom
     height: 200 * zoom
 
+    // Only what changed is written: the window draws a frame only when the
+    // shown text or state changes.
     function refresh() {
         var now = ClassMgr.GetNow()
         var prepare = ClassMgr.GetPrepareTime()
-        lesson = Api.chosenLesson(lessons, now)
-        cardState = Api.cardState(lesson, now, prepare)
-        text = lesson ? Api.cardText(lesson, now, prepare) : ""
+        var chosen = Api.chosenLesson(lessons, now)
+        if (chosen !== lesson)
+            lesson = chosen
+        var state = Api.cardState(chosen, now, prepare)
+        if (state !== cardState)
+            cardState = state
+        var shown = chosen ? Api.cardText(chosen, now, prepare) : ""
+        if (shown !== text)
+            text = shown
     }
 
-    VdTimer {
-        interval: 1000
-        repeat: true
-        running: true
-        triggeredOnStart: true
-        onTriggered: card.refresh()
+    CardClock {
+        onTick: card.refresh()
     }
 
     Image {

@@ -16,6 +16,9 @@ Item {
     property int frame: 0
     readonly property bool stepping: stepper.running
 
+    // After each step: what else changes on the step is drawn in its frame.
+    signal stepped()
+
     width: frameWidth * zoom
     height: frameHeight * zoom
     clip: true
@@ -32,6 +35,9 @@ Item {
         interval: Math.max(1, Math.round(1000 / sprite.frameRate))
         repeat: true
         running: sprite.running && sprite.visible && sprite.frameCount > 1
-        onTriggered: sprite.frame = (sprite.frame + 1) % sprite.frameCount
+        onTriggered: {
+            sprite.frame = (sprite.frame + 1) % sprite.frameCount
+            sprite.stepped()
+        }
     }
 }

@@ -32,7 +32,9 @@ void EventLoop::runNow(Task task)
         if (m_stopping)
             return;
         // Due before every timed task, after the immediate ones already queued.
-        m_tasks.emplace(Clock::time_point::min(), [task = std::move(task), done] {
+        // The queued task holds the only reference to the promise, so a task
+        // dropped by stop() breaks it and the wait below ends.
+        m_tasks.emplace(Clock::time_point::min(), [task = std::move(task), done = std::move(done)] {
             task();
             done->set_value();
         });

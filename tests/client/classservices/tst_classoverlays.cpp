@@ -56,6 +56,22 @@ double sameShare(const QImage &a, const QImage &b, const QRegion &where, bool in
     return all ? double(same) / all : 1.0;
 }
 
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("(%1, %2, %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 int blackPixels(const QImage &image)
 {
     int black = 0;
@@ -116,6 +132,9 @@ private slots:
             tile->show();
             ClassWindowTestAccess::iconOf(window, uid)->show();
         }
+        // The page reports its layout again once the tiles are there: they
+        // take the window's zoom, as the overlays do.
+        window.SetPosByWebSize(1440, 810, 0);
         // The page and the tiles settled on the screen: two grabs alike.
         QImage before = grabClass(window);
         QVERIFY(QTest::qWaitFor(
@@ -154,6 +173,26 @@ private slots:
         const QRegion painted = view->mask().translated(view->position() - window.position());
         GrabKeep::keep(during,
                        QStringLiteral("class_overlay_%1.png").arg(QString(overlay).replace(' ', '_')));
+
+        if (overlay == "trophy") {
+            // Each rewarded seat's counter lies on its tile's toolbar strip,
+            // over the tile's own count.
+            const int bar = int(28 * window.zoomInfo().zoom);
+            for (const auto &[uid, seat] : { std::pair(kSelf, 1), std::pair(kClassmate, 2) }) {
+                QQuickItem *counter = findItem(view->rootObject(), QStringLiteral("counter%1").arg(seat - 1));
+                QVERIFY(counter && counter->isVisible());
+                const QRect drawn = counter->mapRectToScene(QRectF(0, 0, counter->width(), counter->height()))
+                                        .translated(view->position())
+                                        .toAlignedRect();
+                CRoleView *tile = ClassWindowTestAccess::tile(window, uid);
+                const QRect strip(tile->mapToGlobal(QPoint(0, tile->height() - bar)),
+                                  QSize(tile->width(), bar));
+                QVERIFY2(strip.adjusted(-1, -1, 1, 1).contains(drawn),
+                         qPrintable(QStringLiteral("seat %1: counter %2, toolbar %3")
+                                        .arg(seat)
+                                        .arg(rectText(drawn), rectText(strip))));
+            }
+        }
 
         // What it paints is a part of the class, not all of it.
         int area = 0;

@@ -1,8 +1,9 @@
 // The class window as the owner of its in-class views, on their real QML
 // under the display: the fresh window's views and lists, the followers of
 // its geometry, the mute tip view of each class, the door keeper's join
-// reaching the loading view, a tile's toast, the leave hiding the views,
-// the destruction, and the help request sent for an issue report.
+// reaching the loading view, a tile's toast, the leave hiding the views and
+// releasing what their show made, the destruction, and the help request
+// sent for an issue report.
 //
 // The suite runs from a temporary copy of its program, so that
 // config/interface.ini is its own.
@@ -23,6 +24,7 @@
 #include "ClassWindow/ClassroomDoorKeeper.h"
 #include "ClassWindowSuite.h"
 #include "GrabKeep.h"
+#include "ScreenCheck.h"
 #include "lobby/ShadowWindow.h"
 
 #include <QGuiApplication>
@@ -304,6 +306,37 @@ private slots:
                  window.muteGuideView(), window.tokenInvalidView(), window.classTipsView(),
                  window.evaluateView(), window.reloadPopup() })
             QVERIFY2(!view->isVisible(), qPrintable(view->title()));
+    }
+
+    // What a view's show made (its native window with the image it is drawn
+    // into, its scene graph) goes with the class; the next class shows the
+    // view as the first did.
+    void leaveReleasesTheShownViews()
+    {
+        CCourvaleClassWindow window(nullptr, nullptr);
+        window.setGeometry(0, 0, 1440, 810);
+        CClassMuteGuideView *guide = window.muteGuideView();
+        for (int round = 0; round < 2; ++round) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            guide->showView();
+            QVERIFY(QTest::qWaitForWindowExposed(guide));
+            // The guide's picture on the screen (it loads after the show).
+            const auto drawn = [guide] {
+                const QRect place = guide->geometry();
+                return !ScreenCheck::isOneColour(
+                    guide->screen()
+                        ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                        .toImage());
+            };
+            QVERIFY2(QTest::qWaitFor(drawn, 10000), qPrintable(QStringLiteral("round %1").arg(round)));
+            window.OfflineClass(CCourvaleClassWindow::Offline_Normal);
+            QVERIFY(!window.isVisible());
+            QVERIFY(!guide->isVisible());
+            QVERIFY(!guide->handle());
+            // Views never shown have nothing to give up and stay as they were.
+            QVERIFY(!window.issueView()->handle());
+        }
     }
 
     void destructionLeavesNoViewWindow()

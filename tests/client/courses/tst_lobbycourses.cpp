@@ -37,6 +37,35 @@ public:
 public slots:
     void open(const QUrl &url) { opened << url; }
 };
+
+// Whether each change of a text comes in the same turn of the event loop
+// as a step of a moving picture (and so in the same frame).
+class StepWatch : public QObject
+{
+    Q_OBJECT
+public:
+    int steps = 0;
+    int changes = 0;
+    int apart = 0;
+public slots:
+    void step()
+    {
+        ++steps;
+        if (m_inStep)
+            return;
+        m_inStep = true;
+        QTimer::singleShot(0, this, [this] { m_inStep = false; });
+    }
+    void change()
+    {
+        ++changes;
+        if (!m_inStep)
+            ++apart;
+    }
+
+private:
+    bool m_inStep = false;
+};
 } // namespace
 
 class TestLobbyCourses : public QObject
@@ -214,6 +243,24 @@ private slots:
         QCOMPARE(m_lobby.unreadText(shot, { "nickName", "cardText", "cardTopic" }), QString());
         QCOMPARE(m_lobby.flatPicture(shot, { "levelBanner", "stagePicture", "namePlate", "settingEntry" }),
                  QString());
+    }
+
+    // While the AI entry steps (20 times a second), the countdown's second
+    // ticks wait for its next step, so that both are drawn in one frame;
+    // the countdown still changes every second.
+    void countdownOnTheAiEntrysSteps()
+    {
+        QVERIFY(m_lobby.waitScreen(CClassManager::MAIN_LIST, "mainLevelListView"));
+        QQuickItem *sprite = m_lobby.item("aiEntry");
+        QVERIFY(sprite);
+        QTRY_VERIFY(sprite->property("stepping").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(m_lobby.item("cardText"), 10000);
+        StepWatch watch;
+        QVERIFY(connect(sprite, SIGNAL(frameChanged()), &watch, SLOT(step())));
+        QVERIFY(connect(m_lobby.item("cardText"), SIGNAL(textChanged(QString)), &watch, SLOT(change())));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.changes >= 3, 10000);
+        QCOMPARE(watch.apart, 0);
+        QVERIFY2(watch.steps > 3 * watch.changes, qPrintable(QString::number(watch.steps)));
     }
 
     // The pointer itself (moved on the display, so that the X server sends
