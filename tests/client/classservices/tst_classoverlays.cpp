@@ -13,6 +13,7 @@
 #include "GrabKeep.h"
 #include "ProgramCopy.h"
 #include "SchoolServer.h"
+#include "ScreenCheck.h"
 #include "TestApp.h"
 #include "TovrelQmlResources.h"
 #include "VdWindowShape.h"
@@ -59,17 +60,6 @@ double sameShare(const QImage &a, const QImage &b, const QRegion &where, bool in
 QString rectText(const QRect &r)
 {
     return QStringLiteral("(%1, %2, %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 int blackPixels(const QImage &image)
@@ -179,7 +169,7 @@ private slots:
             // over the tile's own count.
             const int bar = int(28 * window.zoomInfo().zoom);
             for (const auto &[uid, seat] : { std::pair(kSelf, 1), std::pair(kClassmate, 2) }) {
-                QQuickItem *counter = findItem(view->rootObject(), QStringLiteral("counter%1").arg(seat - 1));
+                QQuickItem *counter = ScreenCheck::findItem(view, QStringLiteral("counter%1").arg(seat - 1));
                 QVERIFY(counter && counter->isVisible());
                 const QRect drawn = counter->mapRectToScene(QRectF(0, 0, counter->width(), counter->height()))
                                         .translated(view->position())
