@@ -10,6 +10,16 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+// Runs the suite, then deletes the browser views that a window let go in
+// cleanupTestCase (they go with a deferred delete), so that they do not
+// outlive the application.
+inline int execClassSuite(QObject *test, int argc, char **argv)
+{
+    const int result = QTest::qExec(test, argc, argv);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}
+
 #define CLASS_FIXTURE_MAIN(TestClass)                                                                        \
     int main(int argc, char **argv)                                                                          \
     {                                                                                                        \
@@ -19,8 +29,5 @@
         TestApp app(argc, argv);                                                                             \
         QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));                               \
         TestClass test;                                                                                      \
-        const int result = QTest::qExec(&test, argc, argv);                                                  \
-        /* The browser views a window let go in cleanupTestCase go with a deferred delete. */                \
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);                                 \
-        return result;                                                                                       \
+        return execClassSuite(&test, argc, argv);                                                            \
     }

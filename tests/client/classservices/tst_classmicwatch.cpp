@@ -7,6 +7,7 @@
 #include "../../client/agora/AgoraFixture.h"
 #include "Agora/AgoraEngine.h"
 #include "ClassPageScript.h"
+#include "ClassTestMain.h"
 #include "ClassWindow/CLowAudioPromptWidget.h"
 #include "ClassWindowTestAccess.h"
 #include "DownloadManager/CoursewarePackage.h"
@@ -379,11 +380,7 @@ int main(int argc, char **argv)
     TestApp app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TovrelStudent"));
     TestClassMicWatch test;
-    const int result = QTest::qExec(&test, argc, argv);
-    // The browser view the window let go in cleanupTestCase goes with a
-    // deferred delete.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return result;
+    return execClassSuite(&test, argc, argv);
 }
 
 #include "tst_classmicwatch.moc"
