@@ -45,11 +45,13 @@ function(tovrel_add_qtest name)
     # a test starts inherit the options.
     set(suppressions ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
     if(T_LSAN_EXTRA)
-      # The sanitizer reads one file: both in one, made again when either changes.
+      # The sanitizer reads one file: both in one, made again when either
+      # changes and written only when its text does, as the build's other
+      # generated files.
       file(READ ${suppressions} common)
       file(READ ${T_LSAN_EXTRA} extra)
       set(suppressions ${CMAKE_CURRENT_BINARY_DIR}/${name}-lsan.supp)
-      file(WRITE ${suppressions} "${common}${extra}")
+      file(CONFIGURE OUTPUT ${suppressions} CONTENT "${common}${extra}" @ONLY)
       set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/tests/lsan.supp ${T_LSAN_EXTRA})
     endif()
