@@ -8,6 +8,7 @@
 // each run in a child of their own: the funnel's once-flags and the
 // first-install state belong to the process.
 #include "AnalyticsEvents.h"
+#include "QueuedSpy.h"
 #include "SchoolServer.h"
 #include "SuiteLauncher.h"
 #include "TestApp.h"
@@ -180,7 +181,7 @@ class TestAccountManager : public QObject
         m_worker.reset();
         m_worker = std::make_unique<AsyncTask>();
         m_manager = std::make_unique<CAccountManager>(nullptr, m_worker.get());
-        QSignalSpy ready(m_worker.get(), &AsyncTask::responseInitTask);
+        QueuedSpy ready(m_worker.get(), &AsyncTask::responseInitTask);
         QMetaObject::invokeMethod(m_worker.get(), "InitTask", Qt::QueuedConnection,
                                   Q_ARG(UserType, UserType_Student), Q_ARG(QString, "tst_accountmanager/1.0"),
                                   Q_ARG(QString, "{\"device\":\"test\"}"));
@@ -542,7 +543,7 @@ private slots:
             QVERIFY(m_server.addScenario({ { "path", kTokenPath },
                                            { "times", 1 },
                                            { "body", R"({"code":0,"result":{"token":""}})" } }));
-        QSignalSpy answer(m_worker.get(), &AsyncTask::responseGetOnceTimeToken);
+        QueuedSpy answer(m_worker.get(), &AsyncTask::responseGetOnceTimeToken);
         m_manager->RunSelfTest();
         if (tokenAsked) {
             QVERIFY(answer.wait(30000));

@@ -12,6 +12,7 @@
 #include "AnalyticsEvents.h"
 #include "BaseWindow/CBaseWindow.h"
 #include "GrabKeep.h"
+#include "QueuedSpy.h"
 #include "QuickInput.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
@@ -216,7 +217,7 @@ private slots:
         testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
         m_worker = std::make_unique<AsyncTask>();
         m_manager = std::make_unique<CAccountManager>(nullptr, m_worker.get());
-        QSignalSpy ready(m_worker.get(), &AsyncTask::responseInitTask);
+        QueuedSpy ready(m_worker.get(), &AsyncTask::responseInitTask);
         QMetaObject::invokeMethod(m_worker.get(), "InitTask", Qt::QueuedConnection,
                                   Q_ARG(UserType, UserType_Student), Q_ARG(QString, "tst_accountviews/1.0"),
                                   Q_ARG(QString, "{}"));

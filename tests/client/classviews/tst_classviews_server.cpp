@@ -10,6 +10,7 @@
 #include "ClassViewStandIns.h"
 #include "ClassWindow/CClassEvaluateView.h"
 #include "ClassWindow/CIssueView.h"
+#include "QueuedSpy.h"
 #include "SchoolServer.h"
 #include "SuiteLauncher.h"
 #include "TestApp.h"
@@ -133,12 +134,12 @@ void TestClassViewsServer::initTestCase()
     testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
 
     m_task.reset(new AsyncTask);
-    QSignalSpy init(m_task.get(), &AsyncTask::responseInitTask);
+    QueuedSpy init(m_task.get(), &AsyncTask::responseInitTask);
     onWorker(m_task.get(), [](AsyncTask *t) {
         t->InitTask(UserType_Student, "tst_classviews_server/1.0", "{\"device\":\"test\"}");
     });
     QVERIFY(init.wait(30000));
-    QSignalSpy login(m_task.get(), &AsyncTask::responseLogIn);
+    QueuedSpy login(m_task.get(), &AsyncTask::responseLogIn);
     onWorker(m_task.get(),
              [](AsyncTask *t) { t->LogIn(kPhone, kPassword, "86", "中国", LoginWay_Password); });
     QVERIFY(login.wait(30000));
@@ -157,7 +158,7 @@ void TestClassViewsServer::cleanupTestCase()
 
 void TestClassViewsServer::issueListAndHelpEvents()
 {
-    QSignalSpy list(m_task.get(), &AsyncTask::responseGetUserIssueList);
+    QueuedSpy list(m_task.get(), &AsyncTask::responseGetUserIssueList);
     onWorker(m_task.get(), [](AsyncTask *t) { t->GetUserIssueList(); });
     QVERIFY(list.wait(30000));
     QCOMPARE(list.first().at(0).toInt(), 0);
@@ -207,7 +208,7 @@ void TestClassViewsServer::issueListAndHelpEvents()
 
 void TestClassViewsServer::ratingReachesTheServer()
 {
-    QSignalSpy tags(m_task.get(), &AsyncTask::responseGetUserTagList);
+    QueuedSpy tags(m_task.get(), &AsyncTask::responseGetUserTagList);
     onWorker(m_task.get(), [](AsyncTask *t) { t->GetUserTagList(true, 1, kStart); });
     QVERIFY(tags.wait(30000));
     QCOMPARE(tags.first().at(1).toInt(), 0);

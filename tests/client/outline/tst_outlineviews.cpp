@@ -10,6 +10,7 @@
 #include "GrabKeep.h"
 #include "OutlineSoundsPlayed.h"
 #include "ProgramCopy.h"
+#include "QueuedSpy.h"
 #include "SchoolServer.h"
 #include "ScreenCheck.h"
 #include "SoundRig.h"
@@ -141,12 +142,12 @@ private slots:
         testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
 
         m_task = std::make_unique<AsyncTask>();
-        QSignalSpy init(m_task.get(), &AsyncTask::responseInitTask);
+        QueuedSpy init(m_task.get(), &AsyncTask::responseInitTask);
         QMetaObject::invokeMethod(m_task.get(), "InitTask", Qt::QueuedConnection,
                                   Q_ARG(UserType, UserType_Student), Q_ARG(QString, "tst_outlineviews/1.0"),
                                   Q_ARG(QString, "{}"));
         QVERIFY(init.wait(20000));
-        QSignalSpy login(m_task.get(), &AsyncTask::responseLogIn);
+        QueuedSpy login(m_task.get(), &AsyncTask::responseLogIn);
         QMetaObject::invokeMethod(m_task.get(), "LogIn", Qt::QueuedConnection, Q_ARG(QString, "13800000001"),
                                   Q_ARG(QString, "demo1234"), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
                                   Q_ARG(LoginWay, LoginWay_Password));

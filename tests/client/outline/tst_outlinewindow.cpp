@@ -8,6 +8,7 @@
 // The suite runs from a copy of its program, so that config/interface.ini
 // (naming the server, short analytics intervals) is its own.
 #include "ProgramCopy.h"
+#include "QueuedSpy.h"
 #include "SchoolServer.h"
 #include "SoundRig.h"
 #include "TestApp.h"
@@ -142,12 +143,12 @@ private slots:
         testApp()->center = QSharedPointer<ZorvanDataCenter>::create(1);
 
         m_task = std::make_unique<AsyncTask>();
-        QSignalSpy init(m_task.get(), &AsyncTask::responseInitTask);
+        QueuedSpy init(m_task.get(), &AsyncTask::responseInitTask);
         QMetaObject::invokeMethod(m_task.get(), "InitTask", Qt::QueuedConnection,
                                   Q_ARG(UserType, UserType_Student), Q_ARG(QString, "tst_outlinewindow/1.0"),
                                   Q_ARG(QString, "{}"));
         QVERIFY(init.wait(20000));
-        QSignalSpy login(m_task.get(), &AsyncTask::responseLogIn);
+        QueuedSpy login(m_task.get(), &AsyncTask::responseLogIn);
         QMetaObject::invokeMethod(m_task.get(), "LogIn", Qt::QueuedConnection, Q_ARG(QString, kPhone),
                                   Q_ARG(QString, kPassword), Q_ARG(QString, "86"), Q_ARG(QString, "中国"),
                                   Q_ARG(LoginWay, LoginWay_Password));
