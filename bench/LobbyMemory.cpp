@@ -56,12 +56,18 @@ double megabytes(qint64 kilobytes)
     return double(kilobytes) / 1024;
 }
 
+// The kB of a "<name>: <kB> kB" line whose name is `nameLength` long.
+qint64 lineKilobytes(const QByteArray &line, int nameLength)
+{
+    return line.mid(nameLength + 1).trimmed().split(' ').value(0).toLongLong();
+}
+
 // "<name>: <kB> kB" of a /proc file, in kB; 0 when missing.
 qint64 procKilobytes(const QByteArray &text, const QByteArray &name)
 {
     for (const QByteArray &line : text.split('\n')) {
         if (line.startsWith(name + ':'))
-            return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+            return lineKilobytes(line, name.size());
     }
     return 0;
 }
@@ -70,6 +76,12 @@ QByteArray readProc(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A process's proportional set, MB.
+double pssMegabytes(int pid)
+{
+    return megabytes(procKilobytes(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Pss"));
 }
 
 // What backs a mapping, with the numbers that differ from run to run
@@ -113,12 +125,12 @@ void readMappings(Snapshot *snapshot)
         if (!group)
             continue;
         if (line.startsWith("Rss:")) {
-            const qint64 kb = line.mid(4).trimmed().split(' ').value(0).toLongLong();
+            const qint64 kb = lineKilobytes(line, 3);
             group->rss += kb;
             if (range)
                 range->rss = kb;
         } else if (line.startsWith("Anonymous:")) {
-            const qint64 kb = line.mid(10).trimmed().split(' ').value(0).toLongLong();
+            const qint64 kb = lineKilobytes(line, 9);
             group->anonymous += kb;
             if (range)
                 range->anonymous = kb;
@@ -226,6 +238,21 @@ int countOf(const int &count)
 {
     return count;
 }
+
+// "<kind> +N <name> (M <what>)" for each count that changed, biggest first.
+QStringList countChanges(const QString &kind, const QString &what, const QMap<QString, int> &before,
+                         const QMap<QString, int> &after, int limit)
+{
+    QStringList lines;
+    for (const auto &entry : biggestChanges<int, int>(before, after, &countOf, 1).mid(0, limit))
+        lines << QStringLiteral("%1 %2%3 %4 (%5 %6)")
+                     .arg(kind, entry.second > 0 ? "+" : "")
+                     .arg(entry.second)
+                     .arg(entry.first)
+                     .arg(after.value(entry.first))
+                     .arg(what);
+    return lines;
+}
 } // namespace
 
 QStringList windowList()
@@ -260,9 +287,9 @@ QStringList childList()
             if (argument.startsWith("--type="))
                 kind += QLatin1Char(' ') + QString::fromLatin1(argument.mid(7));
         }
-        const qint64 pss = procKilobytes(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Pss");
-        lines
-            << QStringLiteral("child process %1 %2 MB proportional").arg(kind).arg(megabytes(pss), 0, 'f', 1);
+        lines << QStringLiteral("child process %1 %2 MB proportional")
+                     .arg(kind)
+                     .arg(pssMegabytes(pid), 0, 'f', 1);
     }
     lines.sort();
     return lines;
@@ -289,8 +316,7 @@ Snapshot take(bool detail)
     snapshot.file = megabytes(procKilobytes(status, "RssFile"));
     snapshot.shmem = megabytes(procKilobytes(status, "RssShmem"));
     for (int pid : descendants())
-        snapshot.childrenPss
-            += megabytes(procKilobytes(readProc(QStringLiteral("/proc/%1/smaps_rollup").arg(pid)), "Pss"));
+        snapshot.childrenPss += pssMegabytes(pid);
     snapshot.windows = QGuiApplication::allWindows().size();
     if (!detail)
         return snapshot;
@@ -350,19 +376,10 @@ QStringList changes(const Snapshot &before, const Snapshot &after, int limit)
                               ? (after.anonymousRanges.contains(entry.first) ? "grew" : "gone")
                               : "new");
     }
-    for (const auto &entry :
-         biggestChanges<int, int>(before.objects, after.objects, &countOf, 1).mid(0, limit * 3))
-        lines << QStringLiteral("objects %1%2 %3 (%4 living)")
-                     .arg(entry.second > 0 ? "+" : "")
-                     .arg(entry.second)
-                     .arg(entry.first)
-                     .arg(after.objects.value(entry.first));
-    for (const auto &entry : biggestChanges<int, int>(before.windowKinds, after.windowKinds, &countOf, 1))
-        lines << QStringLiteral("windows %1%2 %3 (%4 now)")
-                     .arg(entry.second > 0 ? "+" : "")
-                     .arg(entry.second)
-                     .arg(entry.first)
-                     .arg(after.windowKinds.value(entry.first));
+    lines << countChanges(QStringLiteral("objects"), QStringLiteral("living"), before.objects, after.objects,
+                          limit * 3);
+    lines << countChanges(QStringLiteral("windows"), QStringLiteral("now"), before.windowKinds,
+                          after.windowKinds, -1);
     return lines;
 }
 

@@ -49,11 +49,11 @@ QList<int> descendants();
 QString headline(const Snapshot &snapshot);
 // What changed from `before` to `after`, biggest first, one line each; at
 // most `limit` lines per kind.
+QStringList changes(const Snapshot &before, const Snapshot &after, int limit = 12);
 // The windows that have a native window: class, size, shown or hidden, the
 // window they are inside, whether their scene graph is up.
 QStringList windowList();
 // The child processes: what they are, their proportional set.
 QStringList childList();
-QStringList changes(const Snapshot &before, const Snapshot &after, int limit = 12);
 
 } // namespace LobbyMemory
